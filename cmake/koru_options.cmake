@@ -1,0 +1,32 @@
+# One place for the compile options of every target.
+# -ffp-contract=off: fused multiply-add would change single-precision results
+# that the programs compare against fixed thresholds. Never fast-math.
+function(koru_set_options target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wshadow -Wno-unused-parameter -ffp-contract=off -fno-fast-math)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# A library made of every .cpp in the calling folder except main.cpp,
+# linked to the libraries named after DEPS.
+function(koru_folder_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX ".*/main\\.cpp$")
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    koru_set_options(${name})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# A program: the folder's main.cpp linked to the folder library.
+function(koru_program exe lib)
+  add_executable(${exe} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+  koru_set_options(${exe})
+  target_link_libraries(${exe} PRIVATE ${lib})
+endfunction()

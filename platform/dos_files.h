@@ -1,0 +1,60 @@
+// Files with DOS-style names on a POSIX file system.
+//
+// A name may use backslashes or slashes, may start with a drive letter
+// ("C:", "C:\WORK\DATA.DAT", "A:FILE.DAT"), and is matched without regard to
+// case when the file (or a folder on its way) exists; a new file is created
+// with the name as given. Drive letters map to folders through the settings
+// file named in --help (default: every drive letter is the current directory).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace koru {
+
+class DosFiles {
+public:
+    DosFiles();
+
+    // Host path for a DOS-style name, relative names against the current
+    // directory. Existing components are found whatever their case.
+    std::filesystem::path resolve(const std::string& dosName) const;
+    bool exists(const std::string& dosName) const;
+
+    // Whole file as bytes; nullopt when it cannot be read.
+    std::optional<std::string> read(const std::string& dosName) const;
+
+    // Replaces the file atomically: the bytes go to a temporary file in the
+    // same folder which is then renamed over the target, so a failed write
+    // leaves the old file whole. Returns false (with a reason) on failure.
+    bool writeAtomic(const std::string& dosName, const std::string& bytes,
+                     std::string* error = nullptr) const;
+
+    // Names (as stored on disk) in the folder of a pattern such as
+    // "*.SNS", "C:\RESULTS\*.??C" or "data/*.SNS" whose name matches the
+    // pattern without regard to case; sorted. Missing folder: empty list.
+    std::vector<std::string> list(const std::string& dosPattern) const;
+    // Free bytes in the folder of a pattern or name; 0 when unknown.
+    uint64_t freeSpace(const std::string& dosPattern) const;
+
+    // Drive letter mapping (upper-case letter -> folder).
+    void mapDrive(char letter, const std::filesystem::path& folder);
+    // Loads "LETTER=folder" lines; returns false when the file is unreadable.
+    bool loadDriveMap(const std::filesystem::path& settingsFile);
+
+    // Fault injection for tests: every write fails while set.
+    void setFailWrites(bool fail) { failWrites_ = fail; }
+
+private:
+    std::map<char, std::filesystem::path> drives_;
+    bool failWrites_ = false;
+};
+
+// True when a DOS-style pattern ("*.??C") matches a file name, case-blind.
+bool matchDosPattern(const std::string& pattern, const std::string& name);
+
+}  // namespace koru

@@ -1,0 +1,127 @@
+// The PC a program runs on: display, keyboard, speaker, clock, printer port,
+// files and command processor, behind one object. A program gets a Pc from
+// runProgram() and never learns which backend (terminal, window, headless)
+// shows its screen and delivers its keys.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/dos_files.h"
+#include "platform/printer_port.h"
+
+namespace koru {
+
+// Key codes as the programs test them: one character, or a zero byte
+// followed by the scan-code character for an extended key.
+namespace keys {
+inline const std::string Up{"\0H", 2};
+inline const std::string Down{"\0P", 2};
+inline const std::string Left{"\0K", 2};
+inline const std::string Right{"\0M", 2};
+inline const std::string PgUp{"\0I", 2};
+inline const std::string PgDn{"\0Q", 2};
+inline const std::string Home{"\0G", 2};
+inline const std::string End{"\0O", 2};
+inline const std::string F1{"\0;", 2};
+inline const std::string F2{"\0<", 2};
+inline const std::string Enter{"\r"};
+inline const std::string Esc{"\x1b"};
+inline const std::string Backspace{"\b"};
+inline const std::string Tab{"\t"};
+inline bool isExtended(const std::string& k) { return k.size() == 2 && k[0] == '\0'; }
+// The last character of a key code (what the graph screens compare).
+inline char last(const std::string& k) { return k.empty() ? '\0' : k.back(); }
+}  // namespace keys
+
+// Thrown by a wait for a key when the key script is used up: the scripted
+// run ends normally (dumps written, exit status 0).
+struct ScriptEnded {};
+
+// Thrown when the program cannot go on: the message is shown after the
+// screen is restored and the program exits with status 1.
+struct FatalError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Backend;  // platform/backend.h
+
+class Pc {
+public:
+    explicit Pc(std::unique_ptr<Backend> backend, std::string programName);
+    ~Pc();
+    Pc(const Pc&) = delete;
+    Pc& operator=(const Pc&) = delete;
+
+    Display& display() { return display_; }
+    const std::string& programName() const { return programName_; }
+
+    // ---- keyboard ----------------------------------------------------------
+    // Blocks until a key is pressed. The screen is shown first.
+    std::string waitKey();
+    // A pending key or "" when none (never blocks).
+    std::string pollKey();
+    // Empties the keyboard buffer.
+    void flushKeys();
+    // Reads one typed line at the cursor with echo in the current colours;
+    // Backspace edits, Enter ends (the Enter is not echoed as a line end).
+    // maxLength limits what can be typed (0 = up to the end of the row).
+    std::string readLine(int maxLength = 0);
+
+    // ---- speaker and clock -----------------------------------------------
+    void beep();
+    // A tone of frequencyHz for ticks clock ticks (18.2 a second); it takes
+    // its time (the launcher's animation is paced by its tones).
+    void tone(double frequencyHz, double ticks);
+    // Pauses up to seconds; a key press ends it early (the key stays pending
+    // only if the backend cannot tell; it is consumed).
+    void pause(double seconds);
+
+    // ---- printer, files, command processor ---------------------------------
+    PrinterPort& printer() { return *printer_; }
+    DosFiles& files() { return files_; }
+    // Runs a command line through the system's command processor and waits.
+    // The terminal is handed to the child; the screen is redrawn afterwards.
+    // Returns the exit status, or -1 when the command could not be started.
+    int runCommand(const std::string& commandLine);
+    // Runs the user's interactive shell and waits.
+    int runShell();
+    // True when a program of this name can be found (current directory or
+    // the command search path).
+    bool commandExists(const std::string& name) const;
+
+    // Shows the current screen now (the waits do this themselves).
+    void present();
+    // Sets the title of the window backend (program and file name).
+    void setTitle(const std::string& title);
+
+private:
+    std::unique_ptr<Backend> backend_;
+    std::string programName_;
+    Display display_;
+    DosFiles files_;
+    std::unique_ptr<PrinterPort> printer_;
+    friend class PcAccess;
+};
+
+// Program description for runProgram() and --help.
+struct ProgramInfo {
+    std::string name;     // "loopcheck"
+    std::string summary;  // one line for --help
+};
+
+// Parses the platform options (--keys, --keys-file, --screen-text,
+// --screen-png, --printer, --sound-log, --display, --help, --version and
+// the rest described in --help), builds the Pc with its backend, runs body,
+// writes the dumps and restores the terminal on every path. Returns the
+// exit status for main(): 0 normally and when a key script is used up,
+// 1 after a FatalError or a bad option, 130 on an interrupt.
+int runProgram(int argc, char** argv, const ProgramInfo& info,
+               const std::function<void(Pc&)>& body);
+
+}  // namespace koru

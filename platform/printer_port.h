@@ -1,0 +1,38 @@
+// LPT1: a byte stream to the destination chosen with the platform options
+// (a file, appended job after job, by default). A printout is one job:
+// open() ... write() ... close().
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace koru {
+
+class PrinterPort {
+public:
+    virtual ~PrinterPort() = default;
+    // Starts a job; false (with a reason) when the destination cannot be
+    // opened. Nothing is lost: the program reports it and goes on.
+    virtual bool open(std::string* error = nullptr) = 0;
+    virtual void write(std::string_view bytes) = 0;
+    // Ends the job (flushes; a rendering destination renders it now).
+    virtual void close() = 0;
+    // Line width of the channel; 255 means no line breaks are inserted.
+    void setWidth(int width) { width_ = width; }
+    int width() const { return width_; }
+    // Convenience for byte sequences given as numbers.
+    void writeBytes(std::initializer_list<int> bytes) {
+        std::string s;
+        for (int b : bytes) s.push_back(static_cast<char>(b));
+        write(s);
+    }
+
+private:
+    int width_ = 80;
+};
+
+// The default destination: a file, each job appended.
+std::unique_ptr<PrinterPort> makeFilePrinter(const std::string& hostPath);
+
+}  // namespace koru
