@@ -1,0 +1,219 @@
+#include "common/screen_kit.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "common/number_format.h"
+
+namespace koru {
+
+void writeAt(Display& d, int row, int column, std::string_view cp437) {
+    d.locate(row, column);
+    d.print(cp437);
+}
+
+void padTo(Display& d, int lastColumn) {
+    int from = d.cursorColumn();
+    if (from <= lastColumn) d.print(std::string(static_cast<size_t>(lastColumn - from + 1), ' '));
+}
+
+std::string rule(int count) { return std::string(static_cast<size_t>(std::max(count, 0)), cp::Horizontal); }
+
+static void frameRow(Display& d, int row, int left, int right, char first, char fill, char last) {
+    d.locate(row, left);
+    std::string s;
+    s.push_back(first);
+    s.append(static_cast<size_t>(std::max(right - left - 1, 0)), fill);
+    s.push_back(last);
+    d.print(s);
+}
+
+static void drawFrameImpl(Display& d, int top, int left, int bottom, int right, bool filled) {
+    frameRow(d, top, left, right, cp::TopLeft, cp::Horizontal, cp::TopRight);
+    for (int r = top + 1; r <= bottom - 1; ++r) {
+        if (filled) {
+            frameRow(d, r, left, right, cp::Vertical, ' ', cp::Vertical);
+        } else {
+            writeAt(d, r, left, std::string(1, cp::Vertical));
+            writeAt(d, r, right, std::string(1, cp::Vertical));
+        }
+    }
+    frameRow(d, bottom, left, right, cp::BottomLeft, cp::Horizontal, cp::BottomRight);
+}
+
+void drawFrame(Display& d, int top, int left, int bottom, int right) {
+    drawFrameImpl(d, top, left, bottom, right, false);
+}
+
+void drawFilledFrame(Display& d, int top, int left, int bottom, int right) {
+    drawFrameImpl(d, top, left, bottom, right, true);
+}
+
+void writeLegendRow(Display& d, std::string_view legend, std::string_view filePart) {
+    d.setColor(HighlightFg, HighlightBg);
+    int row = d.rows() >= 25 ? 25 : d.rows();
+    d.locate(row, 1);
+    std::string text(legend.substr(0, 80));
+    if (!filePart.empty()) {
+        if (text.size() < 59) text.append(59 - text.size(), ' ');
+        text.append(filePart);
+    }
+    if (text.size() > 80) text.resize(80);
+    text.append(80 - text.size(), ' ');
+    d.print(text);
+}
+
+namespace {
+
+std::string menuLegend(MenuFamily family) {
+    const std::string up(1, cp::ArrowUp), down(1, cp::ArrowDown);
+    switch (family) {
+    case MenuFamily::Tolscan:
+    case MenuFamily::Loopcheck:
+        return " [ " + up + "," + down + " ]:Choice      [Enter]:Select       [Esc]:Exit";
+    case MenuFamily::Dualfn:
+        return " [" + up + "," + down + "]:Choice,     [Enter]:Select,     [Esc]:Exit";
+    case MenuFamily::Koru:
+        return " [ " + up + "," + down + " ]:Choice         [Enter]:Select           [Esc]:Exit";
+    }
+    return {};
+}
+
+std::string menuFilePart(MenuFamily family, std::string_view fileName) {
+    switch (family) {
+    case MenuFamily::Loopcheck: return "File: " + std::string(fileName);
+    case MenuFamily::Koru: return {};
+    default: return "File:" + std::string(fileName);
+    }
+}
+
+// One menu line: in the koru family every line, selected or not, is two
+// blanks, the text and blanks through column + width - 1 from `column`; in
+// the others the plain item stands at column + 2 and the bar runs from
+// `column` through column + width + 1.
+void drawItem(Display& d, MenuFamily family, int row, int column, int width,
+              const std::string& text, bool bar) {
+    if (family == MenuFamily::Koru) {
+        d.locate(row, column);
+        d.print("  " + text);
+        padTo(d, column + width - 1);
+    } else if (bar) {
+        d.locate(row, column);
+        d.print("  " + text);
+        padTo(d, column + width + 1);
+    } else {
+        writeAt(d, row, column + 2, text);
+    }
+}
+
+}  // namespace
+
+int runMenu(Pc& pc, const std::vector<std::string>& items, int& selection, int topRow,
+            int column, int count, int width, MenuFamily family, std::string_view fileName) {
+    Display& d = pc.display();
+    auto item = [&](int i) -> const std::string& {
+        static const std::string none;
+        return i >= 1 && i <= static_cast<int>(items.size()) ? items[static_cast<size_t>(i - 1)] : none;
+    };
+    if (selection < 1 || selection > count) selection = 1;
+
+    d.setColor(NormalFg, NormalBg);
+    for (int i = 1; i <= count; ++i) drawItem(d, family, topRow + i, column, width, item(i), false);
+    writeLegendRow(d, menuLegend(family), menuFilePart(family, fileName));
+    // The legend row of the koru family has no file part: blanks to column 80.
+    d.setColor(HighlightFg, HighlightBg);
+    drawItem(d, family, topRow + selection, column, width, item(selection), true);
+
+    for (;;) {
+        std::string key = pc.waitKey();
+        if (key == keys::Down || key == keys::Up) {
+            d.setColor(NormalFg, NormalBg);
+            drawItem(d, family, topRow + selection, column, width, item(selection), true);
+            if (key == keys::Down) selection = selection >= count ? 1 : selection + 1;
+            else selection = selection <= 1 ? count : selection - 1;
+            d.setColor(HighlightFg, HighlightBg);
+            drawItem(d, family, topRow + selection, column, width, item(selection), true);
+        } else if (key == keys::Enter) {
+            d.setColor(NormalFg, NormalBg);
+            return selection;
+        } else if (key == keys::Esc) {
+            selection = count;
+            return selection;
+        }
+    }
+}
+
+static std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Shows the block cursor at (row, column) and reads one line there.
+static std::string readField(Pc& pc, int row, int column) {
+    Display& d = pc.display();
+    d.locate(row, column);
+    d.setCursorShape(0, 12);
+    d.showCursor(true);
+    std::string line = pc.readLine();
+    return line;
+}
+
+void editTextField(Pc& pc, int row, int column, std::string& value, int& changed) {
+    Display& d = pc.display();
+    std::string line = readField(pc, row, column);
+    if (!line.empty()) {
+        value = upper(line);
+        d.locate(row, column);
+        d.print(value);
+        padTo(d, column + 11);
+        changed = 1;
+    }
+    d.showCursor(false);
+}
+
+void editNumberField(Pc& pc, int row, int column, float& value, int& changed, int padWidth) {
+    Display& d = pc.display();
+    std::string line = readField(pc, row, column);
+    if (!line.empty()) {
+        value = static_cast<float>(leadingNumber(line));
+        d.locate(row, column);
+        d.print(formatSingle(value));
+        padTo(d, column + padWidth - 1);
+        changed = 1;
+    }
+    d.showCursor(false);
+}
+
+double leadingNumber(std::string_view text) {
+    // Gather the characters that form a number, skipping blanks, in the
+    // order sign, digits, point, digits, exponent letter, sign, digits.
+    std::string s;
+    size_t i = 0;
+    auto skipBlanks = [&] { while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i; };
+    auto peek = [&]() -> char { skipBlanks(); return i < text.size() ? text[i] : '\0'; };
+    char c = peek();
+    if (c == '+' || c == '-') { s.push_back(c); ++i; }
+    bool digits = false;
+    while (std::isdigit(static_cast<unsigned char>(c = peek()))) { s.push_back(c); ++i; digits = true; }
+    if (peek() == '.') {
+        s.push_back('.'); ++i;
+        while (std::isdigit(static_cast<unsigned char>(c = peek()))) { s.push_back(c); ++i; digits = true; }
+    }
+    if (!digits) return 0;
+    c = peek();
+    if (c == 'e' || c == 'E' || c == 'd' || c == 'D') {
+        size_t save = i;
+        std::string e = "e";
+        ++i;
+        char sc = peek();
+        if (sc == '+' || sc == '-') { e.push_back(sc); ++i; }
+        bool expDigits = false;
+        while (std::isdigit(static_cast<unsigned char>(c = peek()))) { e.push_back(c); ++i; expDigits = true; }
+        if (expDigits) s += e; else i = save;
+    }
+    double v = std::strtod(s.c_str(), nullptr);
+    return std::isfinite(v) ? v : 0.0;
+}
+
+}  // namespace koru

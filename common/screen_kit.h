@@ -1,0 +1,77 @@
+// The text-screen kit shared by all four programs: frames, the vertical
+// menu with its highlight bar and legend row, and the two one-line editors.
+//
+// Colours: normal text 7 on 8, highlight bar, titles and legend row 0 on 7.
+// Row 25 is the legend row; it is always filled to column 80 without a line
+// end, so the screen never scrolls.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pc.h"
+
+namespace koru {
+
+// Code page 437 characters used on the screens.
+namespace cp {
+inline constexpr char ArrowUp = '\x18';
+inline constexpr char ArrowDown = '\x19';
+inline constexpr char ArrowRight = '\x1a';
+inline constexpr char ArrowLeft = '\x1b';
+inline constexpr char Horizontal = '\xc4';
+inline constexpr char Vertical = '\xb3';
+inline constexpr char TopLeft = '\xda';
+inline constexpr char TopRight = '\xbf';
+inline constexpr char BottomLeft = '\xc0';
+inline constexpr char BottomRight = '\xd9';
+inline constexpr char Degree = '\xf8';
+}  // namespace cp
+
+// The menus of the four programs differ in their legend and file part.
+enum class MenuFamily { Tolscan, Loopcheck, Dualfn, Koru };
+
+inline constexpr int NormalFg = 7, NormalBg = 8;
+inline constexpr int HighlightFg = 0, HighlightBg = 7;
+
+// Text written at a position: locate + print.
+void writeAt(Display& d, int row, int column, std::string_view cp437);
+// Blanks from the cursor up to and including column `lastColumn`.
+void padTo(Display& d, int lastColumn);
+// A line of `count` characters 196.
+std::string rule(int count);
+
+void drawFrame(Display& d, int top, int left, int bottom, int right);
+void drawFilledFrame(Display& d, int top, int left, int bottom, int right);
+
+// The legend row: legend at column 1 in 0 on 7, then (when filePart is not
+// empty) blanks up to column 59 and the file part from column 60, then blanks
+// to column 80, no line end. Leaves the colours at 0 on 7.
+void writeLegendRow(Display& d, std::string_view legend, std::string_view filePart = {});
+
+// The vertical menu. `selection` (1 ... count) is read on entry and written
+// on return. Enter returns the chosen item with colours 7 on 8; Esc returns
+// `count` at once with colours left at 0 on 7. fileName is the name shown in
+// the file part (the program's sourceFile; unused by the koru family).
+int runMenu(Pc& pc, const std::vector<std::string>& items, int& selection, int topRow,
+            int column, int count, int width, MenuFamily family,
+            std::string_view fileName = {});
+
+// Retypes a text value in place at (row, column): Enter alone keeps it;
+// a typed line becomes the value in upper case and sets `changed` to 1.
+void editTextField(Pc& pc, int row, int column, std::string& value, int& changed);
+
+// The same for a single-precision number: the typed line's leading number
+// (0 when it does not start with one) becomes the value, shown in the
+// general number form followed by blanks up to column + padWidth
+// (tolscan 14, loopcheck 15).
+void editNumberField(Pc& pc, int row, int column, float& value, int& changed,
+                     int padWidth = 14);
+
+// The number a typed line starts with, read as PC BASIC's VAL reads it:
+// blanks anywhere are skipped, reading stops at the first character that
+// cannot continue the number, no number gives 0. E or D exponents.
+double leadingNumber(std::string_view text);
+
+}  // namespace koru
