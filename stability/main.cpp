@@ -1,0 +1,16 @@
+// loopcheck: stability analysis of a network function (frequency response,
+// Nyquist plot, margins, Nyquist criterion, realizability).
+#include "stability/main_menu.h"
+
+int main(int argc, char** argv) {
+    return koru::runProgram(argc, argv,
+                            {"loopcheck", "stability analysis of the network function in DATAFILE.DAT"},
+                            [](koru::Pc& pc) {
+                                koru::LoopcheckState state;
+                                state.session = koru::startAnalysisProgram(pc, koru::AnalysisProgram::Loopcheck);
+                                state.session.model.params[11] = 1;
+                                koru::runLoopcheckMainMenu(pc, state);
+                                koru::storeLoopcheckSettings(state);
+                                koru::exitAnalysisProgram(pc, state.session, &state.session.model);
+                            });
+}

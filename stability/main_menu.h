@@ -1,0 +1,13 @@
+// loopcheck's main menu and its dispatch; returns when "Exit " is chosen.
+#pragma once
+
+#include "stability/loopcheck_state.h"
+
+namespace koru {
+
+void runLoopcheckMainMenu(Pc& pc, LoopcheckState& state);
+
+// Stores the settings into the block entries that loopcheck writes back.
+void storeLoopcheckSettings(LoopcheckState& state);
+
+}  // namespace koru
