@@ -1,0 +1,322 @@
+#include "common/data_items.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+#include "common/number_format.h"
+
+namespace koru {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isLineEndChar(char c) { return c == '\r' || c == '\n'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Shortens a quoted piece of the file for a message.
+std::string excerpt(std::string_view s) {
+    constexpr size_t limit = 40;
+    if (s.size() <= limit) return std::string(s);
+    return std::string(s.substr(0, limit)) + "...";
+}
+
+}  // namespace
+
+ItemReader::ItemReader(std::string bytes, std::string fileLabel)
+    : bytes_(std::move(bytes)), label_(std::move(fileLabel)) {}
+
+void ItemReader::expectLines(long long lines, bool atLeast) {
+    expectedLines_ = lines;
+    expectedAtLeast_ = atLeast;
+}
+
+void ItemReader::fail(const std::string& what) const {
+    throw DataFileError(label_ + " line " + std::to_string(itemLine_) + ", item " +
+                        std::to_string(itemIndex_) + ": " + what);
+}
+
+void ItemReader::failEndedEarly() const {
+    std::string what = "the file ended early";
+    if (expectedLines_ > 0) {
+        what += ": ";
+        if (expectedAtLeast_) what += "at least ";
+        what += std::to_string(expectedLines_) +
+                (expectedLines_ == 1 ? " more line was expected" : " more lines were expected");
+    }
+    fail(what);
+}
+
+bool ItemReader::atLineEnd() const { return pos_ < bytes_.size() && isLineEndChar(bytes_[pos_]); }
+
+void ItemReader::skipLineEnd() {
+    if (bytes_[pos_] == '\r' && pos_ + 1 < bytes_.size() && bytes_[pos_ + 1] == '\n') ++pos_;
+    ++pos_;
+    ++line_;
+    itemOnLine_ = 0;
+    atLineStart_ = true;
+}
+
+void ItemReader::skipBlanks() {
+    while (pos_ < bytes_.size() && isBlank(bytes_[pos_])) ++pos_;
+}
+
+bool ItemReader::atEnd() {
+    size_t p = pos_;
+    while (p < bytes_.size() && (isBlank(bytes_[p]) || isLineEndChar(bytes_[p]))) ++p;
+    return p >= bytes_.size();
+}
+
+void ItemReader::beginItem() {
+    skipBlanks();
+    if (atLineStart_) {
+        while (atLineEnd()) {
+            skipLineEnd();
+            skipBlanks();
+        }
+    }
+    itemLine_ = line_;
+    itemIndex_ = itemOnLine_ + 1;
+    // After a comma the end of the file ends an empty item, like a line end;
+    // at the start of a line it means the file is shorter than expected.
+    if (pos_ >= bytes_.size() && atLineStart_) failEndedEarly();
+    ++itemOnLine_;
+    atLineStart_ = false;
+}
+
+void ItemReader::endItem(const char* after) {
+    skipBlanks();
+    if (pos_ >= bytes_.size()) {
+        atLineStart_ = true;  // the end of the file ends the line too
+        return;
+    }
+    if (bytes_[pos_] == ',') {
+        ++pos_;
+        return;
+    }
+    if (atLineEnd()) {
+        skipLineEnd();
+        return;
+    }
+    fail(after);
+}
+
+std::string ItemReader::rawItem() const {
+    // The item as it stands, from its first character to its separator.
+    size_t start = pos_;
+    size_t p = start;
+    if (p < bytes_.size() && bytes_[p] == '"') {
+        ++p;
+        while (p < bytes_.size() && bytes_[p] != '"' && !isLineEndChar(bytes_[p])) ++p;
+        if (p < bytes_.size() && bytes_[p] == '"') ++p;
+    }
+    while (p < bytes_.size() && bytes_[p] != ',' && !isLineEndChar(bytes_[p])) ++p;
+    size_t end = p;
+    while (end > start && isBlank(bytes_[end - 1])) --end;
+    return std::string(bytes_.substr(start, end - start));
+}
+
+std::string ItemReader::readText() {
+    beginItem();
+    std::string text;
+    if (pos_ < bytes_.size() && bytes_[pos_] == '"') {
+        size_t close = pos_ + 1;
+        while (close < bytes_.size() && bytes_[close] != '"' && !isLineEndChar(bytes_[close])) {
+            ++close;
+        }
+        if (close >= bytes_.size() || bytes_[close] != '"') {
+            fail("the text " + excerpt(bytes_.substr(pos_, close - pos_)) +
+                 " has no closing quote on its line");
+        }
+        text = bytes_.substr(pos_ + 1, close - pos_ - 1);
+        pos_ = close + 1;
+        skipBlanks();
+        if (pos_ < bytes_.size() && bytes_[pos_] != ',' && !atLineEnd()) {
+            fail("a comma or line end was expected after the text \"" + excerpt(text) +
+                 "\", found \"" + excerpt(rawItem()) + "\"");
+        }
+    } else {
+        size_t end = pos_;
+        while (end < bytes_.size() && bytes_[end] != ',' && !isLineEndChar(bytes_[end])) ++end;
+        text = bytes_.substr(pos_, end - pos_);
+        while (!text.empty() && isBlank(text.back())) text.pop_back();
+        pos_ = end;
+    }
+    endItem("a comma or line end was expected");
+    return text;
+}
+
+std::string ItemReader::scanNumber() {
+    // Called at the first character of the item; leaves pos_ after it.
+    const size_t start = pos_;
+    auto notANumber = [&]() {
+        pos_ = start;
+        std::string raw = rawItem();
+        if (raw.empty()) fail("a number was expected, found an empty item");
+        if (raw[0] == '"') fail("a number was expected, found the text " + excerpt(raw));
+        fail("a number was expected, found \"" + excerpt(raw) + "\"");
+    };
+    std::string text;
+    size_t p = pos_;
+    if (p < bytes_.size() && (bytes_[p] == '+' || bytes_[p] == '-')) {
+        if (bytes_[p] == '-') text += '-';
+        ++p;
+    }
+    size_t digits = 0;
+    while (p < bytes_.size() && isDigit(bytes_[p])) text += bytes_[p++], ++digits;
+    if (p < bytes_.size() && bytes_[p] == '.') {
+        text += bytes_[p++];
+        while (p < bytes_.size() && isDigit(bytes_[p])) text += bytes_[p++], ++digits;
+    }
+    if (digits == 0) notANumber();
+    if (p < bytes_.size() && (bytes_[p] == 'E' || bytes_[p] == 'e' || bytes_[p] == 'D' ||
+                              bytes_[p] == 'd')) {
+        ++p;
+        bool negative = false;
+        if (p < bytes_.size() && (bytes_[p] == '+' || bytes_[p] == '-')) {
+            negative = bytes_[p] == '-';
+            ++p;
+        }
+        if (p >= bytes_.size() || !isDigit(bytes_[p])) notANumber();
+        // Exponents are clamped far beyond any precision so that a long
+        // run of digits cannot overflow; the range check below still fails.
+        long long exp = 0;
+        while (p < bytes_.size() && isDigit(bytes_[p])) {
+            exp = std::min<long long>(exp * 10 + (bytes_[p] - '0'), 1000000);
+            ++p;
+        }
+        text += 'e';
+        if (negative) text += '-';
+        text += std::to_string(exp);
+    }
+    pos_ = p;
+    skipBlanks();
+    if (pos_ < bytes_.size() && bytes_[pos_] != ',' && !atLineEnd()) notANumber();
+    return text;
+}
+
+namespace {
+
+// True when the number in from_chars form is at least 1 in magnitude (its
+// out-of-range reading is then an overflow, not an underflow to 0).
+bool magnitudeAtLeastOne(const std::string& text) {
+    // The power of ten of the first significant digit, plus the exponent.
+    const size_t point = text.find('.');
+    const size_t expPos = text.find('e');
+    const size_t mantEnd = expPos == std::string::npos ? text.size() : expPos;
+    const size_t intEnd = point == std::string::npos ? mantEnd : point;
+    const size_t begin = text[0] == '-' ? 1 : 0;
+    const size_t first = text.find_first_of("123456789", begin);
+    if (first >= mantEnd) return false;  // zero
+    long long power = 0;
+    if (first < intEnd) {
+        power = static_cast<long long>(intEnd - first) - 1;
+    } else {
+        power = -static_cast<long long>(first - intEnd);
+    }
+    long long exp = 0;
+    if (expPos != std::string::npos) exp = std::stoll(text.substr(expPos + 1));
+    return power + exp >= 0;
+}
+
+template <typename T>
+bool parseFloating(const std::string& text, T& value, bool& overflow) {
+    overflow = false;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (r.ec == std::errc::result_out_of_range) {
+        if (magnitudeAtLeastOne(text)) {
+            overflow = true;
+            return false;
+        }
+        value = text[0] == '-' ? -T(0) : T(0);
+        return true;
+    }
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+}  // namespace
+
+float ItemReader::readSingle() {
+    beginItem();
+    const size_t start = pos_;
+    std::string text = scanNumber();
+    float value = 0;
+    bool overflow = false;
+    if (!parseFloating(text, value, overflow)) {
+        pos_ = start;
+        fail("the number " + excerpt(rawItem()) + " is too large for single precision");
+    }
+    endItem("a comma or line end was expected");
+    return value;
+}
+
+double ItemReader::readDouble() {
+    beginItem();
+    const size_t start = pos_;
+    std::string text = scanNumber();
+    double value = 0;
+    bool overflow = false;
+    if (!parseFloating(text, value, overflow)) {
+        pos_ = start;
+        fail("the number " + excerpt(rawItem()) + " is too large for double precision");
+    }
+    endItem("a comma or line end was expected");
+    return value;
+}
+
+int16_t ItemReader::readInteger() {
+    beginItem();
+    const size_t start = pos_;
+    std::string text = scanNumber();
+    double value = 0;
+    bool overflow = false;
+    const bool ok = parseFloating(text, value, overflow);
+    const double rounded = ok ? std::nearbyint(value) : 0;
+    if (!ok || rounded < -32768 || rounded > 32767) {
+        pos_ = start;
+        fail("the integer " + excerpt(rawItem()) + " is outside the range -32768 to 32767");
+    }
+    endItem("a comma or line end was expected");
+    return static_cast<int16_t>(rounded);
+}
+
+// ---- writer --------------------------------------------------------------
+
+void ItemWriter::separate() {
+    if (lineStarted_) bytes_ += ',';
+    lineStarted_ = true;
+}
+
+void ItemWriter::writeText(std::string_view text) {
+    separate();
+    bytes_ += '"';
+    for (char c : text) {
+        if (c == '"') c = '\'';
+        else if (isLineEndChar(c)) c = ' ';
+        bytes_ += c;
+    }
+    bytes_ += '"';
+}
+
+void ItemWriter::writeSingle(float value) {
+    separate();
+    bytes_ += fileSingle(value);
+}
+
+void ItemWriter::writeDouble(double value) {
+    separate();
+    bytes_ += fileDouble(value);
+}
+
+void ItemWriter::writeInteger(long value) {
+    separate();
+    bytes_ += std::to_string(value);
+}
+
+void ItemWriter::endLine() {
+    bytes_ += "\r\n";
+    lineStarted_ = false;
+}
+
+}  // namespace koru
