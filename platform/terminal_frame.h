@@ -1,0 +1,61 @@
+// What a text terminal shows for the PC's display: a grid of Unicode
+// characters with 16-colour foreground and background, and the cursor.
+//
+// Text mode: the cells as they are, code page 437 shown as Unicode.
+// Graphics modes: the same grid of the mode's text cells (80 x 25, or 80 x
+// 30 in mode 11). Each cell shows the pixels of its area as one braille
+// character of 2 x 4 dots, a dot set when any pixel of its share of the cell
+// is lit (colour not 0). A cell of the graphics text layer (a character that
+// is not blank) shows that character instead. A cell whose pixels are mostly
+// lit, as in a band written back inverted, is shown in reverse video (its
+// dots then mark the unlit pixels), so highlighted text in a plot panel
+// stays readable. No cursor is shown in a graphics mode, as on the PC.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace koru {
+
+class Display;
+
+struct TerminalCell {
+    char32_t ch = U' ';
+    uint8_t fg = 7;  // PC palette 0..15
+    uint8_t bg = 0;
+    bool operator==(const TerminalCell&) const = default;
+};
+
+struct TerminalFrame {
+    int rows = 0;
+    int columns = 0;
+    std::vector<TerminalCell> cells;  // row by row
+    int cursorRow = 1;                // from 1
+    int cursorColumn = 1;
+    bool cursorVisible = false;
+    bool cursorBlock = false;  // a full block rather than the terminal's usual cursor
+
+    TerminalFrame() = default;
+    TerminalFrame(int rowCount, int columnCount)
+        : rows(rowCount), columns(columnCount), cells(std::size_t(rowCount) * columnCount) {}
+    TerminalCell& at(int row, int column) { return cells[std::size_t(row - 1) * columns + (column - 1)]; }
+    const TerminalCell& at(int row, int column) const {
+        return cells[std::size_t(row - 1) * columns + (column - 1)];
+    }
+    bool operator==(const TerminalFrame&) const = default;
+};
+
+// Colours of the graphics picture in the terminal: dots in light grey and
+// text in white on black; reverse video is black on light grey.
+inline constexpr uint8_t kGraphicsDotColor = 7;
+inline constexpr uint8_t kGraphicsTextColor = 15;
+inline constexpr uint8_t kGraphicsBackground = 0;
+
+// The braille character for a 2 x 4 dot pattern: bit (row * 2 + column) of
+// dots is set for a raised dot (row 0..3 from the top, column 0..1).
+char32_t brailleFor(unsigned dots);
+
+TerminalFrame composeTerminalFrame(const Display& display);
+
+}  // namespace koru

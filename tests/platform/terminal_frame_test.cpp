@@ -1,0 +1,99 @@
+#include "platform/terminal_frame.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/display.h"
+
+namespace koru {
+namespace {
+
+TEST(TerminalFrame, TextModeShowsCellsAsUnicodeWithTheirColours) {
+    Display d;
+    d.setColor(14, 1);
+    d.locate(2, 3);
+    d.print("\xda\xc4\xf8" "A");
+    d.setColor(23, 4);  // blinking light grey: shown without the blink
+    d.print("b");
+    TerminalFrame f = composeTerminalFrame(d);
+    ASSERT_EQ(f.rows, 25);
+    ASSERT_EQ(f.columns, 80);
+    EXPECT_EQ(f.at(2, 3), (TerminalCell{U'┌', 14, 1}));
+    EXPECT_EQ(f.at(2, 4).ch, U'─');
+    EXPECT_EQ(f.at(2, 5).ch, U'°');
+    EXPECT_EQ(f.at(2, 6).ch, U'A');
+    EXPECT_EQ(f.at(2, 7), (TerminalCell{U'b', 7, 4}));
+    EXPECT_EQ(f.at(1, 1), (TerminalCell{U' ', 7, 8}));
+    EXPECT_TRUE(f.cursorVisible);
+    EXPECT_EQ(f.cursorRow, 2);
+    EXPECT_EQ(f.cursorColumn, 8);
+}
+
+TEST(TerminalFrame, CursorShapeAndVisibility) {
+    Display d;
+    struct {
+        int start, stop;
+        bool block;
+    } shapes[] = {{6, 7, false}, {12, 13, false}, {0, 7, true}, {0, 13, true}, {3, 7, true}};
+    for (const auto& s : shapes) {
+        d.setCursorShape(s.start, s.stop);
+        EXPECT_EQ(composeTerminalFrame(d).cursorBlock, s.block) << s.start << ".." << s.stop;
+    }
+    d.showCursor(false);
+    EXPECT_FALSE(composeTerminalFrame(d).cursorVisible);
+}
+
+TEST(TerminalFrame, BrailleDotsFollowThePixelsOfEachCell) {
+    Display d;
+    d.setMode(2);  // 640 x 200, cells of 8 x 8: a dot is 4 x 2 pixels
+    d.point(0, 0);        // top left dot of cell 1,1
+    d.point(7, 7);        // bottom right dot of cell 1,1
+    d.point(8 + 5, 2);    // cell 1,2: right column, second dot row
+    d.point(639, 199);    // the last cell
+    TerminalFrame f = composeTerminalFrame(d);
+    EXPECT_EQ(f.at(1, 1).ch, char32_t(0x2800 + 0x01 + 0x80));
+    EXPECT_EQ(f.at(1, 2).ch, char32_t(0x2800 + 0x10));
+    EXPECT_EQ(f.at(25, 80).ch, char32_t(0x2800 + 0x80));
+    EXPECT_EQ(f.at(1, 3).ch, U' ');
+    EXPECT_EQ(f.at(1, 1).fg, kGraphicsDotColor);
+    EXPECT_EQ(f.at(1, 1).bg, kGraphicsBackground);
+    EXPECT_FALSE(f.cursorVisible);
+}
+
+TEST(TerminalFrame, BrailleCoversEveryMode) {
+    // Every pixel lit: each cell of every mode is a lit area (reverse
+    // video, no unlit dot), also the last row of the Hercules mode that
+    // the 348-pixel screen cuts short.
+    for (int mode : {2, 3, 10, 11}) {
+        Display d;
+        d.setMode(mode);
+        d.fillBox(0, 0, d.width() - 1, d.height() - 1, 1);
+        TerminalFrame f = composeTerminalFrame(d);
+        ASSERT_EQ(f.rows, d.rows());
+        for (const TerminalCell& c : f.cells) {
+            ASSERT_EQ(c.ch, U' ') << "mode " << mode;
+            ASSERT_EQ(c.bg, kGraphicsDotColor) << "mode " << mode;
+        }
+    }
+}
+
+TEST(TerminalFrame, GraphicsTextLayerAndInvertedBands) {
+    Display d;
+    d.setMode(2);
+    d.locate(3, 5);
+    d.print("Gain");
+    d.locate(5, 5);
+    d.print("Phase");
+    // The second line becomes a highlight bar: its cells' pixels inverted.
+    PixelBlock bar = d.readBlock(0, 4 * 8, 639, 5 * 8 - 1);
+    d.writeBlockInverted(0, 4 * 8, bar);
+    TerminalFrame f = composeTerminalFrame(d);
+    EXPECT_EQ(f.at(3, 5), (TerminalCell{U'G', kGraphicsTextColor, kGraphicsBackground}));
+    EXPECT_EQ(f.at(3, 8).ch, U'n');
+    EXPECT_EQ(f.at(5, 5), (TerminalCell{U'P', kGraphicsBackground, kGraphicsDotColor}));
+    EXPECT_EQ(f.at(5, 9).ch, U'e');
+    EXPECT_EQ(f.at(5, 1), (TerminalCell{U' ', kGraphicsBackground, kGraphicsDotColor})) << "the bar is solid";
+    EXPECT_EQ(f.at(4, 1).bg, kGraphicsBackground);
+}
+
+}  // namespace
+}  // namespace koru
