@@ -1,0 +1,81 @@
+#include "common/startup.h"
+
+#include "common/number_format.h"
+#include "common/screen_kit.h"
+
+namespace koru {
+
+Session startAnalysisProgram(Pc& pc, AnalysisProgram program) {
+    Session s;
+    s.program = program;
+    Display& d = pc.display();
+    d.setMode(0);
+    d.resetTextWindow();
+    d.clear();
+    if (program == AnalysisProgram::Loopcheck) {
+        d.locate(1, 1);
+        d.showCursor(false);
+    } else if (program == AnalysisProgram::Dualfn) {
+        d.showCursor(false);
+    }
+
+    SettingsRead read = readDisplaySettings(pc.files());
+    s.display = read.settings;
+    s.settingsNote = read.note;
+    s.dataFilePath = dataFilePath(s.display.dataPath);
+    if (program != AnalysisProgram::Dualfn) s.textRowFactor = textRowFactor(s.display.graphicsMode);
+
+    loadNetworkFunction(pc, s.dataFilePath, s.model);
+
+    if (program == AnalysisProgram::Loopcheck)
+        s.frequencyLabel = buildFrequencyLabel(s.model.params, FrequencyLabelForm::Prefix);
+    else if (program == AnalysisProgram::Tolscan)
+        s.frequencyLabel = buildFrequencyLabel(s.model.params, FrequencyLabelForm::Kilohertz);
+    pc.setTitle(pc.programName() + " - " + s.model.sourceFile);
+    return s;
+}
+
+void loadNetworkFunction(Pc& pc, const std::string& dosPath, NetworkFunction& model) {
+    model = readNetworkFunction(pc.files(), dosPath);
+}
+
+bool saveNetworkFunction(Pc& pc, const std::string& dosPath, const NetworkFunction& model,
+                         std::string* error) {
+    return writeNetworkFunction(pc.files(), dosPath, model, error);
+}
+
+void writeHeaderLines(Display& d, const Session& session) {
+    const ParameterBlock& p = session.model.params;
+    const bool tol = session.program == AnalysisProgram::Tolscan;
+    d.locate(22, 1);
+    if (session.model.elementCount != 0) {
+        d.print(tol ? "Output nodes   :" : "Output nodes    :");
+        d.print(formatSingle(p[4]) + " - " + formatSingle(p[5]));
+        d.newLine();
+    }
+    d.print(tol ? "Function Degree:" : "Function Degree :");
+    d.print(formatSingle(p[6]));
+    d.newLine();
+}
+
+void showSettingsNoteOnce(Pc& pc, Session& session) {
+    if (session.settingsNote.empty()) return;
+    writeLegendRow(pc.display(), " " + session.settingsNote + "  Press a key...");
+    pc.display().setColor(NormalFg, NormalBg);
+    session.settingsNote.clear();
+    // The menu's own legend replaces the note on the next key; give the
+    // user the chance to read it first.
+    pc.waitKey();
+}
+
+void exitAnalysisProgram(Pc& pc, const Session& session, const NetworkFunction* toWrite) {
+    std::string error;
+    bool ok = toWrite == nullptr || saveNetworkFunction(pc, session.dataFilePath, *toWrite, &error);
+    Display& d = pc.display();
+    d.setColor(NormalFg, NormalBg);
+    d.clear();
+    if (!ok) throw FatalError(session.dataFilePath + " was not written: " + error +
+                              " (the old file is unchanged)");
+}
+
+}  // namespace koru
