@@ -1,0 +1,296 @@
+// The complementary numerator: the difference polynomial, the pick of the
+// zeros, the expansion, the scale and the check |Hc|^2 + |H|^2 = 1.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+#include "complement/complement.h"
+
+namespace koru {
+namespace {
+
+ComplementInput function(std::vector<double> a, std::vector<double> b) {
+    ComplementInput in;
+    for (size_t k = 0; k < a.size(); ++k) in.a[k] = a[k];
+    for (size_t k = 0; k < b.size(); ++k) in.b[k] = b[k];
+    in.denominatorDegree = static_cast<int>(b.size()) - 1;
+    return in;
+}
+
+// |Hc(jw)|^2 + |H(jw)|^2 at w, evaluated here independently of the code.
+double powerSum(const ComplementInput& in, const ComplementNumerator& nc, double w) {
+    auto eval = [w](const double* c, int n) {
+        std::complex<double> s(0, w), p = 0, sk = 1;
+        for (int k = 0; k <= n; ++k, sk *= s) p += c[k] * sk;
+        return std::norm(p);
+    };
+    return (eval(nc.c.data(), nc.degree) + eval(in.a.data(), 10)) / eval(in.b.data(), 10);
+}
+
+void expectComplement(const ComplementInput& in, const ComplementComputation& r, double tol) {
+    ASSERT_FALSE(r.search.failed());
+    for (double w : {0.05, 0.2, 0.6, 1.0, 1.7, 4.0, 25.0})
+        EXPECT_NEAR(powerSum(in, r.numerator, w), 1.0, tol) << "w = " << w;
+    EXPECT_TRUE(r.checkPassed()) << r.checkError;
+}
+
+TEST(DifferencePolynomial, CoefficientsOfDDminusNN) {
+    // D = 1 + 2s + 3s^2 + 4s^3, N = 5 + 6s + 7s^2 (a(3) = 0).
+    const ComplementInput in = function({5, 6, 7}, {1, 2, 3, 4});
+    const DifferencePolynomial c = differencePolynomial(in);
+    EXPECT_EQ(c[0], 1 - 25);
+    EXPECT_EQ(c[2], 2 * 1 * 3 - 2 * 2 - (2 * 5 * 7 - 6 * 6));
+    EXPECT_EQ(c[4], 3 * 3 - 2 * 2 * 4 - 7 * 7);
+    EXPECT_EQ(c[6], -16);
+    for (int k = 1; k <= 20; k += 2) EXPECT_EQ(c[k], 0) << k;
+    // C(20) = b(10)^2 - a(10)^2; a coefficient above s^10 is never read.
+    ComplementInput high;
+    high.a[10] = 2;
+    high.b[10] = 3;
+    EXPECT_EQ(differencePolynomial(high)[20], 5);
+}
+
+TEST(DifferencePolynomial, AccuracyAndDegree) {
+    DifferencePolynomial c{};
+    c[0] = 2;
+    c[2] = 4E-16;
+    c[4] = -0.0005;
+    c[6] = defaultAccuracy;  // not strictly below: kept
+    applyAccuracy(c, defaultAccuracy);
+    EXPECT_EQ(c[2], 0);
+    EXPECT_EQ(c[4], 0);
+    EXPECT_EQ(c[6], defaultAccuracy);
+    EXPECT_EQ(differenceDegree(c), 6);
+    EXPECT_EQ(differenceDegree(DifferencePolynomial{}), 0);
+    EXPECT_EQ(defaultAccuracy, 0.0010000000474974513);
+
+    DifferencePolynomial neg{};
+    neg[2] = 1E-300;
+    applyAccuracy(neg, -1);  // a negative accuracy zeroes nothing
+    EXPECT_EQ(differenceDegree(neg), 2);
+}
+
+TEST(SelectZeros, PositiveRealPartsThenEveryOtherAxisZero) {
+    ZeroTable t;
+    t.entries = {{-1, 2}, {0, 3}, {1, 2}, {0, -3}, {1, -2}, {-1, -2}};
+    // Of the equal magnitudes 3 and -3 the first in order goes to the end:
+    // the sorted parts are -3, 3 and -3 is picked.
+    const std::vector<Root> expected = {{1, 2}, {1, -2}, {0, -3}};
+    EXPECT_EQ(selectZeros(t), expected);
+}
+
+TEST(SelectZeros, OddCountOfAxisZerosTakesTheUpperHalf) {
+    ZeroTable t;
+    t.entries = {{0, 2}, {0, 1}, {0, -1}};
+    const std::vector<Root> expected = {{0, 1}, {0, 2}};
+    EXPECT_EQ(selectZeros(t), expected);
+}
+
+// A double pair +jw, +jw, -jw, -jw found to about 1E-8, with the signs in
+// the sorted order + - + -: taking every other one would take +jw twice.
+TEST(SelectZeros, PickIsClosedUnderConjugation) {
+    ZeroTable t;
+    t.entries = {{0, 0.70710677}, {0, -0.70710678}, {0, 0.70710679}, {0, -0.70710680}};
+    const std::vector<Root> expected = {{0, 0.70710677}, {0, -0.70710678}};
+    EXPECT_EQ(selectZeros(t), expected);
+
+    // Already alternating the right way (+ + - -): unchanged.
+    ZeroTable u;
+    u.entries = {{0, 0.70710677}, {0, 0.70710678}, {0, -0.70710679}, {0, -0.70710680}};
+    const std::vector<Root> same = {{0, 0.70710677}, {0, -0.70710679}};
+    EXPECT_EQ(selectZeros(u), same);
+
+    // Two distinct double pairs, the second one out of order.
+    ZeroTable v;
+    v.entries = {{0, 1.0}, {0, -1.0 - 1E-9}, {0, -1.0 - 2E-9}, {0, 1.0 + 3E-9},
+                 {0, 2.0}, {0, -2.0 - 1E-9}, {0, 2.0 + 2E-9}, {0, -2.0 - 3E-9}};
+    const std::vector<Root> picked = selectZeros(v);
+    ASSERT_EQ(picked.size(), 4u);
+    int positive = 0;
+    for (const Root& z : picked) positive += z.im > 0;
+    EXPECT_EQ(positive, 2);
+    const std::vector<double> a = expandZeros(picked);
+    // (s^2 + 1)(s^2 + 4) = s^4 + 5 s^2 + 4.
+    EXPECT_NEAR(a[1], 0, 1E-8);
+    EXPECT_NEAR(a[2], 5, 1E-8);
+    EXPECT_NEAR(a[3], 0, 1E-8);
+    EXPECT_NEAR(a[4], 4, 1E-8);
+}
+
+TEST(ExpandZeros, MonicDescendingRealParts) {
+    EXPECT_EQ(expandZeros({}), std::vector<double>{1});
+    // (s - 2)(s - 3) = s^2 - 5 s + 6.
+    EXPECT_EQ(expandZeros({{2, 0}, {3, 0}}), (std::vector<double>{1, -5, 6}));
+    // (s - (1 + 2j))(s - (1 - 2j)) = s^2 - 2 s + 5.
+    EXPECT_EQ(expandZeros({{1, 2}, {1, -2}}), (std::vector<double>{1, -2, 5}));
+    // One zero j: s - j, the imaginary part dropped.
+    EXPECT_EQ(expandZeros({{0, 1}}), (std::vector<double>{1, 0}));
+    // Orders above ten are 0: (s - 1)^12.
+    const std::vector<double> a = expandZeros(std::vector<Root>(12, Root{1, 0}));
+    ASSERT_EQ(a.size(), 13u);
+    EXPECT_EQ(a[10], 66);
+    EXPECT_EQ(a[11], 0);
+    EXPECT_EQ(a[12], 0);
+}
+
+TEST(ScaleNumerator, ThresholdAndOrder) {
+    const ComplementNumerator nc = scaleNumerator({1, 1E-13, -2, 9.999999960041972E-13}, 1.0);
+    EXPECT_EQ(nc.degree, 3);
+    EXPECT_EQ(nc.c[3], 1);
+    EXPECT_EQ(nc.c[2], 0);
+    EXPECT_EQ(nc.c[1], -2);
+    EXPECT_EQ(nc.c[0], 9.999999960041972E-13);  // the threshold itself is kept
+    EXPECT_EQ(coefficientThreshold, 9.999999960041972E-13);
+}
+
+TEST(ScaleFactor, MagnitudeFromCWithTheSignOfTheNamedCoefficient) {
+    const ComplementInput in = function({1}, {-3, 1, 2});
+    EXPECT_EQ(scaleFactor(FunctionType::highPass, in, -7), -std::sqrt(7.0));
+    EXPECT_EQ(scaleFactor(FunctionType::lowPass, in, 4), 2);
+    const ComplementInput zero = function({1}, {0, 1});
+    EXPECT_EQ(scaleFactor(FunctionType::highPass, zero, 9), 3);  // b(0) = 0: +
+}
+
+TEST(SolveComplement, SecondOrderButterworthLowPassGivesS2) {
+    const ComplementInput in = function({1}, {1, std::sqrt(2.0), 1});
+    const ComplementComputation r = solveComplement(in, FunctionType::lowPass, defaultAccuracy);
+    EXPECT_LT(std::fabs(differencePolynomial(in)[2]), 1E-15);
+    EXPECT_EQ(r.difference[2], 0);
+    EXPECT_EQ(r.difference[4], 1);
+    EXPECT_EQ(r.differenceDegree, 4);
+    EXPECT_EQ(r.zeroCount, 4);
+    EXPECT_EQ(r.selected.size(), 2u);
+    EXPECT_EQ(r.numerator.degree, 2);
+    EXPECT_EQ(r.numerator.c[2], 1);
+    EXPECT_EQ(r.numerator.c[1], 0);
+    EXPECT_EQ(r.numerator.c[0], 0);
+    expectComplement(in, r, 1E-12);
+}
+
+TEST(SolveComplement, SecondOrderHighPassGivesTheConstant) {
+    const ComplementInput in = function({0, 0, 1}, {1, std::sqrt(2.0), 1});
+    const ComplementComputation r = solveComplement(in, FunctionType::highPass, defaultAccuracy);
+    EXPECT_EQ(r.difference[0], 1);
+    EXPECT_EQ(r.differenceDegree, 0);
+    EXPECT_EQ(r.zeroCount, 0);
+    EXPECT_TRUE(r.selected.empty());
+    EXPECT_EQ(r.numerator.degree, 0);
+    EXPECT_EQ(r.numerator.c[0], 1);
+    expectComplement(in, r, 1E-12);
+}
+
+TEST(SolveComplement, EqualNumeratorAndDenominatorGiveZero) {
+    // |H| = 1: every C(i) is 0 and the complement is 0 (g = sqrt(|C(0)|)).
+    const ComplementInput in = function({1, 2, 1}, {1, 2, 1});
+    for (FunctionType type : {FunctionType::highPass, FunctionType::lowPass}) {
+        const ComplementComputation r = solveComplement(in, type, defaultAccuracy);
+        EXPECT_EQ(r.differenceDegree, 0);
+        EXPECT_EQ(r.numerator.degree, 0);
+        EXPECT_EQ(r.numerator.c[0], 0);
+        expectComplement(in, r, 1E-12);
+    }
+}
+
+TEST(SolveComplement, FirstOrderHighPassKeepsThePositiveZero) {
+    const ComplementInput in = function({0.5}, {1, 1});
+    const ComplementComputation r = solveComplement(in, FunctionType::highPass, defaultAccuracy);
+    EXPECT_EQ(r.difference[0], 0.75);
+    EXPECT_EQ(r.difference[2], -1);
+    ASSERT_EQ(r.selected.size(), 1u);
+    EXPECT_EQ(r.selected[0].re, 0.8660254037844387);
+    EXPECT_EQ(r.numerator.degree, 1);
+    EXPECT_EQ(r.numerator.c[1], 1);
+    EXPECT_EQ(r.numerator.c[0], -0.8660254037844387);
+    expectComplement(in, r, 1E-12);
+}
+
+TEST(SolveComplement, ScaleMakesTheHighPassComplementExact) {
+    // s^2 / (s^2 + 3s + 1): C = 1 - 7 s^2, numerator sqrt(7) s - 1.
+    const ComplementInput in = function({0, 0, 1}, {1, 3, 1});
+    const ComplementComputation r = solveComplement(in, FunctionType::highPass, defaultAccuracy);
+    EXPECT_EQ(r.difference[0], 1);
+    EXPECT_EQ(r.difference[2], -7);
+    EXPECT_NEAR(r.numerator.c[1], 2.6457513110645907, 1E-15);
+    EXPECT_NEAR(r.numerator.c[0], -1, 1E-15);
+    expectComplement(in, r, 1E-12);
+}
+
+TEST(SolveComplement, DoubleZerosOnTheAxisGiveARealNumerator) {
+    // 1 / (2s^2 + 1.2871885058111654 s + 1.4142135623730951): C = (2s^2 + 1)^2.
+    const ComplementInput in = function({1}, {1.4142135623730951, 1.2871885058111654, 2});
+    const ComplementComputation r = solveComplement(in, FunctionType::lowPass, defaultAccuracy);
+    EXPECT_EQ(r.differenceDegree, 4);
+    EXPECT_EQ(r.numerator.degree, 2);
+    EXPECT_NEAR(r.numerator.c[2], 2, 1E-12);
+    EXPECT_NEAR(r.numerator.c[1], 0, 1E-7);
+    EXPECT_NEAR(r.numerator.c[0], 1, 1E-8);
+    expectComplement(in, r, 1E-7);
+}
+
+// Higher orders: Butterworth low-pass of order 3 to 5, its high-pass
+// counterpart, and a band-pass (complement: the notch).
+TEST(SolveComplement, HigherOrderFunctionsSatisfyThePowerSum) {
+    const std::vector<double> b3 = {1, 2, 2, 1};
+    const std::vector<double> b4 = {1, 2.613125929752753, 3.414213562373095, 2.613125929752753, 1};
+    const std::vector<double> b5 = {1, 3.23606797749979, 5.23606797749979, 5.23606797749979,
+                                    3.23606797749979, 1};
+    struct Case {
+        ComplementInput in;
+        FunctionType type;
+        double tol;
+    };
+    const Case cases[] = {
+        {function({1}, b3), FunctionType::lowPass, 1E-9},
+        {function({1}, b4), FunctionType::lowPass, 1E-9},
+        {function({1}, b5), FunctionType::lowPass, 1E-9},
+        {function({0, 0, 0, 1}, b3), FunctionType::highPass, 1E-9},
+        {function({0, 0, 0, 0, 1}, b4), FunctionType::highPass, 1E-9},
+        {function({0, 0.5}, {1, 0.5, 1}), FunctionType::lowPass, 1E-7},
+        {function({0, 0.5}, {1, 0.5, 1}), FunctionType::highPass, 1E-7},
+        {function({0.1, 0.2}, {2, 3, 1}), FunctionType::lowPass, 1E-9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in.denominatorDegree);
+        expectComplement(c.in, solveComplement(c.in, c.type, defaultAccuracy), c.tol);
+    }
+}
+
+TEST(SolveComplement, CheckReportsWhenNoComplementExists) {
+    // |H(j0)| = 2 > 1: C(0) < 0 and no real numerator can satisfy the sum.
+    const ComplementInput in = function({2}, {1, 1});
+    const ComplementComputation r = solveComplement(in, FunctionType::lowPass, defaultAccuracy);
+    EXPECT_FALSE(r.search.failed());
+    EXPECT_FALSE(r.checkPassed());
+    EXPECT_GT(r.checkError, complementCheckTolerance);
+}
+
+TEST(SolveComplement, RootFinderFailureGivesNoNumerator) {
+    // N = 0, D = (s + 2)^6: C = (4 - s^2)^6, whose sixfold zeros cannot be
+    // resolved to the tolerance; the first zero is found, the second is not.
+    std::vector<double> b(7);
+    for (int k = 0; k <= 6; ++k)
+        b[k] = std::tgamma(7) / (std::tgamma(k + 1) * std::tgamma(7 - k)) * std::pow(2, 6 - k);
+    const ComplementInput in = function({0}, b);
+    const ComplementComputation r = solveComplement(in, FunctionType::lowPass, defaultAccuracy);
+    ASSERT_TRUE(r.search.failed());
+    EXPECT_EQ(r.zeroCount, 11);
+    EXPECT_EQ(r.search.zerosNotFound, 11);
+    for (int i = 1; i <= r.zeroCount; ++i) EXPECT_EQ(r.zeros.entry(i).re, notFoundMarker);
+    EXPECT_TRUE(r.selected.empty());
+    EXPECT_EQ(r.numerator.degree, 0);
+    EXPECT_EQ(r.numerator.c[0], 0);
+}
+
+TEST(RefusedDegree, AboveTenAndAboveTwenty) {
+    EXPECT_FALSE(refusedDegreeMessage(10, 10).has_value());
+    EXPECT_FALSE(refusedDegreeMessage(0, 4).has_value());
+    ASSERT_TRUE(refusedDegreeMessage(2, 11).has_value());
+    EXPECT_NE(refusedDegreeMessage(2, 11)->find("denominator degree 11"), std::string::npos);
+    ASSERT_TRUE(refusedDegreeMessage(21, 3).has_value());
+    EXPECT_NE(refusedDegreeMessage(21, 3)->find("numerator degree 21"), std::string::npos);
+    EXPECT_NE(refusedDegreeMessage(21, 3)->find("20"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace koru
