@@ -38,6 +38,11 @@ public:
 
     virtual void setTitle(const std::string& title) {}
 
+    // True when the keys come from a script rather than a person: child
+    // processes then get no terminal input (an interactive shell would wait
+    // for ever).
+    virtual bool scripted() const { return false; }
+
     // Called once at the end of the run, also after an error: restore the
     // terminal, write the dumps.
     virtual void finish(const Display& display) {}

@@ -75,7 +75,7 @@ public:
     int windowBottom() const { return windowBottom_; }
 
     // Writes code page 437 bytes at the cursor in the current colours. A byte
-    // 13 or 10 is a line end. Text that reaches the right edge wraps to the
+    // 13 or 10 is a line end (the pair 13, 10 counts as one). Text that reaches the right edge wraps to the
     // next row; writing the very last cell of the window without a line end
     // does not scroll (the cursor stays on that row).
     void print(std::string_view cp437);
@@ -105,6 +105,15 @@ public:
     void setWindow(double x0, double y0, double x1, double y1, bool yUp = true);
     void resetWindow();  // back to viewport pixel coordinates
     bool hasWindow() const { return windowSet_; }
+    int viewportX0() const { return viewX0_; }
+    int viewportY0() const { return viewY0_; }
+    int viewportX1() const { return viewX1_; }
+    int viewportY1() const { return viewY1_; }
+    // Screen pixel of a point in the current coordinates (world or viewport
+    // pixels), rounded to the nearest pixel; not clipped.
+    void toScreenPixel(double x, double y, int& x_px, int& y_px) const;
+    // Clears the viewport to colour 0 (the graphics cursor goes to its centre).
+    void clearViewport();
 
     // Coordinates below are world coordinates when a window is set,
     // otherwise viewport pixels. color < 0 means the mode's default colour.
@@ -117,7 +126,11 @@ public:
     void fillBox(double x0, double y0, double x1, double y1, int color = -1);
     // Circle round on the monitor; radius in x units of the window.
     void circle(double cx, double cy, double radius, int color = -1);
-    // Blocks in screen pixels (inclusive corners), clipped to the screen.
+    // Blocks in screen pixels (inclusive corners). Pixels outside the screen
+    // read as 0 and are not written, so a block always has the size asked
+    // for and goes back to the place it came from. Inverting maps every
+    // colour c to maxColor - c, so writing an inverted block twice restores
+    // the screen.
     PixelBlock readBlock(int x0_px, int y0_px, int x1_px, int y1_px) const;
     void writeBlockInverted(int x0_px, int y0_px, const PixelBlock& block);
 
@@ -134,6 +147,9 @@ private:
     void scrollWindow();
     void drawGlyph(int row, int column, uint8_t ch);
     void plot(int x_px, int y_px, int color);  // viewport-relative, clipped
+    void lineStyled(double x0_px, double y0_px, double x1_px, double y1_px, int color, uint16_t style);
+    void advanceAfterCell();
+    void clearRows(int top, int bottom);
     void toPixels(double x, double y, double& px, double& py) const;
     int resolveColor(int color) const;
     void touch() { ++version_; }
@@ -143,6 +159,10 @@ private:
     std::vector<uint8_t> pixels_;
     int fg_ = 7, bg_ = 8;
     int cursorRow_ = 1, cursorColumn_ = 1;
+    // The last cell of the window (or of the bottom screen row) was written
+    // without a line end: the cursor stays there and the next character
+    // first moves to a new line.
+    bool pendingWrap_ = false;
     bool cursorVisible_ = true;
     int cursorStart_ = 6, cursorStop_ = 7;
     int windowTop_ = 1, windowBottom_ = 25;

@@ -5,6 +5,9 @@
 // case when the file (or a folder on its way) exists; a new file is created
 // with the name as given. Drive letters map to folders through the settings
 // file named in --help (default: every drive letter is the current directory).
+// A name starting with "/" is a host path; one starting with a backslash
+// starts at the current directory (the root of the current drive, which is
+// the current directory). Trailing blanks of a name are ignored, as in DOS.
 #pragma once
 
 #include <cstdint>
@@ -43,8 +46,12 @@ public:
 
     // Drive letter mapping (upper-case letter -> folder).
     void mapDrive(char letter, const std::filesystem::path& folder);
-    // Loads "LETTER=folder" lines; returns false when the file is unreadable.
-    bool loadDriveMap(const std::filesystem::path& settingsFile);
+    // Loads "LETTER=folder" lines ("C=/home/me/data", "A: = floppy"); blank
+    // lines and lines starting with # or ; are skipped; a relative folder is
+    // taken from the settings file's folder. Returns false (and maps nothing)
+    // when the file is unreadable or a line is malformed; the reason names
+    // the file and the line.
+    bool loadDriveMap(const std::filesystem::path& settingsFile, std::string* error = nullptr);
 
     // Fault injection for tests: every write fails while set.
     void setFailWrites(bool fail) { failWrites_ = fail; }

@@ -43,6 +43,10 @@ inline char last(const std::string& k) { return k.empty() ? '\0' : k.back(); }
 // run ends normally (dumps written, exit status 0).
 struct ScriptEnded {};
 
+// Thrown by a backend when the user interrupts the program (Ctrl-C,
+// SIGTERM): the terminal is restored and the program exits with status 130.
+struct Interrupted {};
+
 // Thrown when the program cannot go on: the message is shown after the
 // screen is restored and the program exits with status 1.
 struct FatalError : std::runtime_error {
@@ -70,13 +74,17 @@ public:
     void flushKeys();
     // Reads one typed line at the cursor with echo in the current colours;
     // Backspace edits, Enter ends (the Enter is not echoed as a line end).
-    // maxLength limits what can be typed (0 = up to the end of the row).
+    // maxLength limits what can be typed (0 = up to the end of the row; the
+    // echo never goes past the end of the row, so it never scrolls). Only
+    // printable characters are taken; Esc and extended keys are ignored.
+    // The cursor is left after the text.
     std::string readLine(int maxLength = 0);
 
     // ---- speaker and clock -----------------------------------------------
     void beep();
     // A tone of frequencyHz for ticks clock ticks (18.2 a second); it takes
-    // its time (the launcher's animation is paced by its tones).
+    // its time (the launcher's animation is paced by its tones). The screen
+    // is shown first, so that an animation paced by tones is seen.
     void tone(double frequencyHz, double ticks);
     // Pauses up to seconds; a key press ends it early (the key stays pending
     // only if the backend cannot tell; it is consumed).
@@ -85,11 +93,13 @@ public:
     // ---- printer, files, command processor ---------------------------------
     PrinterPort& printer() { return *printer_; }
     DosFiles& files() { return files_; }
-    // Runs a command line through the system's command processor and waits.
-    // The terminal is handed to the child; the screen is redrawn afterwards.
-    // Returns the exit status, or -1 when the command could not be started.
+    // Runs a command line through the system's command processor (/bin/sh)
+    // and waits. The terminal is handed to the child; the screen is redrawn
+    // afterwards. Returns the exit status (127 when the shell found no such
+    // command, 128 + n after signal n), or -1 when no process could be
+    // started. In a scripted run the child's standard input is /dev/null.
     int runCommand(const std::string& commandLine);
-    // Runs the user's interactive shell and waits.
+    // Runs the user's interactive shell ($SHELL, else /bin/sh) and waits.
     int runShell();
     // True when a program of this name can be found (current directory or
     // the command search path).
@@ -106,6 +116,8 @@ private:
     Display display_;
     DosFiles files_;
     std::unique_ptr<PrinterPort> printer_;
+    struct Extras;  // sound log and other run options (pc.cpp)
+    std::unique_ptr<Extras> extras_;
     friend class PcAccess;
 };
 
@@ -116,8 +128,8 @@ struct ProgramInfo {
 };
 
 // Parses the platform options (--keys, --keys-file, --screen-text,
-// --screen-png, --printer, --sound-log, --display, --help, --version and
-// the rest described in --help), builds the Pc with its backend, runs body,
+// --screen-png, --printer, --printer-command, --sound-log, --display,
+// --help, --version, described in --help), builds the Pc with its backend, runs body,
 // writes the dumps and restores the terminal on every path. Returns the
 // exit status for main(): 0 normally and when a key script is used up,
 // 1 after a FatalError or a bad option, 130 on an interrupt.

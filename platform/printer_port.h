@@ -3,6 +3,7 @@
 // open() ... write() ... close().
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ public:
     // Starts a job; false (with a reason) when the destination cannot be
     // opened. Nothing is lost: the program reports it and goes on.
     virtual bool open(std::string* error = nullptr) = 0;
+    // Writes into the current job; a write with no job open opens one.
+    // With a line width other than 255, a carriage return and line feed is
+    // inserted after every width characters of a line.
     virtual void write(std::string_view bytes) = 0;
     // Ends the job (flushes; a rendering destination renders it now).
     virtual void close() = 0;
@@ -34,5 +38,18 @@ private:
 
 // The default destination: a file, each job appended.
 std::unique_ptr<PrinterPort> makeFilePrinter(const std::string& hostPath);
+// Each job piped to the standard input of a shell command (a print spooler
+// such as "lpr -o raw"); the command runs once per job.
+std::unique_ptr<PrinterPort> makeCommandPrinter(const std::string& commandLine);
+
+// The file LPT1 writes to when no destination is chosen.
+inline constexpr const char* kDefaultPrinterFile = "LPT1.PRN";
+
+// Where a run's printer output goes, from the platform options.
+struct PrinterOptions {
+    std::string file;     // --printer FILE (default kDefaultPrinterFile)
+    std::string command;  // --printer-command CMD (wins over file)
+};
+std::unique_ptr<PrinterPort> makePrinter(const PrinterOptions& options);
 
 }  // namespace koru

@@ -18,6 +18,12 @@ struct VideoMode {
     bool graphics;
     // Width / height of one pixel as the monitor shows it (1 = square).
     double pixelAspect;
+    // Highest colour number a pixel can hold (1 in the two-colour modes);
+    // inverting a pixel maps c to maxColor - c.
+    int maxColor;
+    // Width in pixels of the glyph inside a cell (the Hercules cell is a
+    // glyph of 8 columns plus a blank ninth).
+    int glyph_w_px;
 };
 
 // The mode table; unknown numbers give the text mode.

@@ -1,0 +1,15 @@
+// The backends that show the screen on a device, made by name at start-up.
+// Each is defined in its own file (backend_terminal.cpp, backend_window.cpp);
+// a build without the device has a definition that throws FatalError.
+#pragma once
+
+#include <memory>
+
+#include "platform/backend.h"
+
+namespace koru {
+
+std::unique_ptr<Backend> makeTerminalBackend();
+std::unique_ptr<Backend> makeWindowBackend();
+
+}  // namespace koru

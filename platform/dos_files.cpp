@@ -1,0 +1,297 @@
+#include "platform/dos_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace koru {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(uint8_t(c)));
+    return s;
+}
+
+bool equalNoCase(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
+
+bool hasDrive(const std::string& name) {
+    return name.size() >= 2 && name[1] == ':' && std::isalpha(uint8_t(name[0]));
+}
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::vector<std::string> components(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : path) {
+        if (isSeparator(c)) {
+            if (!cur.empty()) parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur.push_back(c);
+        }
+    }
+    if (!cur.empty()) parts.push_back(cur);
+    return parts;
+}
+
+// An existing entry of folder whose name equals name without regard to case
+// (an exact match first); nullopt when there is none.
+std::optional<std::string> findNoCase(const fs::path& folder, const std::string& name) {
+    std::error_code ec;
+    fs::path dir = folder.empty() ? fs::path(".") : folder;
+    if (fs::exists(dir / name, ec)) return name;
+    std::optional<std::string> found;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        if (equalNoCase(entry, name)) {
+            // Several names differing only in case: take the first in order.
+            if (!found || entry < *found) found = entry;
+        }
+    }
+    return found;
+}
+
+std::string errnoText() { return std::strerror(errno); }
+
+std::string trimRight(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.pop_back();
+    return s;
+}
+
+std::string trim(std::string s) {
+    s = trimRight(std::move(s));
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    return s.substr(i);
+}
+
+}  // namespace
+
+DosFiles::DosFiles() = default;
+
+void DosFiles::mapDrive(char letter, const fs::path& folder) {
+    drives_[char(std::toupper(uint8_t(letter)))] = folder;
+}
+
+bool DosFiles::loadDriveMap(const fs::path& settingsFile, std::string* error) {
+    std::ifstream in(settingsFile);
+    if (!in) {
+        if (error) *error = settingsFile.string() + ": cannot be read";
+        return false;
+    }
+    std::map<char, fs::path> found;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        std::string t = trim(line);
+        if (t.empty() || t[0] == '#' || t[0] == ';') continue;
+        size_t eq = t.find('=');
+        std::string left = eq == std::string::npos ? "" : trim(t.substr(0, eq));
+        if (!left.empty() && left.back() == ':') left.pop_back();
+        if (left.size() != 1 || !std::isalpha(uint8_t(left[0])) || trim(t.substr(eq + 1)).empty()) {
+            if (error)
+                *error = settingsFile.string() + " line " + std::to_string(number) +
+                         ": expected LETTER=folder, found '" + t + "'";
+            return false;
+        }
+        fs::path folder = trim(t.substr(eq + 1));
+        // A relative folder is taken from the folder of the settings file.
+        if (folder.is_relative()) folder = settingsFile.parent_path() / folder;
+        found[char(std::toupper(uint8_t(left[0])))] = folder;
+    }
+    for (auto& [letter, folder] : found) drives_[letter] = folder;
+    return true;
+}
+
+fs::path DosFiles::resolve(const std::string& dosNameIn) const {
+    std::string name = trimRight(dosNameIn);
+    fs::path base;  // empty: the current directory
+    std::string rest = name;
+    if (hasDrive(name)) {
+        char letter = char(std::toupper(uint8_t(name[0])));
+        auto it = drives_.find(letter);
+        if (it != drives_.end()) base = it->second;
+        rest = name.substr(2);
+    } else if (!name.empty() && name[0] == '/') {
+        base = "/";  // a host path
+    }
+    fs::path result = base;
+    bool matching = true;  // components are matched while they exist
+    for (const std::string& part : components(rest)) {
+        if (part == ".") continue;
+        if (part == "..") {
+            result = result.empty() ? fs::path("..") : result / "..";
+            continue;
+        }
+        std::string use = part;
+        if (matching) {
+            auto found = findNoCase(result, part);
+            if (found) use = *found;
+            else matching = false;
+        }
+        result = result.empty() ? fs::path(use) : result / use;
+    }
+    if (result.empty()) result = ".";
+    return result;
+}
+
+bool DosFiles::exists(const std::string& dosName) const {
+    std::error_code ec;
+    return fs::exists(resolve(dosName), ec);
+}
+
+std::optional<std::string> DosFiles::read(const std::string& dosName) const {
+    fs::path p = resolve(dosName);
+    std::error_code ec;
+    if (fs::is_directory(p, ec)) return std::nullopt;
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return std::move(ss).str();
+}
+
+bool DosFiles::writeAtomic(const std::string& dosName, const std::string& bytes, std::string* error) const {
+    const fs::path target = resolve(dosName);
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "cannot write " + target.string() + ": " + why;
+        return false;
+    };
+    std::error_code ec;
+    if (fs::is_directory(target, ec)) return fail("it is a folder");
+    fs::path folder = target.parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, ec)) return fail("the folder " + folder.string() + " does not exist");
+
+    static std::atomic<unsigned> counter{0};
+    fs::path temp = target;
+    temp += ".tmp" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return fail(errnoText());
+    auto abandon = [&](const std::string& why) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return fail(why);
+    };
+    size_t toWrite = failWrites_ ? bytes.size() / 2 : bytes.size();
+    size_t done = 0;
+    while (done < toWrite) {
+        ssize_t n = ::write(fd, bytes.data() + done, toWrite - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return abandon(errnoText());
+        }
+        done += size_t(n);
+    }
+    if (failWrites_) return abandon("simulated write failure");
+    if (::fsync(fd) != 0) return abandon(errnoText());
+    // Keep the permissions of the file being replaced.
+    auto st = fs::status(target, ec);
+    if (!ec && fs::exists(st)) fs::permissions(temp, st.permissions(), ec);
+    if (::close(fd) != 0) {
+        ::unlink(temp.c_str());
+        return fail(errnoText());
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        std::string why = errnoText();
+        ::unlink(temp.c_str());
+        return fail(why);
+    }
+    return true;
+}
+
+namespace {
+
+// Splits "C:\RESULTS\*.??C" into the folder part ("C:\RESULTS\") and the
+// name pattern ("*.??C").
+void splitPattern(const std::string& pattern, std::string& folder, std::string& name) {
+    size_t cut = pattern.find_last_of("\\/");
+    if (cut != std::string::npos) {
+        folder = pattern.substr(0, cut + 1);
+        name = pattern.substr(cut + 1);
+    } else if (hasDrive(pattern)) {
+        folder = pattern.substr(0, 2);
+        name = pattern.substr(2);
+    } else {
+        folder.clear();
+        name = pattern;
+    }
+}
+
+bool globMatch(const char* p, const char* n) {
+    // Iterative matching with one back-tracking point for the last '*'.
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*n) {
+        if (*p == '*') {
+            star = p++;
+            resume = n;
+        } else if (*p == '?' || (*p && std::toupper(uint8_t(*p)) == std::toupper(uint8_t(*n)))) {
+            ++p;
+            ++n;
+        } else if (star) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*p == '*') ++p;
+    return *p == '\0';
+}
+
+}  // namespace
+
+bool matchDosPattern(const std::string& pattern, const std::string& name) {
+    if (globMatch(pattern.c_str(), name.c_str())) return true;
+    // As in DOS, "NAME.*" also takes a name without an extension.
+    if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
+        name.find('.') == std::string::npos)
+        return globMatch(pattern.substr(0, pattern.size() - 2).c_str(), name.c_str());
+    return false;
+}
+
+std::vector<std::string> DosFiles::list(const std::string& dosPattern) const {
+    std::string folderPart, namePattern;
+    splitPattern(trimRight(dosPattern), folderPart, namePattern);
+    if (namePattern.empty()) namePattern = "*";
+    fs::path folder = folderPart.empty() ? fs::path(".") : resolve(folderPart);
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code ec2;
+        if (!it->is_regular_file(ec2)) continue;
+        std::string entry = it->path().filename().string();
+        if (matchDosPattern(namePattern, entry)) names.push_back(entry);
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        std::string ua = upper(a), ub = upper(b);
+        return ua != ub ? ua < ub : a < b;
+    });
+    return names;
+}
+
+uint64_t DosFiles::freeSpace(const std::string& dosPattern) const {
+    std::string folderPart, namePattern;
+    splitPattern(trimRight(dosPattern), folderPart, namePattern);
+    fs::path folder = folderPart.empty() ? fs::path(".") : resolve(folderPart);
+    std::error_code ec;
+    auto info = fs::space(folder, ec);
+    if (ec) return 0;
+    return info.available;
+}
+
+}  // namespace koru

@@ -1,0 +1,34 @@
+// The screen as a PNG of its true pixels (--screen-png): the text mode
+// rendered from its cells with the 8 x 16 font and the 16-colour palette
+// (640 x 400), a graphics mode pixel for pixel (colour 0 black, any other
+// colour white).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/palette.h"
+
+namespace koru {
+
+// An RGB picture, row by row, 3 bytes a pixel.
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+// The screen's pixels. Without the font, text cells show only their
+// background; *fontProblem then says why ("" otherwise).
+RgbImage renderScreen(const Display& display, std::string* fontProblem = nullptr);
+
+// Writes an image as PNG through a temporary file and rename; false with a
+// reason naming the file on failure.
+bool writePng(const RgbImage& image, const std::string& path, std::string* error = nullptr);
+
+// renderScreen + writePng; a missing font is reported in one stderr line.
+bool writeScreenPng(const Display& display, const std::string& path, std::string* error = nullptr);
+
+}  // namespace koru

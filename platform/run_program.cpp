@@ -1,0 +1,287 @@
+// runProgram: the platform options, the choice of backend, the run of a
+// program's body and the dumps written on every way out.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+#include "platform/backend.h"
+#include "platform/backend_factory.h"
+#include "platform/backend_headless.h"
+#include "platform/key_script.h"
+#include "platform/pc.h"
+#include "platform/pc_access.h"
+#include "platform/png.h"
+#include "platform/screen_dump.h"
+
+#ifndef KORU_VERSION
+#define KORU_VERSION "0"
+#endif
+
+namespace koru {
+
+namespace {
+
+struct RunOptions {
+    std::optional<std::string> keys;      // --keys
+    std::optional<std::string> keysFile;  // --keys-file
+    std::string screenText;
+    std::string screenPng;
+    PrinterOptions printer;
+    std::string soundLog;
+    std::string display;  // "", terminal, window, headless
+    bool help = false;
+    bool version = false;
+};
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+RunOptions parseOptions(int argc, char** argv) {
+    RunOptions o;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool hasValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                hasValue = true;
+            }
+        }
+        auto take = [&]() -> std::string {
+            if (hasValue) return value;
+            if (i + 1 >= argc) throw UsageError("option " + arg + " needs a value");
+            return argv[++i];
+        };
+        auto flag = [&] {
+            if (hasValue) throw UsageError("option " + arg + " takes no value");
+        };
+        if (arg == "--keys") o.keys = take();
+        else if (arg == "--keys-file") o.keysFile = take();
+        else if (arg == "--screen-text") o.screenText = take();
+        else if (arg == "--screen-png") o.screenPng = take();
+        else if (arg == "--printer") o.printer.file = take();
+        else if (arg == "--printer-command") o.printer.command = take();
+        else if (arg == "--sound-log") o.soundLog = take();
+        else if (arg == "--display") {
+            o.display = take();
+            if (o.display != "terminal" && o.display != "window" && o.display != "headless")
+                throw UsageError("--display must be terminal, window or headless, not '" + o.display + "'");
+        } else if (arg == "--help" || arg == "-h") {
+            flag();
+            o.help = true;
+        } else if (arg == "--version") {
+            flag();
+            o.version = true;
+        } else if (arg.rfind("-", 0) == 0) {
+            throw UsageError("unknown option '" + arg + "'");
+        } else {
+            throw UsageError("unexpected argument '" + arg + "' (the program takes no arguments)");
+        }
+    }
+    if (o.keys && o.keysFile) throw UsageError("give either --keys or --keys-file, not both");
+    return o;
+}
+
+void printHelp(const ProgramInfo& info) {
+    std::cout << "Usage: " << info.name << " [OPTION]...\n"
+              << info.summary << "\n\n"
+              << "The program itself takes no arguments; these options choose how its PC is shown\n"
+                 "and driven.\n\n"
+                 "  --display NAME        terminal, window or headless. Default: terminal when\n"
+                 "                        standard input and output are a terminal; headless\n"
+                 "                        when keys are scripted.\n"
+                 "  --keys 'SCRIPT'       run with these keys instead of a person's (headless\n"
+                 "                        unless --display names another display). SCRIPT is\n"
+                 "                        tokens separated by blanks: key names Enter Esc Up\n"
+                 "                        Down Left Right PgUp PgDn Home End Ins Del Backspace\n"
+                 "                        Tab Space F1..F10 (any case); \"text\" typed one\n"
+                 "                        character at a time; snap (add the screen to the\n"
+                 "                        text dump). A ~ before a key or text presses it while\n"
+                 "                        the program is busy: it also reaches the next check\n"
+                 "                        for a pending key. When the program waits and the\n"
+                 "                        script is used up, the run ends with status 0.\n"
+                 "  --keys-file FILE      the script from a file (lines starting with # are\n"
+                 "                        comments).\n"
+                 "  --screen-text FILE    the screen as UTF-8 text, one line per row (in a\n"
+                 "                        graphics mode its text); every snap and the final\n"
+                 "                        screen, each followed by a line holding a form feed.\n"
+                 "  --screen-png FILE     the final screen as a PNG of its pixels.\n"
+                 "  --printer FILE        where the printer port LPT1 writes, each printout\n"
+                 "                        appended (default: "
+              << kDefaultPrinterFile
+              << " in the current directory).\n"
+                 "  --printer-command CMD each printout piped to the standard input of CMD\n"
+                 "                        (for example 'lpr -o raw').\n"
+                 "  --sound-log FILE      one line per sound: 'beep', or 'tone HZ TICKS'.\n"
+                 "  --help, --version\n\n"
+                 "Drive letters: a name such as C:\\DATA\\FILE.DAT takes its folder from the\n"
+                 "drive map, the file named by the environment variable KORU_DRIVES, else\n"
+                 "KORU.DRV in the current directory when it exists. It holds lines\n"
+                 "LETTER=folder (for example C=/home/me/circuits); a relative folder is taken\n"
+                 "from the map's own folder. Without a map, or for a letter it does not name,\n"
+                 "the drive is the current directory. Names are matched without regard to case.\n\n"
+                 "Fonts: text in the graphics modes and in the PNGs is drawn with the\n"
+                 "Uni2-VGA8/14/16 console fonts from /usr/share/consolefonts (package\n"
+                 "console-setup-linux), or from the folder named by KORU_FONT_DIR.\n\n"
+                 "Exit status: 0 at the program's end and when a key script is used up; 1 when\n"
+                 "the program cannot go on or an option is wrong; 130 after an interrupt.\n";
+}
+
+std::string readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw UsageError("cannot read the key file " + path + ": " + std::strerror(errno));
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return std::move(ss).str();
+}
+
+bool writeFileAtomic(const std::string& path, const std::string& bytes, std::string& error) {
+    std::string temp = path + ".tmp" + std::to_string(getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        out.flush();
+        if (!out) {
+            error = "cannot write " + path + ": " + std::strerror(errno);
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void loadDriveMap(DosFiles& files) {
+    std::string error;
+    const char* env = std::getenv("KORU_DRIVES");
+    if (env && *env) {
+        if (!files.loadDriveMap(env, &error)) throw FatalError("drive map (KORU_DRIVES): " + error);
+        return;
+    }
+    std::error_code ec;
+    if (std::filesystem::exists("KORU.DRV", ec) && !files.loadDriveMap("KORU.DRV", &error))
+        throw FatalError("drive map: " + error);
+}
+
+}  // namespace
+
+int runProgram(int argc, char** argv, const ProgramInfo& info, const std::function<void(Pc&)>& body) {
+    const std::string name = info.name;
+    RunOptions opts;
+    std::optional<std::vector<ScriptItem>> script;
+    try {
+        opts = parseOptions(argc, argv);
+        if (opts.help) {
+            printHelp(info);
+            return 0;
+        }
+        if (opts.version) {
+            std::cout << name << " (KORU) " << KORU_VERSION << "\n";
+            return 0;
+        }
+        if (opts.keys) script = parseKeyScript(*opts.keys, "--keys");
+        if (opts.keysFile) script = parseKeyScript(readWholeFile(*opts.keysFile), *opts.keysFile);
+    } catch (const UsageError& e) {
+        std::cerr << name << ": " << e.what() << "\nTry '" << name << " --help'.\n";
+        return 1;
+    } catch (const KeyScriptError& e) {
+        std::cerr << name << ": " << e.what() << "\n";
+        return 1;
+    }
+
+    // The snapshots of the text dump; the Pc they read is made below.
+    std::vector<std::string> snapshots;
+    Pc* running = nullptr;
+    auto onSnap = [&] {
+        if (running) snapshots.push_back(screenText(running->display()));
+    };
+
+    std::unique_ptr<Pc> pc;
+    std::string failure;
+    int status = 0;
+    try {
+        std::unique_ptr<Backend> backend;
+        std::string display = opts.display;
+        if (display.empty()) {
+            if (script) {
+                display = "headless";
+            } else if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+                display = "terminal";
+            } else {
+                throw FatalError(
+                    "not a terminal; use --keys 'SCRIPT' (or --keys-file FILE) for a run without one, "
+                    "see --help");
+            }
+        }
+        if (display == "headless") {
+            backend = makeHeadlessBackend(script ? *script : std::vector<ScriptItem>{}, onSnap);
+        } else {
+            backend = display == "window" ? makeWindowBackend() : makeTerminalBackend();
+            if (script) backend = makeHeadlessBackend(*script, onSnap, std::move(backend));
+        }
+        pc = std::make_unique<Pc>(std::move(backend), name);
+        running = pc.get();
+        loadDriveMap(pc->files());
+        PcAccess::setPrinter(*pc, makePrinter(opts.printer));
+        if (!opts.soundLog.empty()) {
+            std::FILE* log = std::fopen(opts.soundLog.c_str(), "w");
+            if (!log) throw FatalError("cannot write the sound log " + opts.soundLog + ": " + std::strerror(errno));
+            PcAccess::setSoundLog(*pc, log);
+        }
+        body(*pc);
+    } catch (const ScriptEnded&) {
+        status = 0;
+    } catch (const Interrupted&) {
+        status = 130;
+    } catch (const FatalError& e) {
+        failure = e.what();
+        status = 1;
+    } catch (const std::exception& e) {
+        failure = std::string("internal error: ") + e.what();
+        status = 1;
+    } catch (...) {
+        failure = "internal error";
+        status = 1;
+    }
+
+    std::vector<std::string> dumpErrors;
+    if (pc) {
+        try {
+            PcAccess::backend(*pc).finish(pc->display());
+        } catch (const std::exception& e) {
+            dumpErrors.push_back(std::string("restoring the display: ") + e.what());
+        } catch (...) {
+        }
+        std::string error;
+        if (!opts.screenText.empty()) {
+            std::string text;
+            snapshots.push_back(screenText(pc->display()));
+            for (const auto& s : snapshots) text += s + kScreenSeparator;
+            if (!writeFileAtomic(opts.screenText, text, error)) dumpErrors.push_back(error);
+        }
+        if (!opts.screenPng.empty() && !writeScreenPng(pc->display(), opts.screenPng, &error))
+            dumpErrors.push_back(error);
+        running = nullptr;
+        pc.reset();  // closes the printer job and the sound log
+    }
+    if (!failure.empty()) std::cerr << name << ": " << failure << "\n";
+    for (const auto& e : dumpErrors) std::cerr << name << ": " << e << "\n";
+    if (!dumpErrors.empty() && status == 0) status = 1;
+    return status;
+}
+
+}  // namespace koru
