@@ -32,9 +32,11 @@ void ItemReader::expectLines(long long lines, bool atLeast) {
     expectedAtLeast_ = atLeast;
 }
 
-void ItemReader::fail(const std::string& what) const {
-    throw DataFileError(label_ + " line " + std::to_string(itemLine_) + ", item " +
-                        std::to_string(itemIndex_) + ": " + what);
+void ItemReader::fail(const std::string& what) const { failAt(itemLine_, itemIndex_, what); }
+
+void ItemReader::failAt(int line, int item, const std::string& what) const {
+    throw DataFileError(label_ + " line " + std::to_string(line) + ", item " +
+                        std::to_string(item) + ": " + what);
 }
 
 void ItemReader::failEndedEarly() const {
@@ -45,6 +47,7 @@ void ItemReader::failEndedEarly() const {
         what += std::to_string(expectedLines_) +
                 (expectedLines_ == 1 ? " more line was expected" : " more lines were expected");
     }
+    if (!endedEarlyNote_.empty()) what += " " + endedEarlyNote_;
     fail(what);
 }
 

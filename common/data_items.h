@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/pc.h"
 
@@ -59,10 +60,8 @@ public:
     // early: "ended early: 12 more lines were expected" (atLeast: "at least
     // 12 more lines"). Set before each record; 0 gives a plain "ended early".
     void expectLines(long long lines, bool atLeast = false);
-
-    // Bytes not yet read: a bound on how many more items the file can hold
-    // (every item but the last takes at least two bytes with its separator).
-    size_t remainingBytes() const { return bytes_.size() - pos_; }
+    // Words added to that message ("(entries 8 and 9 give the degrees 2 and 3)").
+    void setEndedEarlyNote(std::string note) { endedEarlyNote_ = std::move(note); }
 
     // Position of the item read last (or about to be read), for messages.
     int line() const { return itemLine_; }
@@ -71,6 +70,8 @@ public:
 
     // A DataFileError naming the file, the line and the item read last.
     [[noreturn]] void fail(const std::string& what) const;
+    // The same for an item read earlier (its line() and item() kept).
+    [[noreturn]] void failAt(int line, int item, const std::string& what) const;
 
 private:
     // Moves to the start of the next item; throws when the file has ended.
@@ -96,6 +97,7 @@ private:
     int itemIndex_ = 0;
     long long expectedLines_ = 0;
     bool expectedAtLeast_ = false;
+    std::string endedEarlyNote_;
 };
 
 class ItemWriter {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace koru {
@@ -46,9 +47,70 @@ struct NetworkFunction {
     std::vector<Root> zeros;          // n zeros of N(s)
     std::vector<Root> poles;          // m zeros of D(s)
 
-    // Degrees as the file gives them: entries 8 and 9 rounded to nearest.
+    // Degrees as the file gives them: entries 8 and 9 rounded to nearest
+    // (halves to even). An entry that is not a number gives -1; one beyond
+    // the 16-bit range is clamped to it.
     int numeratorDegree() const;
     int denominatorDegree() const;
 };
+
+class DosFiles;  // platform/dos_files.h
+
+// ---- the file ------------------------------------------------------------
+//
+// Layout, one record per line, every line ended by CR LF:
+//   elementCount, nodeCount
+//   elementCount element records: name, value, node A, B, C, D, code
+//   title, sourceFile
+//   50 lines: block entries 1 ... 50
+//   n + 1 numerator and m + 1 denominator coefficients, s^0 first
+//   n zeros and m poles: real part, imaginary part
+// with n and m the block entries 8 and 9 just read. Items are read and
+// written by the rules of common/data_items.h; text after the last pole is
+// ignored.
+//
+// The counts are taken as the file gives them, but a file that cannot be
+// what its counts say is refused with a DataFileError naming the file, the
+// line and the item: a negative element count, node count or degree, a
+// degree whose coefficients and roots could not fit in the rest of the file,
+// a file that ends before its counts are satisfied, a non-numeric item where
+// a number is due.
+
+// Reads a network function from the bytes of a file; `fileLabel` names the
+// file in messages. Throws DataFileError.
+NetworkFunction readNetworkFunction(std::string_view bytes, const std::string& fileLabel);
+
+// Reads the file at a DOS-style path ("DATAFILE.DAT", "C:\WORK\X.??C").
+// A missing or unreadable file is a DataFileError too.
+NetworkFunction readNetworkFunction(const DosFiles& files, const std::string& dosPath);
+
+// The bytes of the file for `model`. Line 1 gives the number of element
+// records in `elements` (elementCount is not consulted). Throws
+// DataFileError (without a file name) when the model cannot be written so
+// that it reads back: list lengths that disagree with the degrees in entries
+// 8 and 9, or a number that is not finite.
+std::string writeNetworkFunction(const NetworkFunction& model);
+
+// Replaces the file at a DOS-style path atomically. On failure returns false
+// and sets `error` to a sentence naming the file and the reason; the old
+// file is then left whole.
+bool writeNetworkFunction(const DosFiles& files, const std::string& dosPath,
+                          const NetworkFunction& model, std::string* error = nullptr);
+
+// ---- write-back preparations ----------------------------------------------
+//
+// tolscan and loopcheck store their settings into the block entries
+// themselves (tolscan 28 ... 31 and 11, loopcheck 24 ... 27, 32, 33 and 11)
+// and write the whole model.
+
+// The model dualfn writes after computing a complementary function: no
+// element records (line 1 is "0,0"), title and file name as read, entry
+// 50 = 1, entry 2 = 1, entry 6 = the larger of the degrees read (entries 8
+// and 9 of `model`), entry 8 = the new numerator's degree, entry 9 = m; the
+// new numerator, the denominator as read, the zeros of the new numerator
+// (`newZeros`, one per degree) and the poles as read.
+NetworkFunction writeBackDualfn(const NetworkFunction& model,
+                                const std::vector<double>& newNumerator,
+                                const std::vector<Root>& newZeros);
 
 }  // namespace koru
