@@ -1,0 +1,125 @@
+#include "common/settings.h"
+
+#include <cmath>
+#include <optional>
+
+#include "common/data_items.h"
+#include "common/number_format.h"
+#include "platform/dos_files.h"
+
+namespace koru {
+namespace {
+
+const char* const kDefaultsUsed = "CGA screen and current directory used";
+
+bool knownGraphicsMode(float mode) { return mode == 2 || mode == 3 || mode == 10 || mode == 11; }
+
+// The general form without its trailing blank: " 2.5", "-5", " .05".
+std::string signedNumber(float value) {
+    std::string s = formatSingle(value);
+    s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+DisplaySettings parseDisplaySettings(std::string_view bytes, const std::string& fileLabel) {
+    ItemReader r{std::string(bytes), fileLabel};
+    r.expectLines(1);
+    DisplaySettings s;
+    s.graphicsMode = r.readSingle();
+    s.xScale = r.readSingle();
+    s.yScale = r.readSingle();
+    s.dataPath = r.readText();
+    return s;
+}
+
+SettingsRead readDisplaySettings(const DosFiles& files) {
+    SettingsRead result;
+    std::optional<std::string> bytes = files.read(SettingsFileName);
+    if (!bytes) {
+        result.usedDefaults = true;
+        result.note = SettingsFileName + (files.exists(SettingsFileName) ? " unreadable: "
+                                                                         : " not found: ") +
+                      kDefaultsUsed;
+        return result;
+    }
+    try {
+        result.settings = parseDisplaySettings(*bytes, SettingsFileName);
+    } catch (const DataFileError& e) {
+        result.settings = DisplaySettings{};
+        result.usedDefaults = true;
+        result.note = std::string(e.what()) + "; " + kDefaultsUsed;
+        return result;
+    }
+    if (!knownGraphicsMode(result.settings.graphicsMode)) {
+        result.note = SettingsFileName + " line 1, item 1: graphics mode " +
+                      plainSingle(result.settings.graphicsMode) +
+                      " is not 2, 3, 10 or 11; CGA screen used";
+        const std::string dataPath = result.settings.dataPath;
+        result.settings = DisplaySettings{};
+        result.settings.dataPath = dataPath;
+        result.usedDefaults = true;
+    }
+    return result;
+}
+
+std::string displaySettingsBytes(const DisplaySettings& settings) {
+    ItemWriter w;
+    w.writeSingle(settings.graphicsMode);
+    w.writeSingle(settings.xScale);
+    w.writeSingle(settings.yScale);
+    w.writeText(settings.dataPath);
+    w.endLine();
+    return w.bytes();
+}
+
+bool writeDisplaySettings(const DosFiles& files, const std::string& dosPath,
+                          const DisplaySettings& settings, std::string* error) {
+    std::string reason;
+    if (!files.writeAtomic(dosPath, displaySettingsBytes(settings), &reason)) {
+        if (error) *error = dosPath + " was not written: " + (reason.empty() ? "write failed" : reason);
+        return false;
+    }
+    return true;
+}
+
+std::string dataFilePath(const std::string& dataPath) { return dataPath + "DATAFILE.DAT"; }
+
+std::string dataFilePath(const std::string& dataPath, const std::string& fileName) {
+    return dataPath + fileName;
+}
+
+float textRowFactor(float graphicsMode) { return graphicsMode > 10 ? 1.2f : 1.0f; }
+
+std::string buildFrequencyLabel(const ParameterBlock& params, FrequencyLabelForm form) {
+    if (params[1] != 1) return "w/wo";
+    if (form == FrequencyLabelForm::Kilohertz) {
+        return "x" + signedNumber(params[2] / 1000.0f) + "KHz";
+    }
+    static const char* const units[] = {"fHz", "pHz", "nHz", "UHz", "mHz", " Hz",
+                                        "KHz", "MHz", "GHz", "THz", "PHz", "EHz"};
+    constexpr int unitCount = 12;
+    float f = params[2];
+    if (f == 0) f = 1;
+    const float hertz = f;
+    int k = 5;
+    // The loops stop when the list runs out: a negative, huge or tiny value
+    // would otherwise scale for ever.
+    if (f > 0 && std::isfinite(f)) {
+        while (f >= 1000 && k < unitCount) {
+            f = f / 1000.0f;
+            ++k;
+        }
+        while (f < 1 && k >= 0) {
+            f = f * 1000.0f;
+            --k;
+        }
+    }
+    if (!(f > 0) || !std::isfinite(f) || k < 0 || k >= unitCount) {
+        return "x" + signedNumber(hertz) + " Hz";
+    }
+    return "x" + signedNumber(f) + units[k];
+}
+
+}  // namespace koru
