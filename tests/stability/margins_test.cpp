@@ -1,0 +1,220 @@
+#include "stability/margins.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+
+#include "common/number_format.h"
+#include "loop_fixtures.h"
+#include "stability/nyquist_transform.h"
+
+namespace koru {
+namespace {
+
+using test::logGrid;
+using test::makeFunction;
+using test::Poly;
+
+// A function swept as the plot does it: grid, table, end rows.
+struct Sweep {
+    NetworkFunction fn;
+    std::vector<float> grid;
+    ResponseTable table;
+    SweepBounds bounds;
+
+    Sweep(const Poly& num, const Poly& den, float lower, float upper, int points)
+        : fn(makeFunction(num, den)), grid(logGrid(lower, upper, points)), bounds{lower, upper} {
+        fillResponseTable(table, fn, grid);
+        computeEndRows(table, fn);
+    }
+    Sweep(NetworkFunction f, std::vector<float> g, SweepBounds b)
+        : fn(std::move(f)), grid(std::move(g)), bounds(b) {
+        fillResponseTable(table, fn, grid);
+        computeEndRows(table, fn);
+    }
+    Margins margins() const { return findMargins(fn, grid, table, bounds); }
+};
+
+TEST(Marks, BitPatterns) {
+    EXPECT_EQ(std::bit_cast<uint32_t>(zeroFrequencyMark), 0x0040001Du);
+    EXPECT_NEAR(zeroFrequencyMark, 5.877512e-39f, 1e-44f);
+}
+
+TEST(UnitCrossings, PhaseMarginOfTwoOverSPlusOne) {
+    const Sweep sweep({2}, {1, 1}, 0.01f, 100.0f, 100);
+    const MarginList list = sweep.margins().unitCrossings;
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.rows[0].phase, -700.0f);
+    EXPECT_NEAR(list.result(1).frequency, std::sqrt(3.0), 3e-7);
+    EXPECT_NEAR(decibels(list.result(1).magnitude), 0.0, 1e-5);
+    EXPECT_NEAR(shownPhase(list.result(1).phase), -60.0, 1e-4);
+    EXPECT_EQ(marginFrequencyText(list.result(1).frequency), "\x10 1.73E+00");
+    EXPECT_EQ(marginPhaseText(list.result(1).phase), formatPictureSingle(" +###.##", -60.0f));
+}
+
+// Above w = 4 neighbouring singles are more than 3E-07 apart: the bisection
+// must stop when its midpoint is one of its ends.
+TEST(UnitCrossings, BisectionEndsWhereSinglesAreSparse) {
+    const Sweep sweep({10}, {1, 1}, 0.01f, 100.0f, 100);
+    const MarginList list = sweep.margins().unitCrossings;
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_NEAR(list.result(1).frequency, std::sqrt(99.0), 2e-6);
+    EXPECT_NEAR(shownPhase(list.result(1).phase), -84.26, 0.005);
+
+    // The same far out: 1000/(s+1) crosses at w = 999.9995.
+    const Sweep far({1000}, {1, 1}, 1.0f, 10000.0f, 50);
+    const MarginList farList = far.margins().unitCrossings;
+    ASSERT_EQ(farList.count(), 1);
+    EXPECT_NEAR(farList.result(1).frequency, std::sqrt(999999.0), 1e-4);
+}
+
+TEST(UnitCrossings, EndPointsOnTheUnitCircle) {
+    // (s+2)/(s+1)... no: |P(0)| = 1 with P = (2s+1)/(s+1): P(0) = 1, P(inf) = 2.
+    const Sweep start({1, 2}, {1, 1}, 0.1f, 10.0f, 20);
+    const MarginList a = start.margins().unitCrossings;
+    ASSERT_EQ(a.count(), 1);
+    EXPECT_EQ(a.result(1).frequency, zeroFrequencyMark);
+    EXPECT_EQ(a.result(1).magnitude, 1.0f);
+    EXPECT_EQ(marginFrequencyText(a.result(1).frequency), "\x10  +0     ");
+
+    // P = (s+2)/(s+1): P(inf) = 1, recorded with the direction row N + 3.
+    const Sweep end({2, 1}, {1, 1}, 0.1f, 10.0f, 20);
+    const MarginList b = end.margins().unitCrossings;
+    ASSERT_EQ(b.count(), 1);
+    EXPECT_EQ(b.result(1).frequency, infinityMark);
+    EXPECT_EQ(marginFrequencyText(b.result(1).frequency), "\x10  +oo    ");
+}
+
+// 5/(s+3) has |P| = 1 exactly at the grid point w = 4: both intervals around
+// it see the sign change and find the same crossing, which is kept once.
+TEST(UnitCrossings, GridPointOnTheCircleGivesOneEntry) {
+    const Sweep sweep(makeFunction({5}, {3, 1}), {1.0f, 4.0f, 8.0f}, SweepBounds{1.0f, 8.0f});
+    ASSERT_EQ(sweep.table.point(2).magnitude, 1.0f);
+    const MarginList list = sweep.margins().unitCrossings;
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.result(1).frequency, 4.0f);
+    EXPECT_EQ(list.result(1).magnitude, 1.0f);
+}
+
+TEST(AxisCrossings, ThirdOrderLowPass) {
+    const Sweep sweep({1}, {1, 3, 3, 1}, 0.1f, 10.0f, 100);
+    const AxisCrossings axis = sweep.margins().axis;
+    EXPECT_EQ(axis.negative.rows[0].magnitude, -1.0f);
+    ASSERT_EQ(axis.negative.count(), 1);
+    const MarginRow& g = axis.negative.result(1);
+    EXPECT_NEAR(g.frequency, std::sqrt(3.0), 1e-6);
+    EXPECT_NEAR(g.magnitude, 0.125, 1e-6);
+    EXPECT_NEAR(decibels(g.magnitude), -18.06, 0.005);
+    EXPECT_NEAR(g.phase, 180.0, 1e-3);
+
+    // The end points: w = 0 at 0 dB and w = infinity at magnitude 0.
+    ASSERT_EQ(axis.positive.count(), 2);
+    EXPECT_EQ(axis.positive.result(1).frequency, zeroFrequencyMark);
+    EXPECT_EQ(axis.positive.result(1).magnitude, 1.0f);
+    EXPECT_EQ(marginFrequencyText(axis.positive.result(1).frequency), "\x10  +0     ");
+    EXPECT_EQ(marginMagnitudeText(axis.positive.result(1).magnitude),
+              formatPictureSingle("  ##.##^^^^", 0.0f));
+    EXPECT_EQ(axis.positive.result(2).frequency, infinityMark);
+    EXPECT_EQ(axis.positive.result(2).magnitude, 0.0f);
+    EXPECT_EQ(marginMagnitudeText(0.0f), "    -oo    ");
+}
+
+// End points of phase 180 lie on the real axis too. -3/(s+2): P(0) = -1.5,
+// P(inf) = 0, both at phase 180; the curve leaves -1.5 along the axis, which
+// must not be refined into a crossing near w = 0.
+TEST(AxisCrossings, EndPointsOfPhase180AreRecorded) {
+    for (float lower : {0.01f, 1e-5f}) {
+        const Sweep sweep({-3}, {2, 1}, lower, 100.0f, 100);
+        const AxisCrossings axis = sweep.margins().axis;
+        EXPECT_EQ(axis.positive.count(), 0) << lower;
+        ASSERT_EQ(axis.negative.count(), 2) << lower;
+        EXPECT_EQ(axis.negative.result(1).frequency, zeroFrequencyMark);
+        EXPECT_EQ(axis.negative.result(1).magnitude, 1.5f);
+        EXPECT_EQ(axis.negative.result(1).phase, 180.0f);
+        EXPECT_EQ(axis.negative.result(2).frequency, infinityMark);
+        EXPECT_EQ(axis.negative.result(2).magnitude, 0.0f);
+        EXPECT_EQ(marginPhaseText(180.0f), formatPictureSingle(" +###.##", 180.0f));
+    }
+}
+
+// A zero on the frequency axis turns the phase by 180 at once: the sign
+// change of sin(phase) there is a jump and is dropped; the genuine crossing
+// of (s^2+1)/(s+1)^3 at w = sqrt 3 (|P| = 0.25, phase 0) is kept.
+TEST(AxisCrossings, PhaseJumpIsNotACrossing) {
+    const Sweep sweep({1, 0, 1}, {1, 3, 3, 1}, 0.01f, 100.0f, 100);
+    const AxisCrossings axis = sweep.margins().axis;
+    EXPECT_EQ(axis.negative.count(), 0);
+    // The scan's findings first, then the end points w = 0 and w = infinity.
+    ASSERT_EQ(axis.positive.count(), 3);
+    EXPECT_NEAR(axis.positive.result(1).frequency, std::sqrt(3.0), 1e-6);
+    EXPECT_NEAR(axis.positive.result(1).magnitude, 0.25, 1e-6);
+    EXPECT_EQ(axis.positive.result(2).frequency, zeroFrequencyMark);
+    EXPECT_EQ(axis.positive.result(3).frequency, infinityMark);
+}
+
+// ((1 - s)/(1 + s))^20: |P| = 1 at every frequency, so |P| - 1 changes sign
+// all along the grid: far more than 19 unit crossings. Above w = 84 the
+// powers overflow single precision; those grid points have no value and
+// give no crossings.
+TEST(MarginLists, AtMost19UnitCrossings) {
+    const Sweep sweep(test::power({1, -1}, 20), test::power({1, 1}, 20), 0.01f, 100.0f, 1200);
+    const Margins m = sweep.margins();
+    EXPECT_EQ(m.unitCrossings.count(), 19);
+    // The phase winds -40 atan(w): 10 crossings of each half axis, the first
+    // negative one at atan(w) = 4.5 degrees.
+    ASSERT_EQ(m.axis.negative.count(), 10);
+    EXPECT_NEAR(m.axis.negative.result(1).frequency, std::tan(4.5 * M_PI / 180), 1e-5);
+    for (const MarginList* list : {&m.axis.positive, &m.axis.negative}) {
+        for (int i = 1; i <= list->count(); ++i) {
+            EXPECT_FALSE(isInfiniteMagnitude(list->result(i).magnitude)) << i;
+        }
+    }
+}
+
+// -(ten lightly damped zero pairs) / (s (ten pole pairs)), interlaced: the
+// phase swings between 90 and 270 ten times, crossing the negative real axis
+// 20 times. The list keeps 19; later findings overwrite row 20.
+TEST(MarginLists, AtMost19AxisCrossingsOnOneSide) {
+    Poly num{-1};
+    Poly den{0, 1};
+    for (int k = 0; k < 10; ++k) {
+        const double a = std::pow(10.0, -1.3 + 0.28 * k);
+        const double b = a * std::pow(10.0, 0.14);
+        num = test::multiply(num, {a * a, 0.2 * a, 1});
+        den = test::multiply(den, {b * b, 0.2 * b, 1});
+    }
+    const Sweep sweep(num, den, 0.03f, 50.0f, 1200);
+    const AxisCrossings axis = sweep.margins().axis;
+    EXPECT_EQ(axis.positive.count(), 0);
+    ASSERT_EQ(axis.negative.count(), 19);
+    for (int i = 2; i <= 19; ++i) {
+        EXPECT_GT(axis.negative.result(i).frequency, axis.negative.result(i - 1).frequency);
+        EXPECT_NEAR(axis.negative.result(i).phase, 180.0, 0.01);
+    }
+}
+
+TEST(MarginLists, PoleOnTheGridStaysFinite) {
+    // 1/((s^2+1)(s+1)) on a grid that holds w = 1 exactly.
+    const Sweep sweep(makeFunction({1}, {1, 1, 1, 1}), test::linearGrid(0.5f, 1.5f, 11),
+                      SweepBounds{0.5f, 1.5f});
+    const Margins m = sweep.margins();
+    for (const MarginList* list : {&m.unitCrossings, &m.axis.positive, &m.axis.negative}) {
+        for (int i = 1; i <= list->count(); ++i) {
+            EXPECT_FALSE(std::isnan(list->result(i).magnitude));
+            EXPECT_FALSE(std::isnan(list->result(i).phase));
+        }
+    }
+}
+
+TEST(MarginTexts, SpecialFields) {
+    EXPECT_EQ(marginFrequencyText(0.0f), "\x10   0     ");
+    EXPECT_EQ(marginFrequencyText(zeroFrequencyMark), "\x10  +0     ");
+    EXPECT_EQ(marginFrequencyText(infinityMark), "\x10  +oo    ");
+    EXPECT_EQ(marginFrequencyText(-infinityMark * 1.5f), "\x10  -oo    ");
+    EXPECT_EQ(marginMagnitudeText(infinityMark), "    +oo    ");
+    EXPECT_EQ(marginMagnitudeText(0.125f), formatPictureSingle("  ##.##^^^^", -18.0618f));
+}
+
+}  // namespace
+}  // namespace koru
