@@ -72,9 +72,10 @@ class DosFiles;  // platform/dos_files.h
 // The counts are taken as the file gives them, but a file that cannot be
 // what its counts say is refused with a DataFileError naming the file, the
 // line and the item: a negative element count, node count or degree, a
-// degree whose coefficients and roots could not fit in the rest of the file,
-// a file that ends before its counts are satisfied, a non-numeric item where
-// a number is due.
+// degree beyond 32767, a file that ends before its counts are satisfied
+// ("ended early: 12 more lines were expected", with the degrees once they
+// are known), a non-numeric item where a number is due. Lists grow only as
+// their items are read, so no count makes a large allocation.
 
 // Reads a network function from the bytes of a file; `fileLabel` names the
 // file in messages. Throws DataFileError.
