@@ -1,8 +1,13 @@
-// koru: the launcher of the suite.
-#include "platform/pc.h"
+// koru: the launcher of the suite. Title, video card and data drive
+// selection (stored in CARD____.DAT), and the main menu that starts the
+// circuit programs and a shell.
+#include "launcher/launcher.h"
 
 int main(int argc, char** argv) {
-    return koru::runProgram(argc, argv, {"koru", "the KORU launcher"}, [](koru::Pc& pc) {
-        pc.display().setMode(0);
-    });
+    return koru::runProgram(argc, argv,
+                            {"koru", "the KORU launcher: title, video card and data drive, main menu"},
+                            [](koru::Pc& pc) {
+                                koru::LauncherState state;
+                                koru::runLauncher(pc, state);
+                            });
 }

@@ -1,0 +1,24 @@
+#include "launcher/card_file.h"
+
+#include "launcher/selections.h"
+
+namespace koru {
+
+bool readCardFile(Pc& pc, DisplaySettings& settings) {
+    // A missing or malformed file gives the defaults with an empty path;
+    // koru writes a new file after the selections, so nothing is said.
+    SettingsRead read = readDisplaySettings(pc.files());
+    settings = read.settings;
+    settings.dataPath = upperCase(settings.dataPath);
+    return !read.usedDefaults;
+}
+
+bool writeDataCardFile(Pc& pc, const DisplaySettings& settings, std::string* error) {
+    return writeDisplaySettings(pc.files(), settings.dataPath + CardFileName, settings, error);
+}
+
+bool writeCurrentCardFile(Pc& pc, const DisplaySettings& settings, std::string* error) {
+    return writeDisplaySettings(pc.files(), CardFileName, settings, error);
+}
+
+}  // namespace koru

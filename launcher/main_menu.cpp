@@ -1,0 +1,48 @@
+#include "launcher/main_menu.h"
+
+#include "common/screen_kit.h"
+#include "launcher/child_program.h"
+#include "launcher/frame_animation.h"
+#include "launcher/title.h"
+
+namespace koru {
+
+namespace {
+
+enum Item { Circuit = 1, Functions = 2, FlowGraphs = 3, Shell = 4, MainExit = 5 };
+
+}  // namespace
+
+std::vector<std::string> mainMenuItems() {
+    return {CircuitAnalysisItem, " Network Functions Processing", " Signal Flow Graphs",
+            " Shell (Exit to DOS & Return)", " Exit to DOS"};
+}
+
+void runMainMenu(Pc& pc, LauncherState& state) {
+    Display& d = pc.display();
+    const std::vector<std::string> items = mainMenuItems();
+    for (;;) {
+        d.setColor(NormalFg, NormalBg);
+        explodeFrame(pc, state, 4);
+        growMenuFrame(pc, state, 17, 10, 0);
+        state.mainSelection = 1;
+        writeAt(d, 4, 30, "    MAIN MENU       ");
+        writeAt(d, 5, 23, rule(34));
+        int item = runMenu(pc, items, state.mainSelection, 7, 24, MainExit, 34, MenuFamily::Koru);
+
+        d.setColor(NormalFg, NormalBg);
+        d.clear();
+        d.locate(12, 30);
+        switch (item) {
+        case Circuit: startChildProgram(pc, state, "NODAL.EXE"); break;
+        case Functions: startChildProgram(pc, state, "POLYX.EXE"); break;
+        case FlowGraphs:
+            if (startChildProgram(pc, state, "VEKTOR.EXE")) pc.waitKey();
+            break;
+        case Shell: startShell(pc, state); break;
+        default: return;
+        }
+    }
+}
+
+}  // namespace koru

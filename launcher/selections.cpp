@@ -1,0 +1,61 @@
+#include "launcher/selections.h"
+
+#include <cctype>
+
+namespace koru {
+
+const std::vector<VideoCard>& videoCards() {
+    static const std::vector<VideoCard> cards = {
+        {" CGA Color", 2, 1, 1},                     // 640 x 200
+        {" Hercules", 3, 1.125f, 1.74f},             // 720 x 348
+        {" EGA and VGA Medium", 10, 1, 1.75f},       // 640 x 350
+        {" VGA and MCGA", 11, 1, 2.4f},              // 640 x 480
+    };
+    return cards;
+}
+
+std::vector<std::string> videoCardItems() {
+    std::vector<std::string> items;
+    for (const VideoCard& c : videoCards()) items.push_back(c.item);
+    items.push_back(" Exit to DOS");
+    return items;
+}
+
+int videoCardPreselection(float graphicsMode) {
+    const std::vector<VideoCard>& cards = videoCards();
+    for (size_t i = 0; i < cards.size(); ++i)
+        if (cards[i].graphicsMode == graphicsMode) return static_cast<int>(i) + 1;
+    return 1;
+}
+
+void applyVideoCard(int item, DisplaySettings& settings) {
+    const std::vector<VideoCard>& cards = videoCards();
+    if (item < 1 || item > static_cast<int>(cards.size())) return;
+    const VideoCard& c = cards[static_cast<size_t>(item - 1)];
+    settings.graphicsMode = c.graphicsMode;
+    settings.xScale = c.xScale;
+    settings.yScale = c.yScale;
+}
+
+DriveMenu driveMenu(const std::string& dataPath) {
+    DriveMenu menu;
+    menu.items = {"A:", "B:", "C:", "D:", "E:", "F:", "Other Drive or Path: ",
+                  "New Data Drive or Path", "Exit"};
+    if (dataPath.empty()) return menu;
+    for (int i = 1; i < OtherPathItem; ++i) {
+        if (menu.items[static_cast<size_t>(i - 1)] == dataPath) {
+            menu.preselection = i;
+            return menu;
+        }
+    }
+    menu.preselection = OtherPathItem;
+    menu.items[OtherPathItem - 1] += dataPath;
+    return menu;
+}
+
+std::string upperCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace koru

@@ -1,0 +1,48 @@
+#include "launcher/video_card_menu.h"
+
+#include "common/screen_kit.h"
+#include "launcher/card_file.h"
+#include "launcher/frame_animation.h"
+#include "launcher/selections.h"
+
+namespace koru {
+
+namespace {
+
+constexpr int HerculesItem = 2;
+constexpr int VideoExitItem = 5;
+const std::string HerculesDriver = "QBHERC.COM";
+
+}  // namespace
+
+Next runVideoCardSelection(Pc& pc, LauncherState& state) {
+    Display& d = pc.display();
+    pc.flushKeys();
+    readCardFile(pc, state.settings);
+
+    d.setColor(NormalFg, NormalBg);
+    explodeFrame(pc, state, 4);
+    state.videoSelection = videoCardPreselection(state.settings.graphicsMode);
+    growMenuFrame(pc, state, 17, 10, 0);
+    writeAt(d, 4, 30, "Video Card Selection");
+    writeAt(d, 5, 23, rule(34));
+    std::vector<std::string> items = videoCardItems();
+    int item = runMenu(pc, items, state.videoSelection, 7, 24, VideoExitItem, 34, MenuFamily::Koru);
+
+    if (item == VideoExitItem) {
+        d.setColor(NormalFg, NormalBg);
+        d.clear();
+        return Next::EndProgram;
+    }
+    applyVideoCard(item, state.settings);
+    if (item == HerculesItem) {
+        // The Hercules graphics driver of the old PC; where there is none,
+        // nothing needs loading and nothing is said.
+        d.locate(23, 1);
+        if (pc.commandExists(HerculesDriver)) pc.runCommand(HerculesDriver);
+        d.clear();
+    }
+    return Next::Continue;
+}
+
+}  // namespace koru
