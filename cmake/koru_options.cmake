@@ -29,4 +29,6 @@ function(koru_program exe lib)
   add_executable(${exe} ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
   koru_set_options(${exe})
   target_link_libraries(${exe} PRIVATE ${lib})
+  # Programs go to the top of the build folder: build/loopcheck, build/koru.
+  set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 endfunction()

@@ -78,7 +78,7 @@ int KoruRun::run(const std::string& keys, const std::string& env) {
     write("keys.txt", keys);
     fs::remove(dir_ / "screen.txt");
     fs::remove(dir_ / "sound.txt");
-    std::string koru = std::string(KORU_BIN_DIR) + "/launcher/koru";
+    std::string koru = std::string(KORU_BIN_DIR) + "/koru";
     std::string command = "cd '" + dir_.string() + "' && " + env + " '" + koru +
                           "' --keys-file keys.txt --screen-text screen.txt --sound-log sound.txt"
                           " > output.txt 2>&1 < /dev/null";
