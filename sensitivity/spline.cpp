@@ -25,7 +25,9 @@ void fillAbscissas(const FineAbscissas& range, FineCurve& curve) {
     } else {
         const float a = static_cast<float>(std::pow(10.0, range.lowDecade));
         const float b = static_cast<float>(std::pow(10.0, range.highDecade));
-        const float ratio = std::pow(b / a, 1.0f / static_cast<float>(count));
+        // The quotient and the exponent are singles, and so is the power.
+        const float ratio = static_cast<float>(
+            std::pow(static_cast<double>(b / a), static_cast<double>(1.0f / static_cast<float>(count))));
         curve.fineFrequency[0] = a;
         for (int i = 1; i <= count; ++i)
             curve.fineFrequency[static_cast<size_t>(i)] =
@@ -34,6 +36,12 @@ void fillAbscissas(const FineAbscissas& range, FineCurve& curve) {
 }
 
 }  // namespace
+
+FineAbscissas fineAbscissas(const SweepSettings& settings) {
+    const DecadeBounds bounds = decadeBounds(settings.lowerFrequency, settings.upperFrequency);
+    return {settings.linearScale != 0, settings.lowerFrequency, settings.upperFrequency,
+            bounds.lowDecade, bounds.highDecade};
+}
 
 void solveTridiagonal(int n, std::vector<float>& a, std::vector<float>& b,
                       std::vector<float>& c, std::vector<float>& d) {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "common/frequency_grid.h"
+
 namespace koru {
 
 struct FineCurve {
@@ -23,6 +25,10 @@ struct FineAbscissas {
     int lowDecade = 0;
     int highDecade = 0;
 };
+
+// The fine abscissas for the sweep settings, with the decade bounds of the
+// frequency grid (so that the fine curve runs over the same range).
+FineAbscissas fineAbscissas(const SweepSettings& settings);
 
 // Solves the tridiagonal system of n unknowns in place; the arrays are
 // numbered 1 ... n (entry 0 unused): diagonal a(1 ... n), lower b(2 ... n),
