@@ -20,13 +20,13 @@ ComplementInput complementInput(const NetworkFunction& nf) {
 
 std::optional<std::string> refusedDegreeMessage(int numeratorDegree, int denominatorDegree) {
     const int degree = std::max(numeratorDegree, denominatorDegree);
-    const char* which = numeratorDegree >= denominatorDegree ? "numerator" : "denominator";
+    const std::string which = numeratorDegree >= denominatorDegree ? "Numerator" : "Denominator";
     if (degree > capacityDegreeLimit)
-        return std::string("The ") + which + " degree " + std::to_string(degree) +
+        return which + " degree " + std::to_string(degree) +
                " is above 20, the largest degree dualfn can hold.";
     if (degree > computedDegreeLimit)
-        return std::string("The ") + which + " degree " + std::to_string(degree) +
-               " is above 10, the largest degree the complement is computed for.";
+        return which + " degree " + std::to_string(degree) +
+               " is above 10: the complement is computed up to degree 10.";
     return std::nullopt;
 }
 

@@ -286,10 +286,12 @@ TEST(RefusedDegree, AboveTenAndAboveTwenty) {
     EXPECT_FALSE(refusedDegreeMessage(10, 10).has_value());
     EXPECT_FALSE(refusedDegreeMessage(0, 4).has_value());
     ASSERT_TRUE(refusedDegreeMessage(2, 11).has_value());
-    EXPECT_NE(refusedDegreeMessage(2, 11)->find("denominator degree 11"), std::string::npos);
+    EXPECT_NE(refusedDegreeMessage(2, 11)->find("Denominator degree 11"), std::string::npos);
     ASSERT_TRUE(refusedDegreeMessage(21, 3).has_value());
-    EXPECT_NE(refusedDegreeMessage(21, 3)->find("numerator degree 21"), std::string::npos);
+    EXPECT_NE(refusedDegreeMessage(21, 3)->find("Numerator degree 21"), std::string::npos);
     EXPECT_NE(refusedDegreeMessage(21, 3)->find("20"), std::string::npos);
+    EXPECT_LE(refusedDegreeMessage(99, 3)->size(), 78u);  // one screen line
+    EXPECT_LE(refusedDegreeMessage(3, 19)->size(), 78u);
 }
 
 }  // namespace

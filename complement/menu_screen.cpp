@@ -1,0 +1,40 @@
+#include "complement/menu_screen.h"
+
+#include <string>
+#include <vector>
+
+#include "common/screen_kit.h"
+#include "complement/result_screens.h"
+
+namespace koru {
+
+int runMenuScreen(Pc& pc, DualfnState& state) {
+    static const std::vector<std::string> items = {"High Pass", "Low Pass", "Exit"};
+    Display& d = pc.display();
+    d.setColor(HighlightFg, HighlightBg);
+    d.locate(1, 1);
+    padTo(d, 80);
+    writeAt(d, 1, 25, "*** COMPLEMENTARY FUNCTION *** ");
+    d.setColor(NormalFg, NormalBg);
+    writeAt(d, 8, 30, "  TYPE OF FUNCTION ");
+    writeAt(d, 9, 26, rule(28));
+    drawFrame(d, 10, 26, 14, 53);
+    showSettingsNoteOnce(pc, state.session);
+    return runMenu(pc, items, state.menuSelection, 10, 27, 3, 24, MenuFamily::Dualfn,
+                   state.session.model.sourceFile);
+}
+
+void runDualfnMenu(Pc& pc, DualfnState& state) {
+    for (;;) {
+        const int choice = runMenuScreen(pc, state);
+        if (choice != 1 && choice != 2) return;
+        computeComplement(pc, state, choice == 1 ? FunctionType::highPass : FunctionType::lowPass);
+        Display& d = pc.display();
+        d.resetTextWindow();
+        d.showCursor(false);
+        d.setColor(NormalFg, NormalBg);
+        d.clear();
+    }
+}
+
+}  // namespace koru

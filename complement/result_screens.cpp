@@ -1,0 +1,191 @@
+#include "complement/result_screens.h"
+
+#include "common/number_format.h"
+#include "common/screen_kit.h"
+#include "complement/accuracy_entry.h"
+
+namespace koru {
+
+namespace {
+
+constexpr int WindowTop = 2, WindowBottom = 25;
+
+std::string integer(int value) { return formatDouble(value); }
+
+// A line of the log in 7 on 8, ended by a line end.
+void logLine(Display& d, const std::string& text) {
+    d.print(text);
+    d.newLine();
+}
+
+void heading(Display& d, const std::string& text) {
+    d.setColor(HighlightFg, HighlightBg);
+    d.locate(25, 1);
+    d.print(text);
+    padTo(d, 80);
+    d.setColor(NormalFg, NormalBg);
+    d.newLine();
+}
+
+void statusLine(Display& d, const std::string& text) {
+    d.setColor(HighlightFg, HighlightBg);
+    d.locate(25, 1);
+    d.print(text);
+    padTo(d, 80);
+}
+
+}  // namespace
+
+double askAccuracy(Pc& pc) {
+    Display& d = pc.display();
+    d.setTextWindow(WindowTop, WindowBottom);
+    d.setColor(NormalFg, NormalBg);
+    d.clear();
+    drawFrame(d, 10, 20, 12, 53);
+    const std::string shownDefault = formatSingle(float(defaultAccuracy));
+    d.locate(11, 21);
+    d.print("Enter ACCURACY   :" + shownDefault);
+    d.newLine();
+    std::optional<double> entered;
+    for (;;) {
+        d.locate(11, 40);
+        d.setCursorShape(0, 13);
+        d.showCursor(true);
+        // Up to column 52, inside the frame.
+        entered = parseAccuracyEntry(pc.readLine(13));
+        d.showCursor(false);
+        if (entered) break;
+        pc.beep();
+        writeAt(d, 14, 20, "Not a number. Type a number such as .0001 or");
+        writeAt(d, 15, 20, "press Enter alone for the default.");
+        d.locate(11, 39);
+        d.print(shownDefault);
+        padTo(d, 52);
+    }
+    d.clear();
+    return accuracyFromEntry(*entered, defaultAccuracy);
+}
+
+void showDifferenceList(Display& d, const DifferencePolynomial& c) {
+    d.setColor(NormalFg, NormalBg);
+    d.newLine();
+    for (int i = 0; i <= 20; i += 2)
+        logLine(d, "C(" + integer(i) + ")=" + formatDouble(c[static_cast<size_t>(i)]));
+}
+
+void showZeroSearchStatus(Display& d) {
+    statusLine(d, " Computation of Zeros and Poles.");
+    d.locate(25, 60);
+    d.print("Please Wait...");
+    padTo(d, 80);
+}
+
+std::vector<std::string> rootFinderMessages(RootSearchStatus status) {
+    if (status == RootSearchStatus::iterationLimit)
+        return {" Maximum number of iterations has been exceeded.", ""};
+    return {" The interval size has been quartered 20 times and  the tolerance for functional",
+            " eveluations is still not met."};
+}
+
+void showRootFinderReport(Pc& pc, const RootSearchOutcome& outcome) {
+    pc.tone(500, 1);
+    pc.tone(900, 1);
+    Display& d = pc.display();
+    const std::vector<std::string> messages = rootFinderMessages(outcome.status);
+    const std::string rows[4] = {" *** ERROR in solve polynomial and rootfinder subroutine ",
+                                 messages[0], messages[1], " Please Wait..."};
+    d.setColor(HighlightFg, HighlightBg);
+    for (int r = 0; r < 4; ++r) {
+        d.locate(22 + r, 1);
+        d.print(rows[r]);
+        padTo(d, 80);
+    }
+}
+
+void showZeroList(Display& d, const ZeroTable& zeros, int count) {
+    heading(d, std::string(9, ' ') + " ***   ZEROS OF FUNCTION   *** ");
+    for (int i = 1; i <= count; ++i) {
+        d.print(integer(i) + "). " + formatDouble(zeros.entry(i).re));
+        d.locate(d.cursorRow(), 40);
+        logLine(d, formatDouble(zeros.entry(i).im));
+    }
+    d.newLine();
+}
+
+void showSelectedZeros(Display& d, const std::vector<Root>& zeros) {
+    heading(d, "        ***  POSITIVE ZEROS OF FUNCTION  ***");
+    for (const Root& z : zeros) {
+        d.print(formatDouble(z.re));
+        d.nextZone();
+        logLine(d, formatDouble(z.im));
+    }
+    d.newLine();
+}
+
+void showCoefficientStatus(Display& d) {
+    statusLine(d, " Computation Coefficients of Complementary Transfer Function.  Please Wait...");
+}
+
+void showCoefficients(Display& d, const ComplementNumerator& nc) {
+    heading(d, "   ***  COEFFICIENTS OF COMPLEMENTARY TRANSFER FUNCTION (Numerator) ***");
+    for (int k = nc.degree; k >= 0; --k)
+        logLine(d, "A(" + integer(k) + ") =" + formatDouble(nc.c[static_cast<size_t>(k)]));
+    d.newLine();
+}
+
+std::string checkWarning(double error) {
+    if (!(error < 1E30)) return " |Hc(jw)|^2 + |H(jw)|^2 is not 1 (no true complement).";
+    return " |Hc(jw)|^2 + |H(jw)|^2 differs from 1 by" + formatSingle(float(error)) +
+           "(no true complement).";
+}
+
+void waitForKeyPrompt(Pc& pc) {
+    Display& d = pc.display();
+    d.setColor(HighlightFg, HighlightBg);
+    d.locate(25, 1);
+    d.print(" Press a Key to Continue...");
+    padTo(d, 80);
+    d.setColor(NormalFg, NormalBg);
+    pc.waitKey();
+}
+
+void computeComplement(Pc& pc, DualfnState& state, FunctionType type) {
+    Display& d = pc.display();
+    const NetworkFunction& model = state.session.model;
+
+    if (auto refused = refusedDegreeMessage(model.numeratorDegree(), model.denominatorDegree())) {
+        d.setTextWindow(WindowTop, WindowBottom);
+        d.setColor(NormalFg, NormalBg);
+        d.clear();
+        writeAt(d, 11, 2, *refused);
+        writeAt(d, 12, 2, "No complementary function is computed.");
+        pc.beep();
+        waitForKeyPrompt(pc);
+        return;
+    }
+
+    const double accuracy = askAccuracy(pc);
+    const ComplementInput input = complementInput(model);
+    const ComplementComputation r = solveComplement(input, type, accuracy);
+
+    showDifferenceList(d, r.difference);
+    pc.beep();
+    showZeroSearchStatus(d);
+    if (r.search.failed()) showRootFinderReport(pc, r.search);
+    showZeroList(d, r.zeros, r.zeroCount);
+    if (r.search.failed()) {
+        logLine(d, " The zeros were not all found: no complementary function is computed.");
+        pc.beep();
+        waitForKeyPrompt(pc);
+        return;
+    }
+    showSelectedZeros(d, r.selected);
+    showCoefficientStatus(d);
+    showCoefficients(d, r.numerator);
+    if (!r.checkPassed()) logLine(d, checkWarning(r.checkError));
+    pc.beep();
+    keepResult(state, type, r);
+    waitForKeyPrompt(pc);
+}
+
+}  // namespace koru
