@@ -86,7 +86,7 @@ int DualfnRun::run(const std::string& keys) {
     std::ofstream(dir_ / "keys.txt", std::ios::binary) << keys;
     fs::remove(dir_ / "screen.txt");
     fs::remove(dir_ / "sound.txt");
-    const std::string dualfn = std::string(KORU_BIN_DIR) + "/complement/dualfn";
+    const std::string dualfn = std::string(KORU_BIN_DIR) + "/dualfn";
     const std::string command = "cd '" + dir_.string() + "' && '" + dualfn +
                                 "' --keys-file keys.txt --screen-text screen.txt"
                                 " --sound-log sound.txt > output.txt 2>&1 < /dev/null";

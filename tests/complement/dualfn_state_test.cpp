@@ -1,0 +1,62 @@
+// What dualfn keeps from a computation and what Exit writes.
+#include <gtest/gtest.h>
+
+#include "complement/dualfn_state.h"
+
+namespace koru {
+namespace {
+
+DualfnState stateFor(std::vector<double> a, std::vector<double> b) {
+    DualfnState s;
+    NetworkFunction& nf = s.session.model;
+    nf.title = "T";
+    nf.sourceFile = "F.??C";
+    nf.numerator = a;
+    nf.denominator = b;
+    nf.params[8] = float(a.size() - 1);
+    nf.params[9] = float(b.size() - 1);
+    nf.params[6] = float(std::max(a.size(), b.size()) - 1);
+    nf.zeros.assign(a.size() - 1, Root{});
+    nf.poles.assign(b.size() - 1, Root{-1, 0});
+    nf.elements.resize(1);
+    nf.elementCount = 1;
+    return s;
+}
+
+ComplementComputation compute(const DualfnState& s, FunctionType type) {
+    return solveComplement(complementInput(s.session.model), type, defaultAccuracy);
+}
+
+TEST(DualfnState, NothingToSaveBeforeAResult) {
+    const DualfnState s = stateFor({0.5}, {1, 1});
+    EXPECT_FALSE(modelToSave(s).has_value());
+}
+
+TEST(DualfnState, SavedModelCarriesTheComplementAndItsZeros) {
+    DualfnState s = stateFor({0.5}, {1, 1});
+    keepResult(s, FunctionType::highPass, compute(s, FunctionType::highPass));
+    ASSERT_EQ(s.functionType, FunctionType::highPass);
+    const std::optional<NetworkFunction> m = modelToSave(s);
+    ASSERT_TRUE(m.has_value());
+    EXPECT_TRUE(m->elements.empty());
+    EXPECT_EQ(m->params[50], 1);
+    EXPECT_EQ(m->params[8], 1);
+    EXPECT_EQ(m->numerator, (std::vector<double>{-0.8660254037844387, 1}));
+    EXPECT_EQ(m->zeros, (std::vector<Root>{{0.8660254037844387, 0}}));
+    EXPECT_EQ(m->poles, s.session.model.poles);
+    // The function in memory stays as read.
+    EXPECT_EQ(s.session.model.numerator, std::vector<double>{0.5});
+}
+
+TEST(DualfnState, AFailedSearchKeepsTheResultBeforeIt) {
+    DualfnState s = stateFor({0.5}, {1, 1});
+    keepResult(s, FunctionType::highPass, compute(s, FunctionType::highPass));
+    ComplementComputation failed;
+    failed.search = {RootSearchStatus::quarteringLimit, 3};
+    keepResult(s, FunctionType::lowPass, failed);
+    EXPECT_EQ(s.functionType, FunctionType::highPass);
+    EXPECT_EQ(modelToSave(s)->numerator, (std::vector<double>{-0.8660254037844387, 1}));
+}
+
+}  // namespace
+}  // namespace koru
