@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "common/frequency_grid.h"
 #include "common/number_format.h"
 #include "stability/nyquist_transform.h"
 
@@ -170,7 +171,7 @@ std::vector<CriterionRow> criterionRows(const NetworkFunction& fn, const std::ve
                                         const ResponseTable& table, const SweepBounds& sweep,
                                         const AxisCrossings& sorted, int unstablePoles) {
     const int n = std::min(static_cast<int>(grid.size()), table.pointCount());
-    const float ratio = gridRatio(sweep.lowerFrequency, sweep.upperFrequency, n);
+    const float ratio = frequencyRatio(sweep.lowerFrequency, sweep.upperFrequency, n);
     TableWriter writer(fn, table, std::sqrt(ratio), unstablePoles);
 
     const MarginList& positive = sorted.positive;

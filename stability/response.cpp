@@ -124,14 +124,4 @@ void fillResponseTable(ResponseTable& table, const NetworkFunction& fn,
     }
 }
 
-float gridRatio(float lowerFrequency, float upperFrequency, int pointCount) {
-    if (pointCount < 2 || !(lowerFrequency > 0)) {
-        return 1.0f;
-    }
-    // Both the quotient and the exponent are single-precision values.
-    const float quotient = upperFrequency / lowerFrequency;
-    const float exponent = 1.0f / static_cast<float>(pointCount - 1);
-    return static_cast<float>(std::pow(static_cast<double>(quotient), static_cast<double>(exponent)));
-}
-
 }  // namespace koru

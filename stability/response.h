@@ -82,9 +82,4 @@ struct ResponseTable {
 void fillResponseTable(ResponseTable& table, const NetworkFunction& fn,
                        const std::vector<float>& grid);
 
-// The factor between neighbouring points of a logarithmic sweep:
-// (upper / lower)^(1 / (pointCount - 1)), formed for linear sweeps too (the
-// same value as the sweep's frequencyRatio).
-float gridRatio(float lowerFrequency, float upperFrequency, int pointCount);
-
 }  // namespace koru

@@ -139,10 +139,5 @@ TEST(ResponseTable, RowsZeroToNPlus4AndGridRows) {
     EXPECT_EQ(small.pointCount(), 4);
 }
 
-TEST(Response, GridRatio) {
-    EXPECT_NEAR(gridRatio(0.1f, 100.0f, 10), std::pow(1000.0, 1.0 / 9), 1e-6);
-    EXPECT_NEAR(gridRatio(1.0f, 2.0f, 2), 2.0, 1e-7);
-}
-
 }  // namespace
 }  // namespace koru
