@@ -12,7 +12,7 @@ constexpr int CommandNotFound = 127;
 constexpr int CommandNotExecutable = 126;
 
 const std::string NotFoundReason =
-    " there is no such program in the current directory or on the command search path.";
+    " no such program in the current directory or on the command search path.";
 
 std::string failedReason(int status) {
     if (status == -1) return " no process could be started for it.";
@@ -53,10 +53,12 @@ bool startChildProgram(Pc& pc, const LauncherState& state, const std::string& na
 
 void startShell(Pc& pc, const LauncherState& state) {
     Display& d = pc.display();
+    const std::string hint = "Type EXIT to return the Main Menu.";
     d.clear();
-    d.print("Type EXIT to return the Main Menu.");
+    d.print(hint);
     d.newLine();
-    int status = pc.runShell();
+    // The terminal the shell gets shows the hint too.
+    int status = pc.runShell(hint);
     d.setMode(0);
     if (status == -1) reportNotStarted(pc, state, " The command shell cannot be started.", "");
 }

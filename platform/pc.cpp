@@ -167,7 +167,21 @@ void Pc::pause(double seconds) {
 
 // ---- command processor -------------------------------------------------------
 
-int Pc::runCommand(const std::string& commandLine) {
+int Pc::runCommand(const std::string& commandLineIn) {
+    // As commandExists() and the DOS command processor do, a program named
+    // without a folder is looked for in the current directory (its name
+    // matched without regard to case) before the search path.
+    std::string commandLine = commandLineIn;
+    size_t start = commandLine.find_first_not_of(' ');
+    if (start != std::string::npos) {
+        size_t end = commandLine.find(' ', start);
+        if (end == std::string::npos) end = commandLine.size();
+        std::string first = commandLine.substr(start, end - start);
+        if (first.find_first_of("/\\:") == std::string::npos) {
+            std::filesystem::path local = files_.resolve(first);
+            if (isExecutableFile(local)) commandLine = "./" + local.string() + commandLine.substr(end);
+        }
+    }
     backend_->suspend();
     int status = runChild({"/bin/sh", "-c", commandLine}, backend_->scripted());
     backend_->resume();
@@ -175,10 +189,14 @@ int Pc::runCommand(const std::string& commandLine) {
     return status;
 }
 
-int Pc::runShell() {
+int Pc::runShell(const std::string& greeting) {
     const char* shell = std::getenv("SHELL");
     std::string path = shell && *shell ? shell : "/bin/sh";
     backend_->suspend();
+    if (!greeting.empty() && !backend_->scripted()) {
+        std::fputs((greeting + "\n").c_str(), stdout);
+        std::fflush(stdout);
+    }
     int status = runChild({path}, backend_->scripted());
     backend_->resume();
     present();

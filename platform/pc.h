@@ -94,13 +94,16 @@ public:
     PrinterPort& printer() { return *printer_; }
     DosFiles& files() { return files_; }
     // Runs a command line through the system's command processor (/bin/sh)
-    // and waits. The terminal is handed to the child; the screen is redrawn
+    // and waits. A program named without a folder is taken from the current
+    // directory when it is there (name matched without regard to case). The terminal is handed to the child; the screen is redrawn
     // afterwards. Returns the exit status (127 when the shell found no such
     // command, 128 + n after signal n), or -1 when no process could be
     // started. In a scripted run the child's standard input is /dev/null.
     int runCommand(const std::string& commandLine);
     // Runs the user's interactive shell ($SHELL, else /bin/sh) and waits.
-    int runShell();
+    // `greeting`, when given, is written as a line on the terminal the shell
+    // gets (the program's own screen is put away while the shell runs).
+    int runShell(const std::string& greeting = {});
     // True when a program of this name can be found (current directory or
     // the command search path).
     bool commandExists(const std::string& name) const;

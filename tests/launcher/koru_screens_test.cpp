@@ -259,13 +259,14 @@ TEST(KoruCardFile, UnwritableDataDirectoryShowsTheErrorLineAndAsksAgain) {
 TEST(KoruMainMenu, OpensOnItemOneAfterEveryChild) {
     KoruRun run;
     run.write("CARD____.DAT", card("11", "1", "2.4", "C:"));
-    run.standIn("NODAL.EXE");
-    run.standIn("VEKTOR.EXE");
+    // One child in the current directory (its name in other case), one on
+    // the command search path.
+    run.standIn("nodal.exe");
+    run.standIn("bin/VEKTOR.EXE");
     // Item 3 (VEKTOR.EXE, then a key), then Enter alone: item 1 (NODAL.EXE).
-    // The command processor finds them along the search path.
-    ASSERT_EQ(run.run("Enter Enter snap Down Down Enter Space Enter snap Esc", "PATH=\"$PWD:$PATH\""), 0)
+    ASSERT_EQ(run.run("Enter Enter snap Down Down Enter Space Enter snap Esc", "PATH=\"$PWD/bin:$PATH\""), 0)
         << run.output();
-    EXPECT_EQ(run.read("CHILDREN.LOG"), "VEKTOR.EXE\n" + card("11", "1", "2.4", "C:") + "NODAL.EXE\n" +
+    EXPECT_EQ(run.read("CHILDREN.LOG"), "bin/VEKTOR.EXE\n" + card("11", "1", "2.4", "C:") + "nodal.exe\n" +
                                             card("11", "1", "2.4", "C:"));
     for (const Screen& s : {run.screens()[0], run.screens()[1]}) {
         EXPECT_EQ(cells(s, 4, 30, 20), "    MAIN MENU       ");
