@@ -35,7 +35,12 @@ std::string ScriptedKeys::wait() {
 }
 
 void ScriptedKeys::flush() {
-    while (next_ < items_.size() && items_[next_].kind == ScriptItem::Kind::Key && items_[next_].busy) ++next_;
+    // The keys a check for a pending key would get now are the ones in the
+    // buffer; a snap before one of them is taken as it goes.
+    for (size_t k = nextKeyIndex(); k < items_.size() && items_[k].busy; k = nextKeyIndex()) {
+        takeSnapsBefore(k);
+        ++next_;
+    }
 }
 
 bool ScriptedKeys::takeBusyKey() { return !poll().empty(); }

@@ -82,6 +82,11 @@ TEST(Headless, FlushDiscardsOnlyPendingBusyKeys) {
     EXPECT_EQ(s.backend->readKey(false), "");
     EXPECT_EQ(s.backend->readKey(true), "C");
     EXPECT_EQ(s.backend->readKey(false), "D");
+
+    Scripted t("snap ~\"A\" \"B\"");
+    t.backend->flushKeys();
+    EXPECT_EQ(t.snaps, 1);
+    EXPECT_EQ(t.backend->readKey(true), "B");
 }
 
 TEST(Headless, PausesEndOnlyByABusyKeyAndConsumeIt) {
