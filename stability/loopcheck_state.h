@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "common/startup.h"
+#include "common/sweep_form.h"
+#include "stability/response.h"
 
 namespace koru {
 
@@ -13,6 +15,12 @@ struct LoopcheckState {
     int mainSelection = 1;
     // 1 until the response parameters form has been left once.
     int parametersPending = 1;
+    // The response parameters (block entries 24 ... 27, 32, 33) and the grid.
+    FrequencySweep sweep;
+    // P(jw) over the grid: rows 0 ... N + 4, recreated with the grid.
+    ResponseTable responses;
+    // Path prefix of the file chooser, empty = the current directory.
+    std::string chooserPath;
 };
 
 }  // namespace koru

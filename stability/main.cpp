@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
                                 koru::LoopcheckState state;
                                 state.session = koru::startAnalysisProgram(pc, koru::AnalysisProgram::Loopcheck);
                                 state.session.model.params[11] = 1;
+                                koru::loadLoopcheckSettings(state);
                                 koru::runLoopcheckMainMenu(pc, state);
                                 koru::storeLoopcheckSettings(state);
                                 koru::exitAnalysisProgram(pc, state.session, &state.session.model);

@@ -1,6 +1,8 @@
 #include "stability/main_menu.h"
 
 #include "common/screen_kit.h"
+#include "stability/printed_list.h"
+#include "stability/response_list.h"
 
 namespace koru {
 
@@ -29,10 +31,25 @@ void notYet(Pc& pc, LoopcheckState& state) {
     pc.waitKey();
 }
 
+// The response parameters form; a rebuilt grid gets a fresh response table.
+void runParametersForm(Pc& pc, LoopcheckState& state) {
+    if (runSweepForm(pc, SweepVariant::Loopcheck, state.sweep, state.parametersPending, nullptr,
+                     state.session.model, state.session.frequencyLabel))
+        state.responses = ResponseTable::forPoints(static_cast<int>(state.sweep.frequencies.size()));
+}
+
+void formIfPending(Pc& pc, LoopcheckState& state) {
+    if (state.parametersPending == 1) runParametersForm(pc, state);
+}
+
 }  // namespace
 
+void loadLoopcheckSettings(LoopcheckState& state) {
+    state.sweep.settings = loadSweepSettings(SweepVariant::Loopcheck, state.session.model.params);
+}
+
 void storeLoopcheckSettings(LoopcheckState& state) {
-    (void)state;
+    storeSweepSettings(SweepVariant::Loopcheck, state.sweep.settings, state.session.model.params);
 }
 
 void runLoopcheckMainMenu(Pc& pc, LoopcheckState& state) {
@@ -43,10 +60,21 @@ void runLoopcheckMainMenu(Pc& pc, LoopcheckState& state) {
                              state.session.model.sourceFile);
         switch (choice) {
         case 1:
-        case 2:
-        case 3:
-        case 4:
+            formIfPending(pc, state);
             notYet(pc, state);
+            break;
+        case 2:
+            formIfPending(pc, state);
+            showResponseList(pc, state.session.model, state.sweep.frequencies, state.responses,
+                             state.session.frequencyLabel);
+            break;
+        case 3:
+            formIfPending(pc, state);
+            printResponseList(pc, state.session.model, state.sweep.frequencies, state.responses,
+                              state.session.frequencyLabel);
+            break;
+        case 4:
+            runParametersForm(pc, state);
             break;
         default:
             return;
