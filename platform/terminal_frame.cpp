@@ -4,6 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/display.h"
+#include "platform/font.h"
 
 namespace koru {
 
@@ -36,10 +37,24 @@ void composeText(const Display& display, TerminalFrame& frame) {
     frame.cursorBlock = display.cursorStart() * 2 <= display.cursorStop();
 }
 
+bool glyphInverted(const Display& display, const Font* font, int row, int column, uint8_t ch) {
+    const VideoMode& m = display.mode();
+    const int x0 = (column - 1) * m.cell_w_px, y0 = (row - 1) * m.cell_h_px;
+    int agree = 0, differ = 0;
+    for (int y = 0; y < m.cell_h_px && y0 + y < m.height_px; ++y)
+        for (int x = 0; x < m.cell_w_px && x0 + x < m.width_px; ++x) {
+            const bool glyphOn = x < m.glyph_w_px && font->pixel(ch, x, y);
+            const bool lit = display.screenPixel(x0 + x, y0 + y) != 0;
+            (glyphOn == lit ? agree : differ) += 1;
+        }
+    return differ > agree;
+}
+
 void composeGraphics(const Display& display, TerminalFrame& frame) {
     const VideoMode& m = display.mode();
     const std::vector<uint8_t>& px = display.pixels();
     const int w = m.width_px, h = m.height_px;
+    const Font* font = systemFont(m.cell_h_px);
     for (int r = 1; r <= frame.rows; ++r) {
         const int y0 = (r - 1) * m.cell_h_px;
         for (int c = 1; c <= frame.columns; ++c) {
@@ -62,14 +77,18 @@ void composeGraphics(const Display& display, TerminalFrame& frame) {
                     total += (yb - ya) * (xb - xa);
                 }
             }
-            const bool inverted = total > 0 && lit * 2 > total;
             const uint8_t ch = display.charAt(r, c);
             TerminalCell& out = frame.at(r, c);
             if (!blankGlyph(ch)) {
+                // Text is inverted when its pixels are mostly the opposite
+                // of its glyph (a dense glyph such as M lights more than
+                // half of its cell even when not inverted).
+                const bool inverted = font ? glyphInverted(display, font, r, c, ch) : lit * 2 > total;
                 out.ch = cp437ToUnicode(ch);
                 out.fg = inverted ? kGraphicsBackground : kGraphicsTextColor;
                 out.bg = inverted ? kGraphicsDotColor : kGraphicsBackground;
             } else {
+                const bool inverted = total > 0 && lit * 2 > total;
                 // Reverse video shows the unlit pixels as dots on the lit
                 // colour. Every dot set (or none) is a plain blank.
                 if (inverted) dots = ~dots & 0xFF;

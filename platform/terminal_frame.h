@@ -6,8 +6,9 @@
 // 30 in mode 11). Each cell shows the pixels of its area as one braille
 // character of 2 x 4 dots, a dot set when any pixel of its share of the cell
 // is lit (colour not 0). A cell of the graphics text layer (a character that
-// is not blank) shows that character instead. A cell whose pixels are mostly
-// lit, as in a band written back inverted, is shown in reverse video (its
+// is not blank) shows that character instead. Where a band was written back
+// inverted, reverse video shows it: a text cell whose pixels are mostly the
+// opposite of its glyph, and a blank cell whose pixels are mostly lit (its
 // dots then mark the unlit pixels), so highlighted text in a plot panel
 // stays readable. No cursor is shown in a graphics mode, as on the PC.
 #pragma once

@@ -39,6 +39,8 @@ public:
     std::string redraw();
 
     const std::optional<TerminalFrame>& lastFrame() const { return last_; }
+    // The terminal shows the last frame (no full redraw is due).
+    bool valid() const { return valid_ && last_.has_value(); }
 
 private:
     void moveTo(std::string& out, int row, int column);

@@ -80,17 +80,24 @@ TEST(TerminalFrame, GraphicsTextLayerAndInvertedBands) {
     Display d;
     d.setMode(2);
     d.locate(3, 5);
-    d.print("Gain");
+    d.print("Gain WM");
     d.locate(5, 5);
-    d.print("Phase");
+    d.print("Margin WM");  // dense glyphs light more than half their cell
     // The second line becomes a highlight bar: its cells' pixels inverted.
     PixelBlock bar = d.readBlock(0, 4 * 8, 639, 5 * 8 - 1);
     d.writeBlockInverted(0, 4 * 8, bar);
     TerminalFrame f = composeTerminalFrame(d);
     EXPECT_EQ(f.at(3, 5), (TerminalCell{U'G', kGraphicsTextColor, kGraphicsBackground}));
     EXPECT_EQ(f.at(3, 8).ch, U'n');
-    EXPECT_EQ(f.at(5, 5), (TerminalCell{U'P', kGraphicsBackground, kGraphicsDotColor}));
-    EXPECT_EQ(f.at(5, 9).ch, U'e');
+    EXPECT_EQ(f.at(3, 10), (TerminalCell{U'W', kGraphicsTextColor, kGraphicsBackground}));
+    EXPECT_EQ(f.at(3, 11), (TerminalCell{U'M', kGraphicsTextColor, kGraphicsBackground}));
+    for (int c = 5; c <= 13; ++c) {
+        if (c == 11) continue;
+        EXPECT_EQ(f.at(5, c).fg, kGraphicsBackground) << "column " << c << " is reverse video";
+        EXPECT_EQ(f.at(5, c).bg, kGraphicsDotColor) << "column " << c;
+    }
+    EXPECT_EQ(f.at(5, 5).ch, U'M');
+    EXPECT_EQ(f.at(5, 13).ch, U'M');
     EXPECT_EQ(f.at(5, 1), (TerminalCell{U' ', kGraphicsBackground, kGraphicsDotColor})) << "the bar is solid";
     EXPECT_EQ(f.at(4, 1).bg, kGraphicsBackground);
 }
