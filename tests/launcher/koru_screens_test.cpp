@@ -166,6 +166,18 @@ TEST(KoruCardFile, PreselectionsFollowTheStoredSettings) {
     }
 }
 
+TEST(KoruVideoCard, HerculesStartsItsDriverOnlyWhereThereIsOne) {
+    for (bool driver : {true, false}) {
+        KoruRun run;
+        run.write("CARD____.DAT", card("3", "1.125", "1.74", "C:"));
+        if (driver) run.standIn("QBHERC.COM");
+        ASSERT_EQ(run.run("Enter snap Enter Esc"), 0) << run.output();
+        EXPECT_EQ(run.read("CHILDREN.LOG"), driver ? "QBHERC.COM\n" + card("3", "1.125", "1.74", "C:") : "<missing>");
+        EXPECT_EQ(cells(run.screens()[0], 4, 30, 20), "Data Drive Selection") << driver;
+        EXPECT_EQ(run.read("CARD____.DAT"), card("3", "1.125", "1.74", "C:"));
+    }
+}
+
 TEST(KoruCardFile, MissingSettingsPreselectTheFirstItems) {
     KoruRun run;
     ASSERT_EQ(run.run("Enter snap Enter Esc"), 0) << run.output();
