@@ -21,8 +21,10 @@ struct Sweep {
     ResponseTable table;
     SweepBounds bounds;
 
-    Sweep(const Poly& num, const Poly& den, float lower, float upper, int points)
-        : fn(makeFunction(num, den)), grid(logGrid(lower, upper, points)), bounds{lower, upper} {
+    Sweep(const Poly& num, const Poly& den, float lower, float upper, int points, bool linear = false)
+        : fn(makeFunction(num, den)),
+          grid(linear ? test::linearGrid(lower, upper, points) : logGrid(lower, upper, points)),
+          bounds{lower, upper} {
         fillResponseTable(table, fn, grid);
         computeEndRows(table, fn);
     }
@@ -181,6 +183,7 @@ TEST(Criterion, VerdictsAgreeWithClosedLoopPoles) {
         Poly num, den;
         float lower, upper;
         size_t minRows;
+        bool linear = false;
     };
     const Case cases[] = {
         {"1/(s+1)^3", {1}, {1, 3, 3, 1}, 0.01f, 100.0f, 4},
@@ -199,13 +202,17 @@ TEST(Criterion, VerdictsAgreeWithClosedLoopPoles) {
         {"(s+2)/(s^2 (s+1))", {2, 1}, {0, 0, 1, 1}, 0.01f, 100.0f, 2},
         {"(s+1)^3/(s+2): degree excess 2", {1, 3, 3, 1}, {2, 1}, 0.01f, 100.0f, 2},
         {"-(s+1)^4/(s+2): degree excess 3", test::power({1, 1}, 4), {-2, -1}, 0.01f, 100.0f, 2},
+        {"-3/(s+2) from 1E-5", {-3}, {2, 1}, 1e-5f, 100.0f, 3},
+        {"1/(s+1)^3 on a linear grid", {1}, {1, 3, 3, 1}, 0.01f, 100.0f, 4, true},
+        {"conditionally stable on a linear grid", test::multiply({100}, {1, 2, 1}),
+         test::multiply(test::power({0.1, 1}, 3), {10, 1}), 0.001f, 50.0f, 4, true},
         {"(s+1)^2 (s+3)/s^4", test::multiply({1, 2, 1}, {3, 1}), {0, 0, 0, 0, 1}, 0.01f, 100.0f, 2},
         {"-2/(s+1)", {-2}, {1, 1}, 0.01f, 100.0f, 3},
         {"(s+2)/(s+1): n = m", {2, 1}, {1, 1}, 0.01f, 100.0f, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Sweep sweep(c.num, c.den, c.lower, c.upper, 400);
+        const Sweep sweep(c.num, c.den, c.lower, c.upper, 400, c.linear);
         const CriterionTable t = sweep.criterion();
         EXPECT_GE(t.rows.size(), c.minRows) << describe(t);
         expectVerdictsMatchClosedLoop(c.num, c.den, t);
