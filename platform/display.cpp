@@ -283,6 +283,7 @@ void Display::lineStyled(double fx0, double fy0, double fx1, double fy1, int col
     // Clip the line in floating point to the viewport with a margin, so that
     // far-away end points cost nothing; the style keeps the phase it would
     // have had from the original start point.
+    if (!std::isfinite(fx0) || !std::isfinite(fy0) || !std::isfinite(fx1) || !std::isfinite(fy1)) return;
     const double xmin = -2, ymin = -2;
     const double xmax = viewX1_ - viewX0_ + 2, ymax = viewY1_ - viewY0_ + 2;
     const double dx = fx1 - fx0, dy = fy1 - fy0;

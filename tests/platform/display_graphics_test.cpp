@@ -78,6 +78,19 @@ TEST(DisplayGraphics, ViewportClipsAndMovesTheOrigin) {
     EXPECT_EQ(d.screenPixel(105, 55), 0);
 }
 
+TEST(DisplayGraphics, LinesToFarOrUndefinedPointsCostNothingAndDrawOnlyTheVisiblePart) {
+    Display d;
+    d.setMode(2);
+    d.setWindow(-1, -1, 1, 1);
+    d.line(0, 0, 1e30, 0, 1);  // a huge but finite end: clipped to the edge
+    EXPECT_EQ(d.screenPixel(639, 100), 1);
+    auto before = d.pixels();
+    d.line(0, 0, std::nan(""), 1, 1);
+    d.line(0, 0, HUGE_VAL, 1, 1);
+    d.circle(0, 0, 1e300, 1);
+    EXPECT_EQ(d.pixels(), before);
+}
+
 TEST(DisplayGraphics, StyledLinesKeepTheirPhaseWhenClipped) {
     Display whole, clipped;
     whole.setMode(2);
