@@ -41,8 +41,8 @@ std::string proposedGraphName(std::string_view sourceFile) {
     } else {
         size_t dot = base.rfind('.');
         if (dot != std::string::npos) base.resize(dot);
-        if (base.empty()) base = "GRAPH";
     }
+    if (base.empty()) base = "GRAPH";
     return base + ".GRF";
 }
 
@@ -67,7 +67,10 @@ bool saveGraphData(Pc& pc, std::string_view sourceFile, const std::vector<GraphL
     if (ok) ok = pc.files().writeAtomic(name, bytes, &error);
     if (ok) return true;
 
-    writeLegendRow(d, " Not saved: " + name + ": " + error + "  [A key]:Continue");
+    std::string text = " Not saved: " + name + ": " + error;
+    const std::string hint = "  [A key]:Continue";
+    if (text.size() + hint.size() > 80) text.resize(80 - hint.size());
+    writeLegendRow(d, text + hint);
     d.setColor(NormalFg, NormalBg);
     pc.flushKeys();
     pc.waitKey();

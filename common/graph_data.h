@@ -34,7 +34,7 @@ bool graphDataBytes(const std::vector<GraphLine>& lines, std::string& bytes, std
 // The proposed name: sourceFile without its last four characters (the dot
 // and the extension) followed by ".GRF". A sourceFile shorter than four
 // characters loses only an extension it has ("A.C" -> "A.GRF",
-// "AB" -> "AB.GRF"); an empty one gives "GRAPH.GRF".
+// "AB" -> "AB.GRF"); where no base name is left the name is "GRAPH.GRF".
 std::string proposedGraphName(std::string_view sourceFile);
 
 // The save prompt and the write. Returns true when the file was written.
