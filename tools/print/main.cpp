@@ -1,0 +1,127 @@
+// koru-print: renders a printout saved from LPT1 (the ESC/P bytes of the
+// programs' printer destination file) as PDF pages or PNG pictures.
+#include <cstdio>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "platform/escp_render.h"
+
+namespace {
+
+const char* const kUsage =
+    "Usage: koru-print JOB.PRN [--pdf OUT.pdf] [--png PREFIX] [--dpi N]\n"
+    "Renders the ESC/P bytes sent to the printer port LPT1 (for example the\n"
+    "LPT1.PRN a program writes) as a 9-pin dot-matrix printer printed them on\n"
+    "8.5 x 11 inch paper. JOB.PRN '-' reads standard input.\n"
+    "\n"
+    "  --pdf OUT.pdf   one PDF page per printed page\n"
+    "  --png PREFIX    one picture per page: PREFIX-1.png, PREFIX-2.png, ...\n"
+    "  --dpi N         dots per inch of the pictures (default 144)\n"
+    "  --help\n"
+    "\n"
+    "Rendered: CR, LF, FF, ESC A n (n/72 inch line spacing), ESC 0/1/2/3/+/J,\n"
+    "ESC @, the bit images ESC * m (m = 0 ... 7), ESC K/L/Y/Z and ESC ^, and\n"
+    "text at 10 characters per inch in code page 437 with the PC's 8 x 8\n"
+    "font (console-setup-linux, or the folder named by KORU_FONT_DIR); the\n"
+    "symbols below 32 (arrows) through ESC ( ^ and ESC I 1. Other\n"
+    "commands are skipped; each kind is noted once on standard error.\n"
+    "\n"
+    "Exit status: 0 when the pages are written, 1 on an error.\n";
+
+int fail(const std::string& message) {
+    std::cerr << "koru-print: " << message << "\n";
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string job, pdf, png;
+    double dpi = 144;
+    bool haveJob = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool inlineValue = false;
+        if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
+            value = arg.substr(arg.find('=') + 1);
+            arg = arg.substr(0, arg.find('='));
+            inlineValue = true;
+        }
+        auto take = [&](std::string& into) -> bool {
+            if (inlineValue) into = value;
+            else if (i + 1 < argc) into = argv[++i];
+            else return false;
+            return !into.empty();
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (arg == "--pdf") {
+            if (!take(pdf)) return fail("--pdf needs a file name (see --help)");
+        } else if (arg == "--png") {
+            if (!take(png)) return fail("--png needs a prefix for the picture names (see --help)");
+        } else if (arg == "--dpi") {
+            std::string text;
+            if (!take(text)) return fail("--dpi needs a number (see --help)");
+            char* end = nullptr;
+            dpi = std::strtod(text.c_str(), &end);
+            if (*end != '\0' || !(dpi >= 10 && dpi <= 1200))
+                return fail("--dpi must be a number from 10 to 1200, not '" + text + "'");
+        } else if (arg != "-" && arg.rfind("-", 0) == 0) {
+            return fail("unknown option '" + arg + "' (see --help)");
+        } else if (haveJob) {
+            return fail("one printout at a time: '" + job + "' and '" + arg + "' (see --help)");
+        } else {
+            job = arg;
+            haveJob = true;
+        }
+    }
+    if (!haveJob) return fail("no printout named (see --help)");
+    if (pdf.empty() && png.empty()) return fail("say what to write: --pdf OUT.pdf and/or --png PREFIX (see --help)");
+
+    std::string bytes;
+    if (job == "-") {
+        std::ostringstream s;
+        s << std::cin.rdbuf();
+        bytes = s.str();
+    } else {
+        std::ifstream in(job, std::ios::binary);
+        if (!in) return fail("cannot read " + job + ": " + std::strerror(errno));
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) return fail("cannot read " + job + ": " + std::strerror(errno));
+    }
+    const std::string name = job == "-" ? "standard input" : job;
+    if (bytes.empty()) return fail(name + " is empty: there is no printout to render");
+
+    koru::Printout printout = koru::interpretEscp(bytes);
+    for (const std::string& note : printout.notes) std::cerr << "koru-print: " << name << ": " << note << "\n";
+
+    std::string fontProblem;
+    const koru::Font* font = koru::printerFont(&fontProblem);
+    bool hasText = false;
+    for (const auto& page : printout.pages) hasText = hasText || !page.chars.empty();
+    if (hasText && !font) return fail("the printout has text but the font is missing: " + fontProblem);
+
+    std::string error;
+    if (!pdf.empty()) {
+        if (!koru::writePrintoutPdf(printout.pages, pdf, font, &error)) return fail(error);
+        const size_t n = std::max<size_t>(printout.pages.size(), 1);
+        std::cout << pdf << ": " << n << (n == 1 ? " page\n" : " pages\n");
+    }
+    if (!png.empty()) {
+        std::vector<std::string> written;
+        std::vector<koru::PrintedPage> pages = printout.pages;
+        if (pages.empty()) pages.emplace_back();  // a printout of blank paper
+        if (!koru::writePrintoutPngs(pages, png, dpi, font, 1, &written, &error)) return fail(error);
+        for (const auto& w : written) std::cout << w << "\n";
+    }
+    return 0;
+}
