@@ -1,0 +1,63 @@
+// Scripted runs of a built program (koru, tolscan, loopcheck, dualfn) in a
+// fresh temporary folder: write the data files, run with a key script, then
+// read the screens of the text dump, the sound log, the printer's bytes and
+// the files the program left behind.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace koru::test {
+
+// One screen of the text dump: one UTF-8 string per row.
+using Screen = std::vector<std::string>;
+
+class ProgramRun {
+public:
+    // `program` is the name of a program in the build folder ("loopcheck").
+    explicit ProgramRun(std::string program);
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    const std::filesystem::path& dir() const { return dir_; }
+    // Copies the files of examples/<folder> ("" = the top folder) here.
+    void copyExample(const std::string& folder = "") const;
+    void write(const std::string& name, const std::string& bytes, bool executable = false) const;
+    // A file's bytes, or "<missing>".
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+    // Lines of a file without their CR LF.
+    std::vector<std::string> lines(const std::string& name) const;
+
+    // Runs the program with the key script and extra options; returns the
+    // exit status. `env` is put in front of the command ("PATH=... ").
+    int run(const std::string& keys, const std::string& options = "", const std::string& env = "");
+
+    const std::vector<Screen>& screens() const { return screens_; }
+    const Screen& finalScreen() const { return screens_.back(); }
+    const std::vector<std::string>& sounds() const { return sounds_; }
+    // Standard output and error of the run.
+    const std::string& output() const { return output_; }
+    // The bytes the printer got in this run.
+    const std::string& printed() const { return printed_; }
+
+private:
+    std::string program_;
+    std::filesystem::path dir_;
+    std::vector<Screen> screens_;
+    std::vector<std::string> sounds_;
+    std::string output_;
+    std::string printed_;
+};
+
+// `length` characters of row `row` from column `column` (both from 1),
+// counted in characters of the screen, not bytes.
+std::string cells(const Screen& screen, int row, int column, int length);
+// A row with its trailing blanks removed.
+std::string trimmedRow(const Screen& screen, int row);
+// Splits text at its line ends (CR LF or LF).
+std::vector<std::string> splitLines(const std::string& text);
+
+}  // namespace koru::test
