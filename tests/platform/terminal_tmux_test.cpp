@@ -220,5 +220,33 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{"sigsegv", "", "11", 128 + 11}),
     [](const ::testing::TestParamInfo<Ending>& p) { return std::string(p.param.name); });
 
+
+// The real loopcheck in the terminal: its main menu, the bar moved by the
+// arrow keys, Esc choosing "Exit " which writes DATAFILE.DAT, and the
+// terminal left as it was.
+TEST_F(TmuxPane, LoopcheckMainMenuAndExit) {
+    const fs::path loopcheck = fs::path(KORU_BIN_DIR) / "loopcheck";
+    if (!fs::exists(loopcheck)) GTEST_SKIP() << "loopcheck was not built";
+    for (const char* f : {"CARD____.DAT", "DATAFILE.DAT"})
+        fs::copy_file(fs::path(KORU_EXAMPLES) / f, dir_ / f);
+    const auto written = fs::last_write_time(dir_ / "DATAFILE.DAT");
+    type("clear; stty -g > before; " + quote(loopcheck.string()) +
+         "; echo EXIT=$?; stty -g > after; cmp -s before after && echo MODES SAME");
+    ASSERT_TRUE(waitForText("******  STABILITY  ******")) << screen();
+    std::string s = screen();
+    EXPECT_NE(s.find("Function Degree : 3"), std::string::npos) << s;
+    EXPECT_NE(s.find("File: BUTTER3.CIR"), std::string::npos) << s;
+    key("Down");
+    // The bar (black on light grey) is now on the second item.
+    EXPECT_TRUE(waitFor([&] {
+        std::string c = screenWithColours();
+        size_t at = c.find("Display List of Values");
+        return at != std::string::npos && c.rfind("\x1b[30m", at) > c.rfind("Nyquist - Plot", at);
+    })) << screenWithColours();
+    key("Escape");
+    expectRestored(0);
+    EXPECT_NE(fs::last_write_time(dir_ / "DATAFILE.DAT"), written);
+}
+
 }  // namespace
 }  // namespace koru
