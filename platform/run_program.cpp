@@ -17,6 +17,7 @@
 #include "platform/pc.h"
 #include "platform/pc_access.h"
 #include "platform/png.h"
+#include "platform/printer_render.h"
 #include "platform/screen_dump.h"
 
 #ifndef KORU_VERSION
@@ -33,6 +34,7 @@ struct RunOptions {
     std::string screenText;
     std::string screenPng;
     PrinterOptions printer;
+    PrinterPictures printerPictures;  // --printer-pdf, --printer-png
     std::string soundLog;
     std::string display;  // "", terminal, window, headless
     bool help = false;
@@ -71,6 +73,8 @@ RunOptions parseOptions(int argc, char** argv) {
         else if (arg == "--screen-png") o.screenPng = take();
         else if (arg == "--printer") o.printer.file = take();
         else if (arg == "--printer-command") o.printer.command = take();
+        else if (arg == "--printer-pdf") o.printerPictures.pdf = take();
+        else if (arg == "--printer-png") o.printerPictures.pngPrefix = take();
         else if (arg == "--sound-log") o.soundLog = take();
         else if (arg == "--display") {
             o.display = take();
@@ -98,8 +102,10 @@ void printHelp(const ProgramInfo& info) {
               << "The program itself takes no arguments; these options choose how its PC is shown\n"
                  "and driven.\n\n"
                  "  --display NAME        terminal, window or headless. Default: terminal when\n"
-                 "                        standard input and output are a terminal; headless\n"
-                 "                        when keys are scripted.\n"
+                 "                        standard input and output are a terminal; else the\n"
+                 "                        window when there is a desktop (DISPLAY or\n"
+                 "                        WAYLAND_DISPLAY); headless when keys are scripted.\n"
+                 "                        Closing the window ends the program as Ctrl-C does.\n"
                  "  --keys 'SCRIPT'       run with these keys instead of a person's (headless\n"
                  "                        unless --display names another display). SCRIPT is\n"
                  "                        tokens separated by blanks: key names Enter Esc Up\n"
@@ -123,6 +129,14 @@ void printHelp(const ProgramInfo& info) {
               << " in the current directory).\n"
                  "  --printer-command CMD each printout piped to the standard input of CMD\n"
                  "                        (for example 'lpr -o raw').\n"
+                 "  --printer-pdf FILE    every printout rendered as a 9-pin dot-matrix printer\n"
+                 "                        prints it: FILE holds the printouts of the run, each\n"
+                 "                        from a new 8.5 x 11 inch page, rewritten as each one\n"
+                 "                        ends. Without --printer or --printer-command no\n"
+                 "                        LPT1 file is written.\n"
+                 "  --printer-png PREFIX  the same as pictures of 144 dpi, one a page:\n"
+                 "                        PREFIX-1.png, PREFIX-2.png, ... (koru-print renders\n"
+                 "                        a saved LPT1 file the same way).\n"
                  "  --sound-log FILE      one line per sound: 'beep', or 'tone HZ TICKS'.\n"
                  "  --help, --version\n\n"
                  "Drive letters: a name such as C:\\DATA\\FILE.DAT takes its folder from the\n"
@@ -164,6 +178,15 @@ bool writeFileAtomic(const std::string& path, const std::string& bytes, std::str
         return false;
     }
     return true;
+}
+
+// A desktop to open the window on.
+bool desktopPresent() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) return true;
+    }
+    return false;
 }
 
 void loadDriveMap(DosFiles& files) {
@@ -222,6 +245,8 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, const std::functi
                 display = "headless";
             } else if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
                 display = "terminal";
+            } else if (desktopPresent()) {
+                display = "window";  // started from a desktop menu
             } else {
                 throw FatalError(
                     "not a terminal; use --keys 'SCRIPT' (or --keys-file FILE) for a run without one, "
@@ -237,7 +262,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, const std::functi
         pc = std::make_unique<Pc>(std::move(backend), name);
         running = pc.get();
         loadDriveMap(pc->files());
-        PcAccess::setPrinter(*pc, makePrinter(opts.printer));
+        PcAccess::setPrinter(*pc, makePrinter(opts.printer, opts.printerPictures));
         if (!opts.soundLog.empty()) {
             std::FILE* log = std::fopen(opts.soundLog.c_str(), "w");
             if (!log) throw FatalError("cannot write the sound log " + opts.soundLog + ": " + std::strerror(errno));
