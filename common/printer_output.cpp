@@ -187,6 +187,7 @@ DumpResult dumpGraph(Pc& pc, const GraphDump& g) {
         printer.write(kLineEnd + margin);
     }
     printer.writeBytes({27, 65, 13, 10});
+    if (!g.closingText.empty()) printer.write(g.closingText);
     printer.close();
     return DumpResult::Completed;
 }

@@ -64,6 +64,9 @@ struct GraphDump {
     int density = 6;                      // m of ESC * m
     int marginWidth = 0;                  // blanks before every band
     std::vector<std::string> titleLines;  // printed before the picture
+    // Text sent after the closing command of a completed dump, in the same
+    // job (loopcheck's axis-scale line under the plot).
+    std::string closingText;
     PrinterPrompt prompt = PrinterPrompt::LoopcheckGraph;
     float textRowFactor = 1.0f;
 };

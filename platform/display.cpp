@@ -208,6 +208,34 @@ void Display::drawGlyph(int row, int column, uint8_t ch) {
     }
 }
 
+void Display::forgetHiddenText(int x0_px, int y0_px, int x1_px, int y1_px) {
+    // A filled area that leaves a text cell of one colour has wiped the
+    // glyph off the screen: the text layer forgets it too, so that the
+    // dump and the terminal do not show text the PC no longer shows.
+    if (!graphics()) return;
+    const int cw = mode_->cell_w_px, chh = mode_->cell_h_px;
+    x0_px = std::max(x0_px, 0);
+    y0_px = std::max(y0_px, 0);
+    x1_px = std::min(x1_px, width() - 1);
+    y1_px = std::min(y1_px, height() - 1);
+    if (x0_px > x1_px || y0_px > y1_px) return;
+    for (int r = y0_px / chh + 1; r <= std::min(y1_px / chh + 1, rows()); ++r)
+        for (int c = x0_px / cw + 1; c <= std::min(x1_px / cw + 1, columns()); ++c) {
+            Cell& cell = cells_[size_t(r - 1) * size_t(columns()) + size_t(c - 1)];
+            if (cell.ch == ' ') continue;
+            const int cx = (c - 1) * cw, cy = (r - 1) * chh;
+            const bool first = pixels_[size_t(cy) * size_t(width()) + size_t(cx)] != 0;
+            bool uniform = true;
+            for (int y = cy; uniform && y < std::min(cy + chh, height()); ++y)
+                for (int x = cx; x < std::min(cx + cw, width()); ++x)
+                    if ((pixels_[size_t(y) * size_t(width()) + size_t(x)] != 0) != first) {
+                        uniform = false;
+                        break;
+                    }
+            if (uniform) cell.ch = ' ';
+        }
+}
+
 // ---- graphics ---------------------------------------------------------------
 
 void Display::setViewport(int x0, int y0, int x1, int y1) {
@@ -400,6 +428,7 @@ void Display::fillBox(double x0, double y0, double x1, double y1, int color) {
     iy1 = std::min(iy1, viewY1_ - viewY0_);
     for (int y = iy0; y <= iy1; ++y)
         for (int x = ix0; x <= ix1; ++x) plot(x, y, c);
+    forgetHiddenText(ix0 + viewX0_, iy0 + viewY0_, ix1 + viewX0_, iy1 + viewY0_);
     lastX_ = x1;
     lastY_ = y1;
     touch();
@@ -409,6 +438,7 @@ void Display::clearViewport() {
     if (graphics())
         for (int y = viewY0_; y <= viewY1_; ++y)
             std::fill_n(pixels_.begin() + long(y) * width() + viewX0_, viewX1_ - viewX0_ + 1, 0);
+    forgetHiddenText(viewX0_, viewY0_, viewX1_, viewY1_);
     lastX_ = (viewX1_ - viewX0_) / 2.0;
     lastY_ = (viewY1_ - viewY0_) / 2.0;
     if (windowSet_) {

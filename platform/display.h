@@ -113,6 +113,7 @@ public:
     // pixels), rounded to the nearest pixel; not clipped.
     void toScreenPixel(double x, double y, int& x_px, int& y_px) const;
     // Clears the viewport to colour 0 (the graphics cursor goes to its centre).
+    // Text cells it wipes out leave the text layer too (as with fillBox).
     void clearViewport();
 
     // Coordinates below are world coordinates when a window is set,
@@ -123,6 +124,8 @@ public:
     void point(double x, double y, int color = -1);  // also moves the graphics cursor
     int pixel(double x, double y) const;             // colour at a point; -1 outside the viewport
     void box(double x0, double y0, double x1, double y1, int color = -1);
+    // A filled box; a text cell it leaves in one colour is blanked in the
+    // text layer, since its glyph is gone from the screen.
     void fillBox(double x0, double y0, double x1, double y1, int color = -1);
     // Circle round on the monitor; radius in x units of the window.
     void circle(double cx, double cy, double radius, int color = -1);
@@ -146,6 +149,9 @@ private:
     void putCell(int row, int column, uint8_t ch);
     void scrollWindow();
     void drawGlyph(int row, int column, uint8_t ch);
+    // Blanks the text-layer cells in a screen rectangle whose glyph a fill
+    // has wiped out (every pixel of the cell now of one colour).
+    void forgetHiddenText(int x0_px, int y0_px, int x1_px, int y1_px);
     void plot(int x_px, int y_px, int color);  // viewport-relative, clipped
     void lineStyled(double x0_px, double y0_px, double x1_px, double y1_px, int color, uint16_t style);
     void advanceAfterCell();

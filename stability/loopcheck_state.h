@@ -6,6 +6,7 @@
 
 #include "common/startup.h"
 #include "common/sweep_form.h"
+#include "stability/nyquist_transform.h"
 #include "stability/response.h"
 
 namespace koru {
@@ -21,6 +22,12 @@ struct LoopcheckState {
     ResponseTable responses;
     // Path prefix of the file chooser, empty = the current directory.
     std::string chooserPath;
+    // The Nyquist plot: its data window (set by every recomputing draw and
+    // by "Axes Scale"), the centre of the last circle drawn, and the row of
+    // the response table the frequency cursor is on (3 ... N + 2).
+    PlotExtents extents;
+    float circleCentre = 0;
+    int frequencyCursor = 3;
 };
 
 }  // namespace koru

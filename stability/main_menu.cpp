@@ -1,6 +1,8 @@
 #include "stability/main_menu.h"
 
 #include "common/screen_kit.h"
+#include "stability/nyquist_menu.h"
+#include "stability/nyquist_plot.h"
 #include "stability/printed_list.h"
 #include "stability/response_list.h"
 
@@ -23,12 +25,6 @@ void drawMainScreen(Pc& pc, LoopcheckState& state) {
     writeAt(d, 5, 28, rule(20));
     drawFrame(d, 6, 20, 12, 57);
     writeHeaderLines(d, state.session);
-}
-
-void notYet(Pc& pc, LoopcheckState& state) {
-    writeLegendRow(pc.display(), " This screen is not available yet.  Press a key...",
-                   "File: " + state.session.model.sourceFile);
-    pc.waitKey();
 }
 
 // The response parameters form; a rebuilt grid gets a fresh response table.
@@ -61,7 +57,9 @@ void runLoopcheckMainMenu(Pc& pc, LoopcheckState& state) {
         switch (choice) {
         case 1:
             formIfPending(pc, state);
-            notYet(pc, state);
+            drawNyquistPlot(pc, state, true);
+            nyquistMenu(pc, state);
+            pc.display().setMode(0);
             break;
         case 2:
             formIfPending(pc, state);
