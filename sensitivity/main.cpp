@@ -1,6 +1,7 @@
 // tolscan: sensitivity of |H(jw)| and of the Q and wo of the poles and zeros
 // to one circuit element, by the adjoint network method.
 #include "sensitivity/main_menu.h"
+#include "sensitivity/tolscan_session.h"
 
 int main(int argc, char** argv) {
     return koru::runProgram(argc, argv,
@@ -8,6 +9,7 @@ int main(int argc, char** argv) {
                             [](koru::Pc& pc) {
                                 koru::TolscanState state;
                                 state.session = koru::startAnalysisProgram(pc, koru::AnalysisProgram::Tolscan);
+                                koru::loadTolscanData(pc, state);
                                 koru::runTolscanMainMenu(pc, state);
                                 koru::storeTolscanSettings(state);
                                 koru::exitAnalysisProgram(pc, state.session, &state.session.model);

@@ -1,6 +1,9 @@
 #include "sensitivity/main_menu.h"
 
 #include "common/screen_kit.h"
+#include "sensitivity/element_selection.h"
+#include "sensitivity/h_menu.h"
+#include "sensitivity/qwo_screen.h"
 
 namespace koru {
 
@@ -23,27 +26,31 @@ void drawMainScreen(Pc& pc, TolscanState& state) {
     writeHeaderLines(d, state.session);
 }
 
-void notYet(Pc& pc, TolscanState& state) {
-    writeLegendRow(pc.display(), " This screen is not available yet.  Press a key...",
-                   "File:" + state.session.model.sourceFile);
-    pc.waitKey();
+// True when an element is selected, after the selection screen if none was.
+bool elementChosen(Pc& pc, TolscanState& state) {
+    if (state.elementNotSelected != 0) selectElement(pc, state, state.elementNotSelected);
+    return state.elementNotSelected == 0;
 }
 
 }  // namespace
-
-void storeTolscanSettings(TolscanState& state) {
-    (void)state;
-}
 
 void runTolscanMainMenu(Pc& pc, TolscanState& state) {
     for (;;) {
         drawMainScreen(pc, state);
         showSettingsNoteOnce(pc, state.session);
-        int choice = runMenu(pc, kItems, state.mainSelection, 6, 21, 4, 34, MenuFamily::Tolscan,
-                             state.session.model.sourceFile);
-        if (choice >= 1 && choice <= 3) {
-            notYet(pc, state);
-        } else {
+        const int choice = runMenu(pc, kItems, state.mainSelection, 6, 21, 4, 34, MenuFamily::Tolscan,
+                                   state.session.model.sourceFile);
+        switch (choice) {
+        case 1:
+            selectElement(pc, state, state.elementNotSelected);
+            break;
+        case 2:
+            if (elementChosen(pc, state)) runQwoMenu(pc, state);
+            break;
+        case 3:
+            if (elementChosen(pc, state)) runHMenu(pc, state);
+            break;
+        default:
             return;
         }
     }

@@ -1,4 +1,8 @@
 // tolscan's main menu and its dispatch; returns when "Exit" is chosen.
+//
+// "Sensitivity of  Q and wo" and "Sensitivity of  |H(jw)|" need a selected
+// element: while none has been chosen in this run the selection screen comes
+// first, and when it is left without a choice the menu is shown again.
 #pragma once
 
 #include "sensitivity/tolscan_state.h"
@@ -6,8 +10,5 @@
 namespace koru {
 
 void runTolscanMainMenu(Pc& pc, TolscanState& state);
-
-// Stores the settings into the block entries that tolscan writes back.
-void storeTolscanSettings(TolscanState& state);
 
 }  // namespace koru

@@ -1,0 +1,114 @@
+#include "sensitivity/h_menu.h"
+
+#include "common/screen_kit.h"
+#include "sensitivity/sweep_screen.h"
+#include "sensitivity/value_list.h"
+
+namespace koru {
+
+namespace {
+
+const std::vector<std::string> kItems = {"Sensitivity Graph ",     "Change Parameters",
+                                         "Display List of Values", "Print List of Values",
+                                         "Save Data on Disk",      "Exit"};
+
+void drawMenuScreen(Display& d) {
+    d.resetTextWindow();
+    d.setColor(NormalFg, NormalBg);
+    d.clear();
+    d.setColor(HighlightFg, HighlightBg);
+    writeAt(d, 1, 16, "  ******   SENSITIVITY  OF  |H(jw)|   ****** ");
+    d.setColor(NormalFg, NormalBg);
+    writeAt(d, 4, 36, "MENU");
+    writeAt(d, 5, 28, rule(20));
+    drawFrame(d, 6, 20, 13, 57);
+}
+
+void runForm(Pc& pc, TolscanState& state) {
+    runSweepForm(pc, SweepVariant::Tolscan, state.sweep, state.parametersPending, &state.sweepOutdated,
+                 state.session.model, state.session.frequencyLabel);
+}
+
+void formIfPending(Pc& pc, TolscanState& state) {
+    if (state.parametersPending != 0) runForm(pc, state);
+}
+
+void saveSensitivityData(Pc& pc, TolscanState& state) {
+    Display& d = pc.display();
+    d.setColor(NormalFg, NormalBg);
+    d.clear();
+    const std::string name = sensitivityDataName(state.session.model.sourceFile);
+    d.print("Saving With Name :" + name);
+    d.newLine();
+    std::string error;
+    if (writeCircuitMatrix(pc.files(), name, state.matrix, &error)) {
+        pc.pause(2);
+        return;
+    }
+    d.print(" Not saved: " + error);
+    d.newLine();
+    writeLegendRow(d, " [A key]:Continue");
+    d.setColor(NormalFg, NormalBg);
+    pc.flushKeys();
+    pc.waitKey();
+}
+
+}  // namespace
+
+std::string sensitivityDataName(std::string_view sourceFile) {
+    std::string base(sourceFile);
+    if (base.size() >= 4) {
+        base.resize(base.size() - 4);
+    } else {
+        const size_t dot = base.rfind('.');
+        if (dot != std::string::npos) base.resize(dot);
+    }
+    if (base.empty()) base = "TOLSCAN";
+    return base + ".SNS";
+}
+
+void showSensitivityGraph(Pc& pc, TolscanState& state) {
+    Display& d = pc.display();
+    d.setColor(NormalFg, NormalBg);
+    d.clear();
+    writeAt(d, 1, 1, "SENSITIVITY of |H(jw)| ");
+    computeSweep(pc, state);
+    writeLegendRow(d, " The sensitivity graph is not available yet.  Press a key...",
+                   "File:" + state.session.model.sourceFile);
+    d.setColor(NormalFg, NormalBg);
+    pc.waitKey();
+}
+
+void runHMenu(Pc& pc, TolscanState& state) {
+    state.parametersPending = 1;
+    state.hMenuSelection = 1;
+    for (;;) {
+        drawMenuScreen(pc.display());
+        const int choice = runMenu(pc, kItems, state.hMenuSelection, 6, 21, 6, 34, MenuFamily::Tolscan,
+                                   state.session.model.sourceFile);
+        switch (choice) {
+        case 1:
+            formIfPending(pc, state);
+            showSensitivityGraph(pc, state);
+            break;
+        case 2:
+            runForm(pc, state);
+            break;
+        case 3:
+            formIfPending(pc, state);
+            showValueList(pc, state);
+            break;
+        case 4:
+            formIfPending(pc, state);
+            printValueList(pc, state);
+            break;
+        case 5:
+            saveSensitivityData(pc, state);
+            break;
+        default:
+            return;
+        }
+    }
+}
+
+}  // namespace koru

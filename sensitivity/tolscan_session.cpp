@@ -1,0 +1,21 @@
+#include "sensitivity/tolscan_session.h"
+
+namespace koru {
+
+std::string matrixFilePath(const std::string& dataPath) { return dataPath + "MATRIX.DAT"; }
+
+void loadTolscanData(Pc& pc, TolscanState& state) {
+    NetworkFunction& model = state.session.model;
+    state.matrixPath = matrixFilePath(state.session.display.dataPath);
+    buildNodeIndex(model, state.nodes);
+    readCircuitMatrix(pc.files(), state.matrixPath, state.matrix, state.nodes.nodeCount());
+    state.sweep.settings = loadSweepSettings(SweepVariant::Tolscan, model.params);
+}
+
+void storeTolscanSettings(TolscanState& state) {
+    NetworkFunction& model = state.session.model;
+    storeSweepSettings(SweepVariant::Tolscan, state.sweep.settings, model.params);
+    model.nodeCount = state.nodes.nodeCount();
+}
+
+}  // namespace koru
