@@ -1,0 +1,307 @@
+#include "tools/import/import_circuit.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cfloat>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <numeric>
+
+#include "common/number_format.h"
+#include "sensitivity/derivative_stamp.h"
+#include "tools/import/mna_stamp.h"
+#include "tools/import/polynomial_roots.h"
+#include "tools/import/transfer_polynomials.h"
+
+namespace koru {
+namespace {
+
+std::string canonical(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "gnd") return kReferenceNode;
+    return name;
+}
+
+std::string trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return s.substr(b, e - b);
+}
+
+std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
+
+// Names joined as "a, b and c".
+std::string listing(const std::vector<std::string>& items) {
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) out += i + 1 == items.size() ? " and " : ", ";
+        out += items[i];
+    }
+    return out;
+}
+
+struct DisjointSets {
+    std::vector<int> parent;
+    explicit DisjointSets(int n) : parent(static_cast<size_t>(n)) {
+        std::iota(parent.begin(), parent.end(), 0);
+    }
+    int find(int x) {
+        while (parent[static_cast<size_t>(x)] != x) {
+            parent[static_cast<size_t>(x)] = parent[static_cast<size_t>(parent[static_cast<size_t>(x)])];
+            x = parent[static_cast<size_t>(x)];
+        }
+        return x;
+    }
+    void join(int a, int b) { parent[static_cast<size_t>(find(a))] = find(b); }
+};
+
+class Importer {
+public:
+    Importer(const Netlist& net, const ImportOptions& options) : net_(net), options_(options) {}
+
+    ImportedCircuit run() {
+        checkSources();
+        checkElements();
+        numberNodes();
+        checkFloating();
+        const auto [plus, minus] = outputNodes();
+
+        ImportedCircuit out;
+        NetworkFunction& nf = out.function;
+        nf.elements = elementRecords();
+        nf.elementCount = static_cast<int16_t>(nf.elements.size());
+        nf.nodeCount = static_cast<int16_t>(names_.size() - 1);
+        nf.title = net_.title;
+        nf.sourceFile = options_.sourceFile;
+        if (options_.normalizeHz) {
+            nf.params[1] = 1;
+            nf.params[2] = static_cast<float>(*options_.normalizeHz);
+        } else {
+            nf.params[1] = 0;
+            nf.params[2] = 1;
+        }
+        nf.params[3] = 1;
+        nf.params[4] = static_cast<float>(plus);
+        nf.params[5] = static_cast<float>(minus);
+        out.nodeNames = names_;
+
+        buildNodeIndex(nf, out.table);
+        out.matrix = stampCircuitMatrix(nf, out.table);
+        const int indexPlus = out.table.outputIndexPlus;
+        const int indexMinus = out.table.outputIndexMinus;
+
+        const double rho = initialFrequencyScale(out.matrix);
+        std::vector<double> nullVector;
+        if (isSingularEverywhere(out.matrix, rho, &nullVector)) singular(nf, out.table, nullVector);
+        if (isZeroResponse(out.matrix, indexPlus, indexMinus, rho)) {
+            failNetlist(net_.fileLabel, 0,
+                        "the output " + outputName() +
+                            " does not depend on the input source: no path carries the signal there");
+        }
+
+        TransferPolynomials tp = computeTransferPolynomials(out.matrix, indexPlus, indexMinus);
+        out.frequencyScale = tp.frequencyScale;
+        out.residue = tp.residue;
+        nf.numerator = tp.numerator;
+        nf.denominator = tp.denominator;
+        nf.zeros = nf.numerator.size() > 1 ? polynomialRoots(nf.numerator) : std::vector<Root>{};
+        nf.poles = nf.denominator.size() > 1 ? polynomialRoots(nf.denominator) : std::vector<Root>{};
+        const int n = static_cast<int>(nf.numerator.size()) - 1;
+        const int m = static_cast<int>(nf.denominator.size()) - 1;
+        nf.params[6] = static_cast<float>(std::max(n, m));
+        nf.params[8] = static_cast<float>(n);
+        nf.params[9] = static_cast<float>(m);
+        return out;
+    }
+
+private:
+    [[noreturn]] void fail(int line, const std::string& what) const {
+        failNetlist(net_.fileLabel, line, what);
+    }
+
+    void checkSources() {
+        const NetlistElement* input = nullptr;
+        for (const NetlistElement& e : net_.elements) {
+            if (e.kind != 'V') continue;
+            if (input) {
+                fail(e.line, "a second source " + e.name + ": the importer takes one input source (" +
+                                 input->name + ", line " + std::to_string(input->line) + ")");
+            }
+            input = &e;
+        }
+        if (!input) {
+            fail(net_.lastLine,
+                 "the netlist ends without an input source: add V<name> <input node> 0 AC 1");
+        }
+    }
+
+    void checkElements() {
+        for (const NetlistElement& e : net_.elements) {
+            if (e.kind == 'V' && e.nodes[0] == e.nodes[1]) {
+                fail(e.line, "both nodes of the source " + e.name + " are " + inQuotes(e.nodes[0]));
+            }
+            if (e.kind == 'O') {
+                if (e.nodes[0] == e.nodes[1]) {
+                    fail(e.line, "both inputs of the amplifier " + e.name + " are " + inQuotes(e.nodes[0]) +
+                                     ": its output would not be determined");
+                }
+                if (e.nodes[2] == kReferenceNode) {
+                    fail(e.nodeLines[2], "the output of the amplifier " + e.name +
+                                             " is the reference node: it would drive nothing");
+                }
+            }
+            if (e.kind == 'R' && e.value == 0) {
+                fail(e.valueLine, "the resistor " + e.name + " has the value 0: write a small value or join its nodes");
+            }
+        }
+    }
+
+    void numberNodes() {
+        names_.assign(1, kReferenceNode);
+        for (const NetlistElement& e : net_.elements) {
+            for (size_t k = 0; k < e.nodes.size(); ++k) {
+                const std::string& name = e.nodes[k];
+                if (name == kReferenceNode || numbers_.count(name)) continue;
+                if (names_.size() > 32767) fail(e.nodeLines[k], "more than 32767 nodes");
+                numbers_[name] = static_cast<int>(names_.size());
+                firstLine_[name] = e.nodeLines[k];
+                names_.push_back(name);
+            }
+        }
+        numbers_[kReferenceNode] = 0;
+    }
+
+    // Every node must reach the reference node through elements: R, C, L
+    // and V join their two nodes, an amplifier joins its output to the
+    // reference (it drives it), and its inputs take no current.
+    void checkFloating() {
+        DisjointSets sets(static_cast<int>(names_.size()));
+        for (const NetlistElement& e : net_.elements) {
+            if (e.kind == 'O') sets.join(numbers_.at(e.nodes[2]), 0);
+            else sets.join(numbers_.at(e.nodes[0]), numbers_.at(e.nodes[1]));
+        }
+        const int ground = sets.find(0);
+        for (size_t k = 1; k < names_.size(); ++k) {
+            const int root = sets.find(static_cast<int>(k));
+            if (root == ground) continue;
+            std::vector<std::string> group;
+            for (size_t j = 1; j < names_.size(); ++j)
+                if (sets.find(static_cast<int>(j)) == root) group.push_back(inQuotes(names_[j]));
+            std::string what = "node " + inQuotes(names_[k]) +
+                               " is floating: no element connects it to the reference node 0";
+            if (group.size() > 1) what += " (nor any of " + listing(group) + ")";
+            what += "; an amplifier input takes no current";
+            fail(firstLine_.at(names_[k]), what);
+        }
+    }
+
+    std::string outputName() const {
+        std::string s = inQuotes(options_.outputPlus);
+        if (canonical(options_.outputMinus) != kReferenceNode) s += " - " + inQuotes(options_.outputMinus);
+        return s;
+    }
+
+    std::pair<int, int> outputNodes() {
+        const std::string plus = canonical(options_.outputPlus);
+        const std::string minus = canonical(options_.outputMinus);
+        if (plus.empty()) fail(0, "no output node: give it with --output NODE");
+        auto number = [&](const std::string& name) {
+            auto it = numbers_.find(name);
+            if (it == numbers_.end()) {
+                std::vector<std::string> known;
+                for (size_t k = 1; k < names_.size(); ++k) known.push_back(names_[k]);
+                fail(net_.lastLine, "the netlist ends without the output node " + inQuotes(name) +
+                                        " given by --output; its nodes are " + listing(known));
+            }
+            return it->second;
+        };
+        const int p = number(plus);
+        const int m = number(minus);
+        if (p == m) fail(0, "the two output nodes are the same node " + inQuotes(plus));
+        return {p, m};
+    }
+
+    std::vector<ElementRecord> elementRecords() const {
+        std::vector<ElementRecord> records;
+        double w0 = 1;
+        if (options_.normalizeHz) w0 = 2 * std::numbers::pi * double(static_cast<float>(*options_.normalizeHz));
+        for (const NetlistElement& e : net_.elements) {
+            ElementRecord r;
+            r.name = e.name;
+            double v = e.value;
+            if (e.kind == 'C' || e.kind == 'L') v *= w0;
+            const float single = static_cast<float>(v);
+            if (!std::isfinite(single) || (v != 0 && std::fabs(single) < FLT_MIN)) {
+                std::string what = "the value " + plainDouble(e.value) + " of " + e.name;
+                if (w0 != 1 && v != e.value) what += " (" + plainDouble(v) + " normalized)";
+                fail(e.valueLine, what + " is outside the range of single precision");
+            }
+            r.value = single;
+            for (size_t k = 0; k < e.nodes.size() && k < 4; ++k)
+                r.nodes[k] = static_cast<int16_t>(numbers_.at(e.nodes[k]));
+            r.code = e.code;
+            records.push_back(std::move(r));
+        }
+        return records;
+    }
+
+    [[noreturn]] void singular(const NetworkFunction& nf, const NodeIndexTable& table,
+                               const std::vector<double>& nullVector) const {
+        const double largest = *std::max_element(nullVector.begin(), nullVector.end());
+        std::vector<std::string> unknowns;
+        int line = 0;
+        auto note = [&](int l) {
+            if (line == 0 || (l > 0 && l < line)) line = l;
+        };
+        const int nodes = table.nodeCount();
+        for (size_t i = 0; i < nullVector.size(); ++i) {
+            if (nullVector[i] < 0.1 * largest) continue;
+            const int index = static_cast<int>(i) + 1;
+            if (index <= nodes) {
+                const std::string& name = names_[static_cast<size_t>(index)];
+                unknowns.push_back("the voltage of node " + inQuotes(name));
+                note(firstLine_.at(name));
+                continue;
+            }
+            for (size_t e = 0; e < nf.elements.size(); ++e) {
+                const ElementRecord& r = nf.elements[e];
+                if (extraUnknowns(r) == 0 || branchCurrentIndex(nf, table, static_cast<int>(e) + 1) != index)
+                    continue;
+                const NetlistElement& source = net_.elements[e];
+                unknowns.push_back(std::string(r.kind() == 'O' ? "the output current of " : "the current of ") +
+                                   r.name + " (line " + std::to_string(source.line) + ")");
+                note(source.line);
+            }
+        }
+        fail(line, "the circuit's matrix is singular at every frequency: " + listing(unknowns) +
+                       (unknowns.size() == 1 ? " is" : " are") +
+                       " not determined (a loop of sources and inductors, amplifier outputs tied "
+                       "together or to a source, or an amplifier without feedback)");
+    }
+
+    const Netlist& net_;
+    const ImportOptions& options_;
+    std::vector<std::string> names_;          // file node number -> name
+    std::map<std::string, int> numbers_;      // name -> file node number
+    std::map<std::string, int> firstLine_;    // name -> line where it first appears
+};
+
+}  // namespace
+
+ImportedCircuit importNetlist(const Netlist& netlist, const ImportOptions& options) {
+    return Importer(netlist, options).run();
+}
+
+bool parseOutputNodes(const std::string& text, ImportOptions& options) {
+    const size_t comma = text.find(',');
+    const std::string plus = trim(text.substr(0, comma));
+    const std::string minus = comma == std::string::npos ? kReferenceNode : trim(text.substr(comma + 1));
+    if (plus.empty() || minus.empty() || minus.find(',') != std::string::npos) return false;
+    options.outputPlus = plus;
+    options.outputMinus = minus;
+    return true;
+}
+
+}  // namespace koru

@@ -1,0 +1,64 @@
+// A netlist turned into the network function file and the circuit matrix
+// that tolscan, loopcheck and dualfn read.
+//
+// Element table: the netlist's elements in its order, names in upper case
+// (the first character is the kind), values in single precision (with
+// normalization: C and L multiplied by wo = 2 pi f0, so that the matrix is
+// that of the circuit in s/wo; R unchanged), V with value 1, O with value 0
+// and code "IDEAL", and the nodes numbered 1, 2, ... in order of first
+// appearance (elements in order, nodes A ... D within each), which is
+// tolscan's own numbering, so its renumbered table is the table as written.
+//
+// Block: entry 1 = 1 and entry 2 = f0 with normalization (0 and 1 without,
+// the frequencies then being angular frequencies in rad/s), entry 3 = 1,
+// entries 4 and 5 the output node pair, entry 6 the larger of the degrees,
+// entries 8 and 9 the degrees of N and D; every other entry 0.
+//
+// Network function: H(s) = (V(out+) - V(out-)) / V(input source), from the
+// matrix as written (its single values taken exactly) by
+// computeTransferPolynomials; zeros and poles by polynomialRoots.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/network_function.h"
+#include "sensitivity/circuit_matrix.h"
+#include "sensitivity/node_index.h"
+#include "tools/import/netlist.h"
+
+namespace koru {
+
+struct ImportOptions {
+    std::string outputPlus;             // netlist node names
+    std::string outputMinus = kReferenceNode;
+    std::optional<double> normalizeHz;  // f0 in hertz
+    std::string sourceFile;             // stored as the file name item
+};
+
+struct ImportedCircuit {
+    NetworkFunction function;
+    CircuitMatrix matrix;
+    NodeIndexTable table;
+    // nodeNames[k] = the netlist name of file node k (nodeNames[0] = "0").
+    std::vector<std::string> nodeNames;
+    double frequencyScale = 1;  // radius of the interpolation circle
+    double residue = 0;         // relative rounding residue of the method
+};
+
+// Imports a parsed netlist. Throws NetlistError, naming the line where there
+// is one, for: no input source or a second one, an element whose nodes make
+// it meaningless (a source or amplifier input pair on one node, an amplifier
+// output on the reference node), a node with no path to the reference node
+// (floating), an output node that is not in the netlist, a value that single
+// precision cannot hold (after normalization), a resistor of 0 ohm, a matrix
+// singular at every frequency (naming the unknowns it leaves undetermined),
+// and an output that does not depend on the input.
+ImportedCircuit importNetlist(const Netlist& netlist, const ImportOptions& options);
+
+// Parses an --output argument "NODE" or "NODE,NODE" into the options.
+// Returns false when it is empty or has more than two names.
+bool parseOutputNodes(const std::string& text, ImportOptions& options);
+
+}  // namespace koru
