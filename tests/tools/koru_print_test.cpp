@@ -1,0 +1,71 @@
+// koru-print from the command line: the pages it writes, the notes on
+// skipped commands and its errors.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "common/test_pc.h"
+
+namespace koru {
+namespace {
+
+struct Tool {
+    int run(const std::string& args) {
+        const std::string command = "cd '" + folder.path().string() + "' && '" + KORU_BIN_DIR + "/koru-print' " +
+                                    args + " > out.txt 2> err.txt";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string out() { return folder.read("out.txt"); }
+    std::string err() { return folder.read("err.txt"); }
+    test::TempFolder folder;
+};
+
+TEST(KoruPrint, WritesThePdfAndOnePicturePerPageAndNotesSkippedCommands) {
+    Tool t;
+    t.folder.touch("JOB.PRN", std::string({27, 65, 13, 10}) + "list\r\n" + std::string({27, 'E'}) + "bold\fpage 2\r\n");
+    ASSERT_EQ(t.run("JOB.PRN --pdf out.pdf --png pic --dpi 72"), 0) << t.err();
+    EXPECT_EQ(t.out(), "out.pdf: 2 pages\npic-1.png\npic-2.png\n");
+    EXPECT_NE(t.err().find("koru-print: JOB.PRN: skipped ESC E (27, 69) at byte 10"), std::string::npos) << t.err();
+    EXPECT_EQ(t.folder.read("out.pdf").rfind("%PDF", 0), 0u);
+    EXPECT_TRUE(t.folder.exists("pic-2.png"));
+    EXPECT_FALSE(t.folder.exists("pic-3.png"));
+
+    // Standard input as the job.
+    ASSERT_EQ(t.run("- --png in < JOB.PRN"), 0) << t.err();
+    EXPECT_TRUE(t.folder.exists("in-2.png"));
+}
+
+TEST(KoruPrint, ClearErrors) {
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "no printout named"},
+        {"JOB.PRN", "say what to write"},
+        {"MISSING.PRN --pdf x.pdf", "cannot read MISSING.PRN: No such file"},
+        {"EMPTY.PRN --pdf x.pdf", "EMPTY.PRN is empty"},
+        {"JOB.PRN --pdf", "--pdf needs a file name"},
+        {"JOB.PRN --png p --dpi 5", "--dpi must be a number from 10 to 1200, not '5'"},
+        {"JOB.PRN --colour --pdf x.pdf", "unknown option '--colour'"},
+        {"JOB.PRN OTHER.PRN --pdf x.pdf", "one printout at a time"},
+        {"JOB.PRN --pdf no-such-folder/x.pdf", "cannot write no-such-folder/x.pdf"},
+    };
+    Tool t;
+    t.folder.touch("JOB.PRN", "text\r\n");
+    t.folder.touch("EMPTY.PRN");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(t.run(c.args), 1);
+        EXPECT_NE(t.err().find(c.message), std::string::npos) << t.err();
+        EXPECT_FALSE(t.folder.exists("x.pdf"));
+    }
+    EXPECT_EQ(t.run("--help"), 0);
+    EXPECT_NE(t.out().find("Usage: koru-print JOB.PRN"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace koru
