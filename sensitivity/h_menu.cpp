@@ -1,6 +1,7 @@
 #include "sensitivity/h_menu.h"
 
 #include "common/screen_kit.h"
+#include "sensitivity/graph_viewer.h"
 #include "sensitivity/sweep_screen.h"
 #include "sensitivity/value_list.h"
 
@@ -67,18 +68,6 @@ std::string sensitivityDataName(std::string_view sourceFile) {
     return base + ".SNS";
 }
 
-void showSensitivityGraph(Pc& pc, TolscanState& state) {
-    Display& d = pc.display();
-    d.setColor(NormalFg, NormalBg);
-    d.clear();
-    writeAt(d, 1, 1, "SENSITIVITY of |H(jw)| ");
-    computeSweep(pc, state);
-    writeLegendRow(d, " The sensitivity graph is not available yet.  Press a key...",
-                   "File:" + state.session.model.sourceFile);
-    d.setColor(NormalFg, NormalBg);
-    pc.waitKey();
-}
-
 void runHMenu(Pc& pc, TolscanState& state) {
     state.parametersPending = 1;
     state.hMenuSelection = 1;
@@ -89,7 +78,7 @@ void runHMenu(Pc& pc, TolscanState& state) {
         switch (choice) {
         case 1:
             formIfPending(pc, state);
-            showSensitivityGraph(pc, state);
+            runSensitivityGraph(pc, state);
             break;
         case 2:
             runForm(pc, state);

@@ -24,8 +24,4 @@ std::string sensitivityDataName(std::string_view sourceFile);
 
 void runHMenu(Pc& pc, TolscanState& state);
 
-// "Sensitivity Graph " until the graph screen exists: the sweep (when it
-// is outdated) and a note that the graph is not available yet.
-void showSensitivityGraph(Pc& pc, TolscanState& state);
-
 }  // namespace koru

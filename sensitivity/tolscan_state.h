@@ -42,6 +42,9 @@ struct TolscanState {
     int parametersPending = 1;
     // 1 while the Q and wo screen is copied to the printer.
     int printing = 0;
+    // 1 while the curve of a comparison circuit is drawn over the graph: the
+    // automatic y range of the first curve is then kept.
+    int comparisonActive = 0;
 
     // The response parameters (block entries 28 ... 31) and the grid.
     FrequencySweep sweep;
