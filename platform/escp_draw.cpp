@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -113,6 +114,50 @@ bool writePrintoutPngs(const std::vector<PrintedPage>& pages, const std::string&
     return true;
 }
 
+namespace {
+
+// The characters of a PDF page: each glyph is recorded once as a small
+// picture of its dots and placed at every position it is printed, which
+// keeps the file small (a form used again, not its dots drawn anew).
+class PdfGlyphs {
+public:
+    explicit PdfGlyphs(const Font* font) : font_(font) { glyphs_.fill(nullptr); }
+    ~PdfGlyphs() {
+        for (cairo_surface_t* g : glyphs_)
+            if (g) cairo_surface_destroy(g);
+    }
+    void draw(cairo_t* cr, const PrintedPage& page) {
+        if (!font_) return;
+        for (const PrintedChar& c : page.chars) {
+            cairo_surface_t* g = glyph(c.code);
+            cairo_save(cr);
+            cairo_translate(cr, c.x, c.y);
+            cairo_set_source_surface(cr, g, 0, 0);
+            cairo_paint(cr);
+            cairo_restore(cr);
+        }
+    }
+
+private:
+    const Font* font_;
+    std::array<cairo_surface_t*, 256> glyphs_;
+
+    cairo_surface_t* glyph(uint8_t code) {
+        if (glyphs_[code]) return glyphs_[code];
+        const cairo_rectangle_t extents = {-kDotSize, -kDotSize, kCharWidth + 2.0 * kDotSize, kHeadHeight + 2.0 * kDotSize};
+        cairo_surface_t* g = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+        cairo_t* gc = cairo_create(g);
+        PrintedPage one;
+        one.chars.push_back({0, 0, code});
+        drawDots(gc, dotCentres(one, font_));
+        cairo_destroy(gc);
+        glyphs_[code] = g;
+        return g;
+    }
+};
+
+}  // namespace
+
 bool writePrintoutPdf(const std::vector<PrintedPage>& pages, const std::string& path, const Font* font,
                       std::string* error) {
     const std::string tmp = temporaryBeside(path);
@@ -123,10 +168,13 @@ bool writePrintoutPdf(const std::vector<PrintedPage>& pages, const std::string& 
     cairo_t* cr = cairo_create(surface);
     const PrintedPage blank;
     const size_t count = std::max<size_t>(pages.size(), 1);
+    PdfGlyphs glyphs(font);
     for (size_t i = 0; i < count; ++i) {
+        const PrintedPage& page = pages.empty() ? blank : pages[i];
         cairo_save(cr);
         cairo_scale(cr, points / kUnitsPerInch, points / kUnitsPerInch);
-        drawDots(cr, dotCentres(pages.empty() ? blank : pages[i], font));
+        drawDots(cr, dotCentres(page, nullptr));  // the bit images
+        glyphs.draw(cr, page);
         cairo_restore(cr);
         cairo_show_page(cr);
     }
