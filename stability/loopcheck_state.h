@@ -6,6 +6,7 @@
 
 #include "common/startup.h"
 #include "common/sweep_form.h"
+#include "stability/margins.h"
 #include "stability/nyquist_transform.h"
 #include "stability/response.h"
 
@@ -28,6 +29,10 @@ struct LoopcheckState {
     PlotExtents extents;
     float circleCentre = 0;
     int frequencyCursor = 3;
+    // The results of the last margin search: the crossings of the unit
+    // circle and of the real axis (the Nyquist criterion searches the axis
+    // again and leaves the two axis lists sorted).
+    Margins margins;
 };
 
 }  // namespace koru
