@@ -152,5 +152,23 @@ TEST(PrintoutGolden, LoopcheckResponseListAndNyquistPlotDump) {
     EXPECT_FALSE(r.folder.exists("page-3.png"));
 }
 
+TEST(PrintoutGolden, TolscanValueListGraphDumpAndQwoList) {
+    if (!fontThere()) GTEST_SKIP() << "no 8 row console font";
+    ProgramRun r("sallen_key");
+    ASSERT_EQ(r.run("tolscan",
+                    "Down Down Enter Down Enter "         // Sensitivity of |H(jw)|, element R1
+                    "Down Down Down Enter Esc Space "     // Print List of Values (the file's sweep)
+                    "Up Up Up Enter \"P\" Space Esc Esc "  // Sensitivity Graph, [P]rint
+                    "Up Enter Down Enter Space"),         // Sensitivity of Q and wo, Print List
+              0)
+        << r.folder.read("out.txt");
+    EXPECT_EQ(r.folder.read("out.txt"), "");
+    EXPECT_EQ(pdfPageCount(r.folder.read("printout.pdf")), 3);
+    expectMatchesGolden(r.page(1), "printouts/tolscan_list");
+    expectMatchesGolden(r.page(2), "printouts/tolscan_graph");
+    expectMatchesGolden(r.page(3), "printouts/tolscan_qwo");
+    EXPECT_FALSE(r.folder.exists("page-4.png"));
+}
+
 }  // namespace
 }  // namespace koru
