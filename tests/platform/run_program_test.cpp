@@ -117,9 +117,17 @@ TEST_F(RunDir, BadOptionsAndScriptsAreRefusedWithStatus1) {
 
 TEST_F(RunDir, NoTerminalAndNoKeysIsAClearError) {
     if (isatty(0) && isatty(1)) GTEST_SKIP() << "runs on a terminal";
+    // With a desktop the window would be the default: there is none here.
+    std::string savedDisplay, savedWayland;
+    for (auto [name, saved] : {std::pair{"DISPLAY", &savedDisplay}, std::pair{"WAYLAND_DISPLAY", &savedWayland}}) {
+        if (const char* v = std::getenv(name)) *saved = v;
+        ::unsetenv(name);
+    }
     testing::internal::CaptureStderr();
     EXPECT_EQ(run({}, [](Pc&) {}), 1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("not a terminal; use --keys"), std::string::npos);
+    if (!savedDisplay.empty()) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+    if (!savedWayland.empty()) ::setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
 }
 
 TEST_F(RunDir, SoundsAreLoggedAsGiven) {

@@ -1,0 +1,13 @@
+// Asks a window on an X display to close, as a window manager's close
+// button does (a WM_DELETE_WINDOW message), for the window backend's tests.
+// libX11 is loaded at run time, so the tests need no link to it.
+#pragma once
+
+#include <string>
+
+namespace koru::testing_x11 {
+
+// False with a reason when the display or libX11 is not there.
+bool askWindowToClose(const std::string& display, unsigned long window, std::string* error);
+
+}  // namespace koru::testing_x11
