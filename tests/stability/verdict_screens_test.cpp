@@ -74,6 +74,8 @@ struct LoopRun {
         EXPECT_EQ(run.run(keys, options), 0) << run.output();
         return run.finalScreen();
     }
+    // The 30-row VGA mode 11 (textRowFactor 1.2).
+    void vga() const { run.write("CARD____.DAT", "11,1,2.4,\"\"\r\n"); }
     ProgramRun run;
 };
 
@@ -110,7 +112,7 @@ TEST(MarginsScreen, PhaseMarginOfTwoOverSPlusOne) {
     // The end points: P(0) = 2 at phase 0 and P(infinity) = 0.
     EXPECT_EQ(panel(s, 10), utf8("\x10  +0        6.02E+00   +0.00"));
     EXPECT_EQ(panel(s, 11), utf8("\x10  +oo        -oo       +0.00"));
-    EXPECT_EQ(test::trimmedRow(s, 12).size(), 0u + test::trimmedRow(s, 12).size());
+    EXPECT_EQ(panel(s, 12), std::string(29, ' '));
     EXPECT_EQ(test::cells(s, 24, 51, 27), " [P]:Print       [Esc]:Exit");
 }
 
@@ -435,6 +437,44 @@ TEST(RealizabilityScreen, AllThreeFailuresPauseFourTimes) {
     EXPECT_EQ(panel(pages[3], 23), padded(" The network is UNSTABLE   "));
     EXPECT_EQ(panel(pages[3], 24), padded(" Press a Key to Continue"));
     EXPECT_NE(findRow(pages[4], "*** MENU ***"), 0);
+}
+
+// In the 30-row mode the texts laid out for 25 rows move down by the factor
+// 1.2: the legend to row 29, the criterion's message to row 12.
+TEST(VerdictScreens, ThirtyRowMode) {
+    {
+        LoopRun r({2}, {1, 1});
+        r.vga();
+        const Screen& s = r.go(intoPlot + margins);
+        ASSERT_EQ(s.size(), 30u);
+        EXPECT_EQ(test::cells(s, 6, 51, 10), utf8("\x10 1.73E+00"));
+        EXPECT_EQ(test::cells(s, 29, 51, 27), " [P]:Print       [Esc]:Exit");
+    }
+    {
+        LoopRun r({1}, {1, 1}, Sweep{0.1f, 100.0f, 100});
+        r.vga();
+        const Screen& s = r.go(intoPlot + criterion);
+        EXPECT_EQ(panel(s, 10), padded("             K       "));
+        EXPECT_EQ(panel(s, 12), padded("  The above feedback system"));
+        EXPECT_EQ(panel(s, 17), "    +oo     +1.000E+00    YES");
+        EXPECT_EQ(panel(s, 19), "+0.000E+00     -oo        YES");
+        EXPECT_EQ(test::cells(s, 29, 51, 27), " [P]:Print       [Esc]:Exit");
+    }
+}
+
+// The pause blanks every row from 7 down to the prompt, also in the 30-row
+// mode where rows 7 ... 24 scaled by 1.2 would leave rows 9, 15, 21 and 27.
+TEST(VerdictScreens, ThirtyRowPauseBlanksEveryRow) {
+    LoopRun r({1}, {-1, -1.5, 0.5, 1}, Sweep{}, {{-1, 0}, {-2, 0}, {0.5, 0}});
+    r.vga();
+    const std::vector<Screen> pages = realizabilityPages(r, 2);
+    EXPECT_EQ(panel(pages[0], 9), padded(" +5.00000E-01  +0.00000E+00 "));
+    EXPECT_EQ(panel(pages[0], 28), std::string(29, ' '));  // the verdict comes at the end
+    EXPECT_EQ(panel(pages[0], 29), padded(" Press a Key to Continue"));
+    const Screen& s = pages[1];
+    EXPECT_EQ(panel(s, 7), padded(" +5.00000E-01  +0.00000E+00 "));
+    for (int row = 8; row <= 27; ++row) EXPECT_EQ(panel(s, row), std::string(29, ' ')) << row;
+    EXPECT_EQ(panel(s, 28), padded(" The network is UNSTABLE   "));
 }
 
 }  // namespace
