@@ -36,7 +36,10 @@ inline constexpr int kGoldenChannelTolerance = 96;
 // at 144 dpi covers.
 inline constexpr int kGoldenPixelTolerance = 4;
 
-inline void expectMatchesGolden(const RgbImage& actual, const std::string& name) {
+// pixelTolerance: differing pixels still accepted (screens, which have no
+// antialiased edges, pass 0).
+inline void expectMatchesGolden(const RgbImage& actual, const std::string& name,
+                                int pixelTolerance = kGoldenPixelTolerance) {
     namespace fs = std::filesystem;
     const fs::path golden = fs::path(KORU_TEST_DATA) / "golden" / (name + ".png");
     const fs::path actualPath = fs::path(golden).replace_filename(golden.stem().string() + "-ACTUAL.png");
@@ -57,7 +60,7 @@ inline void expectMatchesGolden(const RgbImage& actual, const std::string& name)
         }
     }
     const bool sameSize = want.width == actual.width && want.height == actual.height;
-    if (sameSize && differing <= kGoldenPixelTolerance) {
+    if (sameSize && differing <= pixelTolerance) {
         std::error_code ec;
         fs::remove(actualPath, ec);
         return;
