@@ -7,9 +7,10 @@
 #include <map>
 #include <numbers>
 #include <numeric>
+#include <sstream>
 
-#include "common/number_format.h"
 #include "sensitivity/derivative_stamp.h"
+#include "tools/import/common_factors.h"
 #include "tools/import/mna_stamp.h"
 #include "tools/import/polynomial_roots.h"
 #include "tools/import/transfer_polynomials.h"
@@ -28,6 +29,14 @@ std::string trim(const std::string& s) {
     while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
     while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
     return s.substr(b, e - b);
+}
+
+// A value as a netlist writes it: "1e+40", "4700".
+std::string written(double v) {
+    std::ostringstream out;
+    out.precision(10);
+    out << v;
+    return out.str();
 }
 
 std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
@@ -108,6 +117,7 @@ public:
         nf.denominator = tp.denominator;
         nf.zeros = nf.numerator.size() > 1 ? polynomialRoots(nf.numerator) : std::vector<Root>{};
         nf.poles = nf.denominator.size() > 1 ? polynomialRoots(nf.denominator) : std::vector<Root>{};
+        out.cancelledPoles = cancelCommonFactors(nf.numerator, nf.zeros, nf.denominator, nf.poles);
         const int n = static_cast<int>(nf.numerator.size()) - 1;
         const int m = static_cast<int>(nf.denominator.size()) - 1;
         nf.params[6] = static_cast<float>(std::max(n, m));
@@ -234,8 +244,8 @@ private:
             if (e.kind == 'C' || e.kind == 'L') v *= w0;
             const float single = static_cast<float>(v);
             if (!std::isfinite(single) || (v != 0 && std::fabs(single) < FLT_MIN)) {
-                std::string what = "the value " + plainDouble(e.value) + " of " + e.name;
-                if (w0 != 1 && v != e.value) what += " (" + plainDouble(v) + " normalized)";
+                std::string what = "the value " + written(e.value) + " of " + e.name;
+                if (w0 != 1 && v != e.value) what += " (" + written(v) + " normalized)";
                 fail(e.valueLine, what + " is outside the range of single precision");
             }
             r.value = single;

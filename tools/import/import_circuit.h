@@ -16,7 +16,9 @@
 //
 // Network function: H(s) = (V(out+) - V(out-)) / V(input source), from the
 // matrix as written (its single values taken exactly) by
-// computeTransferPolynomials; zeros and poles by polynomialRoots.
+// computeTransferPolynomials; zeros and poles by polynomialRoots; a pole
+// and a zero in the same place (a mode the output does not see) cancelled
+// by cancelCommonFactors.
 #pragma once
 
 #include <optional>
@@ -45,6 +47,7 @@ struct ImportedCircuit {
     std::vector<std::string> nodeNames;
     double frequencyScale = 1;  // radius of the interpolation circle
     double residue = 0;         // relative rounding residue of the method
+    int cancelledPoles = 0;     // poles cancelled by equal zeros
 };
 
 // Imports a parsed netlist. Throws NetlistError, naming the line where there

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "common/data_items.h"
-#include "common/number_format.h"
 #include "tools/import/import_circuit.h"
 #include "tools/import/import_files.h"
 #include "tools/import/netlist.h"
@@ -44,6 +43,14 @@ are words or numbers, 0 and gnd are the reference node.
 Nothing is written unless the whole import succeeds. Exit status 0 on success,
 1 on any error.
 )";
+
+// A number for the summary on the terminal.
+std::string show(double value) {
+    std::ostringstream out;
+    out.precision(10);
+    out << value;
+    return out.str();
+}
 
 int failure(const std::string& message) {
     std::cerr << "koru-import: " << message << "\n";
@@ -119,15 +126,17 @@ int main(int argc, char** argv) {
             std::cout << " " << k << "=" << circuit.nodeNames[k];
         std::cout << "\nH(s): numerator degree " << nf.numerator.size() - 1 << ", denominator degree "
                   << nf.denominator.size() - 1
-                  << (options.normalizeHz ? ", s normalized to 2 pi " + koru::plainDouble(*options.normalizeHz) + " Hz"
+                  << (options.normalizeHz ? ", s normalized to 2 pi " + show(*options.normalizeHz) + " Hz"
                                           : ", s in rad/s")
                   << "\n";
         for (const koru::Root& p : nf.poles)
-            std::cout << "  pole " << koru::plainDouble(p.re) << (p.im < 0 ? " - j" : " + j")
-                      << koru::plainDouble(std::fabs(p.im)) << "\n";
+            std::cout << "  pole " << show(p.re) << (p.im < 0 ? " - j" : " + j") << show(std::fabs(p.im)) << "\n";
         for (const koru::Root& z : nf.zeros)
-            std::cout << "  zero " << koru::plainDouble(z.re) << (z.im < 0 ? " - j" : " + j")
-                      << koru::plainDouble(std::fabs(z.im)) << "\n";
+            std::cout << "  zero " << show(z.re) << (z.im < 0 ? " - j" : " + j") << show(std::fabs(z.im)) << "\n";
+        if (circuit.cancelledPoles > 0) {
+            std::cout << "  (" << circuit.cancelledPoles
+                      << " pole(s) of the circuit cancelled by equal zeros: modes the output does not see)\n";
+        }
         std::cout << "wrote";
         for (const auto& f : files) std::cout << " " << f.path.string();
         std::cout << "\n";

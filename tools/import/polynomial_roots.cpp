@@ -89,6 +89,11 @@ std::vector<Root> polynomialRoots(const std::vector<double>& c) {
         for (int i = 0; i < degree; ++i) {
             const Complex z = values(i);
             if (z.imag() < 0) continue;  // its partner above the axis stands for both
+            if (z.imag() > 0 && z.imag() <= kRealPairTolerance * std::abs(z)) {
+                roots.push_back({z.real() * r, 0.0});
+                roots.push_back({z.real() * r, 0.0});
+                continue;
+            }
             const bool real = z.imag() == 0.0;
             const Complex p = polish(q, z, real) * r;
             roots.push_back({p.real(), real ? 0.0 : p.imag()});

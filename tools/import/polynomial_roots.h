@@ -13,7 +13,11 @@
 //
 // Accuracy: a simple, well separated root is found to about the rounding of
 // its coefficients; a k-fold root only to about the k-th root of that, as
-// for every method working on coefficients.
+// for every method working on coefficients. A double real root therefore
+// comes out as a pair a few 1e-8 off the axis: a conjugate pair whose
+// imaginary part is below kRealPairTolerance of its magnitude is returned
+// as two real roots at its real part (Q - 1/2 below 1e-12 has no meaning in
+// a circuit of single-precision values).
 #pragma once
 
 #include <vector>
@@ -21,6 +25,8 @@
 #include "common/network_function.h"
 
 namespace koru {
+
+inline constexpr double kRealPairTolerance = 1e-6;
 
 // The roots of sum c[k] s^k; c.back() must be non-zero (the degree is
 // c.size() - 1). Sorted by magnitude, then real part, then imaginary part.

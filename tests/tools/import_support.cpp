@@ -1,0 +1,107 @@
+#include "import_support.h"
+
+#include <Eigen/Dense>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace koru::test {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+ImportedCircuit importText(const std::string& text, const std::string& output,
+                           std::optional<double> normalizeHz, const std::string& label) {
+    ImportOptions options;
+    if (!parseOutputNodes(output, options)) throw std::runtime_error("bad output " + output);
+    options.normalizeHz = normalizeHz;
+    options.sourceFile = label;
+    return importNetlist(parseNetlist(text, label), options);
+}
+
+std::complex<double> solveResponse(const CircuitMatrix& m, int plus, int minus, std::complex<double> s) {
+    const int n = m.matrixSize;
+    Eigen::MatrixXcd y(n, n);
+    Eigen::VectorXcd b(n);
+    for (int i = 1; i <= n; ++i) {
+        b(i - 1) = double(m.excitation[static_cast<size_t>(i)]);
+        for (int j = 1; j <= n; ++j) y(i - 1, j - 1) = double(m.g(i, j)) + s * double(m.c(i, j));
+    }
+    const Eigen::VectorXcd x = y.partialPivLu().solve(b);
+    return (plus > 0 ? x(plus - 1) : 0.0) - (minus > 0 ? x(minus - 1) : 0.0);
+}
+
+std::complex<double> functionResponse(const NetworkFunction& nf, std::complex<double> s) {
+    auto poly = [&](const std::vector<double>& c) {
+        std::complex<double> v = 0;
+        for (size_t k = c.size(); k-- > 0;) v = v * s + c[k];
+        return v;
+    };
+    return poly(nf.numerator) / poly(nf.denominator);
+}
+
+bool haveNgspice() { return std::system("command -v ngspice > /dev/null 2>&1") == 0; }
+
+std::string ngspiceNetlist(const Netlist& net, const std::string& plus, const std::string& minus,
+                           double fromHz, double toHz, int perDecade) {
+    std::ostringstream out;
+    out.precision(17);
+    out << "* " << net.title << "\n";
+    for (const NetlistElement& e : net.elements) {
+        switch (e.kind) {
+            case 'O':
+                out << "E" << e.name << " " << e.nodes[2] << " 0 " << e.nodes[0] << " " << e.nodes[1]
+                    << " 1e9\n";
+                break;
+            case 'V':
+                out << e.name << " " << e.nodes[0] << " " << e.nodes[1] << " AC 1\n";
+                break;
+            default:
+                out << e.name << " " << e.nodes[0] << " " << e.nodes[1] << " " << e.value << "\n";
+        }
+    }
+    const std::string probe = minus == "0" ? "v(" + plus + ")" : "v(" + plus + "," + minus + ")";
+    out << ".control\n"
+        << "set wr_singlescale\n"
+        << "option numdgt=15\n"
+        << "ac dec " << perDecade << " " << fromHz << " " << toHz << "\n"
+        << "wrdata spice.out " << probe << "\n"
+        << ".endc\n"
+        << ".end\n";
+    return out.str();
+}
+
+std::vector<SpicePoint> runNgspice(const std::string& netlist, std::string* log) {
+    char pattern[] = "/tmp/koru-ngspice-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    if (!made) return {};
+    const fs::path dir(made);
+    {
+        std::ofstream(dir / "circuit.cir") << netlist;
+    }
+    const std::string command =
+        "cd '" + dir.string() + "' && ngspice -b circuit.cir > ngspice.log 2>&1";
+    // ngspice's exit status in batch mode with a .control block says
+    // nothing about the analysis (it ends non-zero for want of a .print
+    // line); the data file is the proof.
+    const int status = std::system(command.c_str());
+    if (log) *log = "exit status " + std::to_string(status) + "\n" + readFile((dir / "ngspice.log").string());
+    std::vector<SpicePoint> points;
+    std::istringstream in(readFile((dir / "spice.out").string()));
+    double f = 0, re = 0, im = 0;
+    while (in >> f >> re >> im) points.push_back({f, {re, im}});
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    return points;
+}
+
+}  // namespace koru::test

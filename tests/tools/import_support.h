@@ -1,0 +1,51 @@
+// Helpers of the import tests: a netlist imported in memory, the response
+// of a written matrix solved directly in double precision, and ngspice's
+// .ac of the same circuit.
+#pragma once
+
+#include <complex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/network_function.h"
+#include "sensitivity/circuit_matrix.h"
+#include "tools/import/import_circuit.h"
+#include "tools/import/netlist.h"
+
+namespace koru::test {
+
+std::string readFile(const std::string& path);
+
+// Parses and imports a netlist text.
+ImportedCircuit importText(const std::string& text, const std::string& output,
+                           std::optional<double> normalizeHz = std::nullopt,
+                           const std::string& label = "test.cir");
+
+// V(plus) - V(minus) of Y(s) x = excitation, solved in double precision
+// (LU with partial pivoting) from the single values of the matrix.
+std::complex<double> solveResponse(const CircuitMatrix& m, int plus, int minus, std::complex<double> s);
+
+// N(s)/D(s) of a network function.
+std::complex<double> functionResponse(const NetworkFunction& nf, std::complex<double> s);
+
+struct SpicePoint {
+    double hz = 0;
+    std::complex<double> value;
+};
+
+// True when an ngspice program is on the search path.
+bool haveNgspice();
+
+// The netlist as ngspice reads it, for an .ac sweep of the output:
+// each ideal amplifier O<name> in+ in- out becomes E<name> out 0 in+ in-
+// 1e9 (a voltage-controlled voltage source of gain 1e9), the input source
+// gets AC 1, values are written with 17 digits.
+std::string ngspiceNetlist(const Netlist& net, const std::string& plus, const std::string& minus,
+                           double fromHz, double toHz, int perDecade);
+
+// Runs ngspice in batch mode on that netlist; the complex output voltage
+// at each frequency. Empty when ngspice failed (its log is in `log`).
+std::vector<SpicePoint> runNgspice(const std::string& netlist, std::string* log);
+
+}  // namespace koru::test
