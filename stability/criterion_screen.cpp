@@ -61,7 +61,7 @@ void criterionScreen(Pc& pc, LoopcheckState& state) {
 
     writeScreenText(d, legendRow, panelColumn, " [P]:Print       [Esc]:Exit");
     const std::string key = pc.waitKey();
-    if (key == "P" || key == "p") printScreenRegion(pc, state, 400, 0, 638, 180);
+    if (isPanelPrintKey(key)) printScreenRegion(pc, state, 400, 0, 638, 180);
     selectPlotArea(d, state);
 }
 

@@ -52,7 +52,7 @@ void marginsScreen(Pc& pc, LoopcheckState& state) {
 
     writeScreenText(d, legendRow, panelColumn, " [P]:Print       [Esc]:Exit");
     const std::string key = pc.waitKey();
-    if (key == "P" || key == "p") printScreenRegion(pc, state, 400, 0, 638, 180);
+    if (isPanelPrintKey(key)) printScreenRegion(pc, state, 400, 0, 638, 180);
 
     // Second pass: the titles back to normal, the marks erased.
     invertTitleBands(d, state, panel);

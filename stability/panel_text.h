@@ -20,6 +20,10 @@ inline const std::string panelMoreText = " more...";
 // A rule of the panel: 29 hyphens.
 inline const std::string panelRule(29, '-');
 
+// The key that prints a panel table: P or p. The whole key is compared, so
+// the Down arrow (whose scan-code character is also P) does not print.
+inline bool isPanelPrintKey(const std::string& key) { return key == "P" || key == "p"; }
+
 // How many of `count` entries a list shows in `room` rows: all of them when
 // they fit; otherwise room - 1 entries and the "more..." line in the last
 // row. Never more lines than rows.
