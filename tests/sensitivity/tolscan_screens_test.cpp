@@ -528,6 +528,27 @@ TEST(TolscanQwo, PausesAndScrollingOfALongPoleList) {
     EXPECT_EQ(run.sounds(), (std::vector<std::string>{"beep", "beep"}));
 }
 
+// Node 3 is held only by an element of another kind: Y(s) is singular
+// everywhere, so dp/dx has no value; Q and wo are still shown.
+TEST(TolscanQwo, SensitivitiesWithoutValueAreMarked) {
+    NetworkFunction nf = test::network({element("V1", 1, 1, 0), element("R1", 1, 1, 2), element("C1", 1, 2, 0),
+                                        element("X1", 1, 3, 0)},
+                                       2, 0);
+    nf.sourceFile = "FLOAT.CIR";
+    nf.nodeCount = 3;
+    nf.numerator = {1};
+    nf.denominator = {1, 1};
+    nf.poles = {{-1, 0}};
+    nf.params[9] = 1;
+    NodeIndexTable table;
+    buildNodeIndex(nf, table);
+    TolscanRun run;
+    run.writeCircuit(nf, test::buildMatrix(nf, table));
+    ASSERT_EQ(run.run(kToQwo + kSelectR1 + "Enter snap"), 0) << run.output();
+    EXPECT_EQ(trimmedRow(run.screens()[0], 9),
+              " 1. -10.000E-01 +00.000E+00   5.0000E-01   1.0000E+00   no value      no value");
+}
+
 TEST(TolscanQwo, PrinterCopyRunsWithoutWaiting) {
     TolscanRun shownRun;
     shownRun.copyExample();
