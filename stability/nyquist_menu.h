@@ -17,6 +17,13 @@
 // again; marks on the plot stay until a command redraws the plot.
 //
 // Choices made here:
+// - The loop waits for a key rather than polling without pause: no key and
+//   an ignored key change nothing, so the two are the same to the user, and
+//   an idle plot screen costs no processor time.
+// - Panel texts are cut at column 80 rather than wrapped onto the plot: the
+//   heading "f(" label ")     |H(jw)|    TH(" degree "d)" is longer than the
+//   panel when the unit label is (x 1KHz), and its end would otherwise be
+//   drawn over the top left of the plot.
 // - The highlight bar covers the item's text row (as invertBand places a
 //   row) across the menu area, x 400 ... 638. The window of the menu area
 //   (y 0 ... 72 over base y 95 ... 168) put the bar up to 11 pixels above

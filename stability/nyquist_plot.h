@@ -14,6 +14,12 @@
 // curve is then drawn in the data window -xExtent ... xExtent by -yExtent
 // ... yExtent (y up).
 //
+// A magnitude without a finite value (infinityMark, above it, or not a
+// number: a pole on the frequency axis at a grid point, an end row at w = 0
+// or w = infinity) is drawn at the window edge in its direction, edge(t),
+// and never passed to the transform; the automatic extents leave such rows
+// out and are never 0 or not a number.
+//
 // The plot exists only as pixels: later commands draw over it and erase their
 // own marks by drawing them again in colour 0.
 #pragma once
