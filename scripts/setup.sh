@@ -5,7 +5,8 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake ninja-build pkg-config libpng-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev console-setup-linux tmux
           libcairo2-dev
-          libsdl2-dev xvfb xdotool)
+          libsdl2-dev xvfb xdotool
+          libeigen3-dev ngspice)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

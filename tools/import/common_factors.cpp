@@ -33,13 +33,16 @@ std::vector<double> polynomialFromRoots(const std::vector<Root>& roots, double l
             multiply(c, -r.re, 1.0, 0.0);
             continue;
         }
-        // Its conjugate partner, if the list holds it.
+        // Its conjugate partner: the unused root nearest to the conjugate
+        // (exactly the conjugate for roots from polynomialRoots).
+        size_t partner = roots.size();
+        double distance = 0;
         for (size_t j = i + 1; j < roots.size(); ++j) {
-            if (!used[j] && roots[j].re == r.re && roots[j].im == -r.im) {
-                used[j] = true;
-                break;
-            }
+            if (used[j]) continue;
+            const double d = std::hypot(roots[j].re - r.re, roots[j].im + r.im);
+            if (partner == roots.size() || d < distance) partner = j, distance = d;
         }
+        if (partner < roots.size()) used[partner] = true;
         multiply(c, r.re * r.re + r.im * r.im, -2.0 * r.re, 1.0);
     }
     return c;

@@ -27,7 +27,9 @@ int cancelCommonFactors(std::vector<double>& numerator, std::vector<Root>& zeros
                         double tolerance = kCommonRootTolerance);
 
 // leading * prod (s - r) over the roots, in ascending powers, formed in real
-// arithmetic (a conjugate pair as s^2 - 2 Re(r) s + |r|^2).
+// arithmetic (a conjugate pair as s^2 - 2 Re(r) s + |r|^2). A complex root
+// is paired with the root nearest to its conjugate; the list is expected to
+// hold the pairs (the real polynomial's roots).
 std::vector<double> polynomialFromRoots(const std::vector<Root>& roots, double leading);
 
 }  // namespace koru

@@ -36,6 +36,15 @@ bool writeFilesTogether(const std::vector<OutputFile>& files, std::string* error
         if (error) *error = what;
         return false;
     };
+    // A target that is there but is no file (a folder of that name) would
+    // refuse its rename after others have been made: refused first.
+    for (const OutputFile& f : files) {
+        std::error_code ec;
+        const auto status = fs::status(f.path, ec);
+        if (fs::exists(status) && !fs::is_regular_file(status)) {
+            return failWith(f.path.string() + " was not written: it exists and is not a file");
+        }
+    }
     for (const OutputFile& f : files) {
         const fs::path folder = f.path.has_parent_path() ? f.path.parent_path() : fs::path(".");
         std::error_code ec;

@@ -1,0 +1,118 @@
+// The koru-import program: what it writes, and that a failed import writes
+// nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <unistd.h>
+
+#include "import_support.h"
+
+namespace koru {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ImportTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/koru-import-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    }
+    std::string read(const std::string& name) const { return test::readFile((dir_ / name).string()); }
+    // Runs koru-import in the folder; stdout and stderr in output_.
+    int run(const std::string& arguments) {
+        const std::string command = "cd '" + dir_.string() + "' && '" KORU_IMPORT "' " + arguments +
+                                    " > out.txt 2>&1";
+        const int status = std::system(command.c_str());
+        output_ = read("out.txt");
+        fs::remove(dir_ / "out.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::set<std::string> names(const fs::path& folder) const {
+        std::set<std::string> out;
+        for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
+        return out;
+    }
+
+    fs::path dir_;
+    std::string output_;
+};
+
+const char* const kFilter =
+    "RC low-pass\n"
+    "V1 in 0 AC 1\n"
+    "R1 in out 1k\n"
+    "C1 out 0 159.155n\n"
+    ".end\n";
+
+TEST_F(ImportTool, WritesTheDataDirectoryAndTheComparisonPair) {
+    write("rc.cir", kFilter);
+    fs::create_directory(dir_ / "data");
+    ASSERT_EQ(run("--normalize 1k --output out --dir data --sns CMP rc.cir"), 0) << output_;
+    EXPECT_NE(output_.find("nodes: 1=in 2=out"), std::string::npos) << output_;
+    EXPECT_NE(output_.find("pole -0.99999"), std::string::npos) << output_;
+    EXPECT_EQ(read("CMP.SNS"), read("data/MATRIX.DAT"));
+    EXPECT_EQ(read("CMP_AC"), read("data/DATAFILE.DAT"));
+    const NetworkFunction nf = readNetworkFunction(read("data/DATAFILE.DAT"), "DATAFILE.DAT");
+    EXPECT_EQ(nf.sourceFile, "rc.cir");
+    EXPECT_EQ(nf.title, "RC low-pass");
+    ASSERT_EQ(nf.poles.size(), 1u);
+    EXPECT_NEAR(nf.poles[0].re, -1.0, 1e-6);  // 1/(2 pi R C) = 1 kHz
+    // Nothing but the four files and the netlist.
+    EXPECT_EQ(names(dir_), (std::set<std::string>{"rc.cir", "data", "CMP.SNS", "CMP_AC"}));
+    EXPECT_EQ(names(dir_ / "data"), (std::set<std::string>{"DATAFILE.DAT", "MATRIX.DAT"}));
+}
+
+TEST_F(ImportTool, AFailedImportLeavesEveryFileAsItWas) {
+    write("DATAFILE.DAT", "old function");
+    write("bad.cir", "t\nV1 in 0 AC 1\nR1 in out 1k\nQ1 out 0 0 npn\n");
+    EXPECT_EQ(run("--output out bad.cir"), 1);
+    EXPECT_NE(output_.find("koru-import: bad.cir line 4: unknown element Q1"), std::string::npos) << output_;
+    EXPECT_EQ(read("DATAFILE.DAT"), "old function");
+    EXPECT_EQ(names(dir_), (std::set<std::string>{"DATAFILE.DAT", "bad.cir"}));
+
+    // A target that cannot be replaced (a folder named MATRIX.DAT) stops the
+    // import before DATAFILE.DAT is touched.
+    write("rc.cir", kFilter);
+    fs::create_directory(dir_ / "MATRIX.DAT");
+    EXPECT_EQ(run("--output out rc.cir"), 1);
+    EXPECT_NE(output_.find("MATRIX.DAT was not written: it exists and is not a file"), std::string::npos) << output_;
+    EXPECT_EQ(read("DATAFILE.DAT"), "old function");
+    EXPECT_EQ(names(dir_), (std::set<std::string>{"DATAFILE.DAT", "MATRIX.DAT", "bad.cir", "rc.cir"}));
+}
+
+TEST_F(ImportTool, CommandLineMistakes) {
+    write("rc.cir", kFilter);
+    const std::pair<const char*, const char*> cases[] = {
+        {"rc.cir", "no output node: give it with --output NODE"},
+        {"--output out", "no netlist given"},
+        {"--output out --dir nowhere rc.cir", "the data directory nowhere does not exist"},
+        {"--output out --normalize -5 rc.cir", "--normalize -5: the frequency must be a positive number"},
+        {"--output out --normalize 1x5 rc.cir", "--normalize 1x5"},
+        {"--output , rc.cir", "--output needs a node name"},
+        {"--output out missing.cir", "cannot read the netlist missing.cir"},
+        {"--output out --frequency 3 rc.cir", "unknown option --frequency"},
+        {"--output out rc.cir other.cir", "one netlist only"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        EXPECT_EQ(run(arguments), 1) << arguments;
+        EXPECT_NE(output_.find(message), std::string::npos) << arguments << ": " << output_;
+    }
+    EXPECT_EQ(names(dir_), (std::set<std::string>{"rc.cir"}));
+    EXPECT_EQ(run("--help"), 0);
+    EXPECT_NE(output_.find("Usage: koru-import"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace koru
