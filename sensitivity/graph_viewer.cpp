@@ -69,15 +69,13 @@ void leave(Display& d, TolscanState& state, const SensitivityValues& kept) {
 
 ViewerKey viewerKey(const std::string& key) {
     if (key == keys::Esc) return ViewerKey::Exit;
+    if (key == "L" || key == "l") return ViewerKey::Load;
+    if (key == "P" || key == "p") return ViewerKey::Print;
     switch (keys::last(key)) {
     case 'I': return ViewerKey::TenOn;
     case 'Q': return ViewerKey::TenBack;
     case 'M': return ViewerKey::OneOn;
     case 'K': return ViewerKey::OneBack;
-    case 'L':
-    case 'l': return ViewerKey::Load;
-    case 'P':
-    case 'p': return ViewerKey::Print;
     default: return ViewerKey::None;
     }
 }

@@ -2,8 +2,8 @@
 // moved over the fine points 0 ... fineCount, with the point number, the
 // frequency and the sensitivity of the point read out on row 5.
 //
-// Keys (the last character of the key counts, so PgUp, PgDn, Right and Left
-// are also the plain capitals I, Q, M and K):
+// Keys (for the moves the last character of the key counts, so PgUp, PgDn,
+// Right and Left are also the plain capitals I, Q, M and K):
 //   PgUp   ten points on, while there are ten more (s <= fineCount - 10)
 //   PgDn   ten points back, from point 11 on
 //   Right  one point on, the curve segment passed redrawn in colour 1
@@ -17,6 +17,8 @@
 // left (a comparison overwrites them with the compared circuit's).
 //
 // Choices made here:
+// - L and P are compared as whole keys: the Down arrow, whose scan-code
+//   character is also P, does not start a printout (as in loopcheck).
 // - A fine point without a value (next to a sweep point that could not be
 //   computed) reads "no value" and shows no circle.
 // - After a printout the circle at the old place is erased before the

@@ -225,6 +225,7 @@ TEST(ViewerCursor, KeysByTheirLastCharacter) {
     EXPECT_EQ(viewerKey("i"), ViewerKey::None);
     EXPECT_EQ(viewerKey(keys::Enter), ViewerKey::None);
     EXPECT_EQ(viewerKey(keys::Up), ViewerKey::None);
+    EXPECT_EQ(viewerKey(keys::Down), ViewerKey::None);  // its scan-code character P does not print
 }
 
 // ---- a sweep point without a value --------------------------------------------------------
