@@ -1,5 +1,7 @@
 #include "x11_close.h"
 
+#if __has_include(<X11/Xlib.h>)
+
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
@@ -40,3 +42,16 @@ bool askWindowToClose(const std::string& display, unsigned long window, std::str
 }
 
 }  // namespace koru::testing_x11
+
+#else  // built without the X11 headers
+
+namespace koru::testing_x11 {
+
+bool askWindowToClose(const std::string&, unsigned long, std::string* error) {
+    if (error) *error = "built without the X11 headers";
+    return false;
+}
+
+}  // namespace koru::testing_x11
+
+#endif
