@@ -46,6 +46,19 @@ void drawFrame(Display& d, int top, int left, int bottom, int right) {
     drawFrameImpl(d, top, left, bottom, right, false);
 }
 
+void drawMenuScreen(Display& d, int titleColumn, std::string_view title, int headingColumn,
+                    std::string_view heading, int frameBottom) {
+    d.resetTextWindow();
+    d.setColor(NormalFg, NormalBg);
+    d.clear();
+    d.setColor(HighlightFg, HighlightBg);
+    writeAt(d, 1, titleColumn, title);
+    d.setColor(NormalFg, NormalBg);
+    writeAt(d, 4, headingColumn, heading);
+    writeAt(d, 5, 28, rule(20));
+    drawFrame(d, 6, 20, frameBottom, 57);
+}
+
 void drawFilledFrame(Display& d, int top, int left, int bottom, int right) {
     drawFrameImpl(d, top, left, bottom, right, true);
 }

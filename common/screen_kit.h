@@ -43,6 +43,13 @@ void padTo(Display& d, int lastColumn);
 std::string rule(int count);
 
 void drawFrame(Display& d, int top, int left, int bottom, int right);
+
+// The menu screens of tolscan and loopcheck: the whole screen cleared in
+// 7 on 8, the title in 0 on 7 on row 1, the heading on row 4, a rule of 20
+// characters on row 5 from column 28 and the menu frame from row 6 to
+// `frameBottom`, columns 20 ... 57.
+void drawMenuScreen(Display& d, int titleColumn, std::string_view title, int headingColumn,
+                    std::string_view heading, int frameBottom);
 void drawFilledFrame(Display& d, int top, int left, int bottom, int right);
 
 // The legend row: legend at column 1 in 0 on 7, then (when filePart is not

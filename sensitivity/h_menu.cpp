@@ -14,15 +14,7 @@ const std::vector<std::string> kItems = {"Sensitivity Graph ",     "Change Param
                                          "Save Data on Disk",      "Exit"};
 
 void drawMenuScreen(Display& d) {
-    d.resetTextWindow();
-    d.setColor(NormalFg, NormalBg);
-    d.clear();
-    d.setColor(HighlightFg, HighlightBg);
-    writeAt(d, 1, 16, "  ******   SENSITIVITY  OF  |H(jw)|   ****** ");
-    d.setColor(NormalFg, NormalBg);
-    writeAt(d, 4, 36, "MENU");
-    writeAt(d, 5, 28, rule(20));
-    drawFrame(d, 6, 20, 13, 57);
+    drawMenuScreen(d, 16, "  ******   SENSITIVITY  OF  |H(jw)|   ****** ", 36, "MENU", 13);
 }
 
 void runForm(Pc& pc, TolscanState& state) {

@@ -14,15 +14,7 @@ const std::vector<std::string> kItems = {"Select Element", "Sensitivity of  Q an
 
 void drawMainScreen(Pc& pc, TolscanState& state) {
     Display& d = pc.display();
-    d.resetTextWindow();
-    d.setColor(NormalFg, NormalBg);
-    d.clear();
-    d.setColor(HighlightFg, HighlightBg);
-    writeAt(d, 1, 23, "  ******   SENSITIVITY   ****** ");
-    d.setColor(NormalFg, NormalBg);
-    writeAt(d, 4, 33, " MAIN  MENU");
-    writeAt(d, 5, 28, rule(20));
-    drawFrame(d, 6, 20, 11, 57);
+    drawMenuScreen(d, 23, "  ******   SENSITIVITY   ****** ", 33, " MAIN  MENU", 11);
     writeHeaderLines(d, state.session);
 }
 

@@ -206,15 +206,7 @@ void runQwoMenu(Pc& pc, TolscanState& state) {
     Display& d = pc.display();
     state.qwoSelection = 1;
     for (;;) {
-        d.resetTextWindow();
-        d.setColor(NormalFg, NormalBg);
-        d.clear();
-        d.setColor(HighlightFg, HighlightBg);
-        writeAt(d, 1, 16, "  ******   SENSITIVITY  OF  Qwo   ****** ");
-        d.setColor(NormalFg, NormalBg);
-        writeAt(d, 4, 36, "MENU");
-        writeAt(d, 5, 28, rule(20));
-        drawFrame(d, 6, 20, 10, 57);
+        drawMenuScreen(d, 16, "  ******   SENSITIVITY  OF  Qwo   ****** ", 36, "MENU", 10);
         const int choice = runMenu(pc, items, state.qwoSelection, 6, 21, 3, 34, MenuFamily::Tolscan,
                                    state.session.model.sourceFile);
         if (choice == 1) {

@@ -15,15 +15,7 @@ const std::vector<std::string> kItems = {
 
 void drawMainScreen(Pc& pc, LoopcheckState& state) {
     Display& d = pc.display();
-    d.resetTextWindow();
-    d.setColor(NormalFg, NormalBg);
-    d.clear();
-    d.setColor(HighlightFg, HighlightBg);
-    writeAt(d, 1, 25, "  ******  STABILITY  ****** ");
-    d.setColor(NormalFg, NormalBg);
-    writeAt(d, 4, 36, "MENU");
-    writeAt(d, 5, 28, rule(20));
-    drawFrame(d, 6, 20, 12, 57);
+    drawMenuScreen(d, 25, "  ******  STABILITY  ****** ", 36, "MENU", 12);
     writeHeaderLines(d, state.session);
 }
 
