@@ -1,0 +1,72 @@
+// An imported circuit opened in each program, as a user would: the
+// Sallen-Key low-pass of examples/sallen_key_import (Butterworth, 1 kHz).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/program_run.h"
+
+namespace koru {
+namespace {
+
+using test::ProgramRun;
+
+bool screenHas(const test::Screen& screen, const std::string& text) {
+    for (const std::string& row : screen)
+        if (row.find(text) != std::string::npos) return true;
+    return false;
+}
+
+std::string dump(const test::Screen& screen) {
+    std::string out;
+    for (const std::string& row : screen) out += row + "\n";
+    return out;
+}
+
+// loopcheck's list of values: H = 1 / (s^2 + sqrt 2 s + 1) at s = j f/1kHz,
+// so at f = .01 kHz the phase is -atan(.014142 / .9999) = -.810 degrees and
+// |H| = 0 dB; at .0705481 kHz -.00011 dB and -5.726 degrees.
+TEST(ImportedCircuit, LoopcheckListsTheButterworthResponse) {
+    ProgramRun run("loopcheck");
+    run.copyExample("sallen_key_import");
+    ASSERT_EQ(run.run("Down Enter Esc snap"), 0) << run.output();
+    const test::Screen& list = run.screens().front();
+    EXPECT_TRUE(screenHas(list, "f (x 1KHz)")) << dump(list);
+    EXPECT_EQ(test::trimmedRow(list, 3), " 1 .      1.00000E-02             (     +0.00000             -0.810  )");
+    EXPECT_EQ(test::trimmedRow(list, 24), " 22 .     7.05481E-02             (     -0.00011             -5.726  )");
+}
+
+// tolscan's Q and wo of the poles for R1: Q = .7071, wo = 1 (x 1 kHz),
+// S(Q) = 0 (R1 does not set the pole Q of the unity-gain circuit) and
+// S(wo) = -.5.
+TEST(ImportedCircuit, TolscanShowsQAndWoOfThePoles) {
+    ProgramRun run("tolscan");
+    run.copyExample("sallen_key_import");
+    ASSERT_EQ(run.run("Enter Down Enter Down Enter Enter snap"), 0) << run.output();
+    const test::Screen& screen = run.screens().front();
+    EXPECT_TRUE(screenHas(screen, " 2    R1 ")) << dump(screen);
+    bool found = false;
+    for (const std::string& row : screen) {
+        if (row.find(" 1. -70.710E-02 +70.710E-02   7.0711E-01   1.0000E+00") == 0) {
+            found = true;
+            EXPECT_NE(row.find("E-08"), std::string::npos) << row;  // S(Q) at rounding level
+            EXPECT_NE(row.find("-5.0000E-01"), std::string::npos) << row;
+        }
+    }
+    EXPECT_TRUE(found) << dump(screen);
+}
+
+// dualfn's Low Pass: |Hc|^2 = 1 - 1/(1 + w^4) = w^4 / (1 + w^4), so the
+// complementary numerator is s^2.
+TEST(ImportedCircuit, DualfnFindsTheComplementaryNumerator) {
+    ProgramRun run("dualfn");
+    run.copyExample("sallen_key_import");
+    ASSERT_EQ(run.run("Down Enter Enter snap"), 0) << run.output();
+    const test::Screen& screen = run.screens().front();
+    EXPECT_TRUE(screenHas(screen, "A( 2 ) = 1")) << dump(screen);
+    EXPECT_TRUE(screenHas(screen, "A( 1 ) = 0")) << dump(screen);
+    EXPECT_TRUE(screenHas(screen, "A( 0 ) = 0")) << dump(screen);
+}
+
+}  // namespace
+}  // namespace koru
