@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "circuit_fixtures.h"
 #include "common/frequency_grid.h"
 #include "common/number_format.h"
 #include "platform/dos_files.h"
@@ -167,6 +168,56 @@ TEST(SensitivityGraphRun, GoldenPictures) {
         ASSERT_EQ(picture.width, 640);
         ASSERT_EQ(picture.height, 480);
         test::expectMatchesGolden(picture, "screens/tolscan_graph_vga", 0);
+    }
+}
+
+// A point where H(jw) = 0 (a series L-C to ground resonating at w = 1 on
+// the output node, grid point 3 of 5 from 0.1 to 10): the curve has a gap
+// over the intervals beside it, the cursor reads "no value" there, and the
+// range comes from the other points.
+TEST(SensitivityGraphRun, PointWithoutValueLeavesAGap) {
+    NetworkFunction nf = test::network({test::element("V1", 1, 1, 0), test::element("R1", 1, 1, 2),
+                                        test::element("L1", 1, 2, 3), test::element("C1", 1, 3, 0)},
+                                       2, 0);
+    nf.sourceFile = "NOTCH.CIR";
+    nf.nodeCount = 3;
+    nf.params[1] = 1;
+    nf.params[2] = 1000;
+    nf.params[28] = 10;
+    nf.params[29] = 0.1f;
+    nf.params[30] = 5;
+    nf.numerator = {1};
+    nf.denominator = {1};
+    NodeIndexTable table;
+    buildNodeIndex(nf, table);
+    GraphRun r;
+    r.write("DATAFILE.DAT", writeNetworkFunction(nf));
+    r.write("MATRIX.DAT", formatCircuitMatrix(test::buildMatrix(nf, table)));
+    // fineCount 50; the gap holds the fine points 13 ... 37.
+    ASSERT_EQ(r.run(kToGraph + "snap " + repeat("Right", 12) + "snap Right snap PgUp snap PgUp Right snap " +
+                         repeat("Right", 4) + "snap"),
+              0)
+        << r.output();
+    const std::vector<Screen>& screens = r.screens();
+    ASSERT_GE(screens.size(), 6u);
+    auto value = [&](size_t k) { return cells(screens[k], 5, 66, 12); };
+    EXPECT_EQ(cells(screens[0], 5, 19, 6), "  0   ");
+    EXPECT_NE(value(0), "  no value  ");
+    EXPECT_NE(value(1), "  no value  ");   // point 12
+    EXPECT_EQ(value(2), "  no value  ");   // 13
+    EXPECT_EQ(value(3), "  no value  ");   // 23
+    EXPECT_EQ(value(4), "  no value  ");   // 34
+    EXPECT_EQ(cells(screens[5], 5, 19, 6), "  38  ");
+    EXPECT_NE(value(5), "  no value  ");   // 38
+
+    // The value at point 0 is the first sweep point's; the y labels are the
+    // finite numbers of the points that have a value.
+    const float v0 = std::strtof(value(0).c_str(), nullptr);
+    EXPECT_NEAR(v0, -1.0f / (1.0f + 9.9f * 9.9f), 1e-5);
+    for (int row : {6, 9, 12, 15, 18, 21, 24}) {
+        const std::string label = cells(screens[0], row, 1, 8);
+        EXPECT_EQ(label.find_first_of("%IN"), std::string::npos) << label;
+        EXPECT_LT(std::fabs(std::strtof(label.c_str(), nullptr)), 1.0f) << label;
     }
 }
 
