@@ -70,6 +70,7 @@ TEST(Netlist, TitleCommentsContinuationAndEnd) {
     EXPECT_EQ(o.code, "IDEAL");
     EXPECT_EQ(o.nodes, (std::vector<std::string>{"x", "out", "y"}));
     EXPECT_EQ(parseNetlist("T\n.title Another name\nR1 a 0 1\n", "t").title, "Another name");
+    EXPECT_EQ(parseNetlist("\xEF\xBB\xBFTitle\rR1 a 0 1\r", "t").title, "Title");  // BOM, CR alone
 }
 
 // The element table: netlist order, names in upper case, nodes numbered by

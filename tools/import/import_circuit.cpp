@@ -101,16 +101,24 @@ public:
         const int indexPlus = out.table.outputIndexPlus;
         const int indexMinus = out.table.outputIndexMinus;
 
-        const double rho = initialFrequencyScale(out.matrix);
+        TransferPolynomials tp = computeTransferPolynomials(out.matrix, indexPlus, indexMinus);
+        // The checks at the radius of the diagonal and at the one the
+        // interpolation settled on: a circuit is taken as singular (or its
+        // output as zero) only when both say so, so that a poor first
+        // estimate cannot condemn a sound circuit.
+        const double radii[] = {initialFrequencyScale(out.matrix), tp.frequencyScale};
         std::vector<double> nullVector;
-        if (isSingularEverywhere(out.matrix, rho, &nullVector)) singular(nf, out.table, nullVector);
-        if (isZeroResponse(out.matrix, indexPlus, indexMinus, rho)) {
+        if (isSingularEverywhere(out.matrix, radii[0], &nullVector) &&
+            (!std::isfinite(radii[1]) || isSingularEverywhere(out.matrix, radii[1]))) {
+            singular(nf, out.table, nullVector);
+        }
+        if (isZeroResponse(out.matrix, indexPlus, indexMinus, radii[0]) &&
+            isZeroResponse(out.matrix, indexPlus, indexMinus, radii[1])) {
             failNetlist(net_.fileLabel, 0,
                         "the output " + outputName() +
                             " does not depend on the input source: no path carries the signal there");
         }
 
-        TransferPolynomials tp = computeTransferPolynomials(out.matrix, indexPlus, indexMinus);
         out.frequencyScale = tp.frequencyScale;
         out.residue = tp.residue;
         nf.numerator = tp.numerator;

@@ -7,7 +7,6 @@
 #include <sstream>
 #include <string>
 
-#include "common/data_items.h"
 #include "tools/import/import_circuit.h"
 #include "tools/import/import_files.h"
 #include "tools/import/netlist.h"

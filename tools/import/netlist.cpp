@@ -42,6 +42,8 @@ std::string trim(std::string_view s) {
 }
 
 std::vector<std::string> splitLines(std::string_view text) {
+    // A byte order mark some editors put in front of the title.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     std::vector<std::string> lines;
     std::string current;
     for (size_t i = 0; i < text.size(); ++i) {

@@ -163,10 +163,10 @@ double initialFrequencyScale(const CircuitMatrix& m) {
     std::vector<double> rates;
     for (int i = 1; i <= n; ++i) {
         const double g = std::fabs(double(m.g(i, i)));
-        const double c = std::fabs(double(m.c(i, i)));
+        const double c = double(m.c(i, i));
         if (c == 0) continue;
-        if (g != 0) rates.push_back(g / c);
-        else rates.push_back(1.0 / (typical * c));  // an inductor's branch row
+        if (c < 0) rates.push_back(1.0 / (typical * -c));  // an inductor's branch row, C = -L
+        else rates.push_back((g != 0 ? g : typical) / c);  // a node with capacitors
     }
     const double rho = geometricMean(rates, 1.0);
     return std::isfinite(rho) && rho > 0 ? rho : 1.0;
@@ -189,7 +189,9 @@ TransferPolynomials computeTransferPolynomials(const CircuitMatrix& m, int plus,
                                       1.0 / (hi - lo));
         if (!std::isfinite(ratio) || ratio <= 0) break;
         if (ratio > 0.5 && ratio < 2.0) break;
-        rho *= ratio;
+        // A step of at most six decades: the estimate from a poorly scaled
+        // pass is rough, and a runaway radius would overflow the powers.
+        rho *= std::clamp(ratio, 1e-6, 1e6);
     }
 
     TransferPolynomials out;

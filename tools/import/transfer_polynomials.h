@@ -15,8 +15,9 @@
 // c_j rho^j of a polynomial whose roots lie near |s| = rho are of similar
 // size, and the transform recovers each of them with an error of the order
 // of the rounding of the largest. rho starts from the diagonal of the matrix
-// (G(i,i)/C(i,i) of capacitive rows, 1/(g C(k,k)) of inductive ones, g the
-// geometric mean of the node conductances) and is improved to the geometric
+// (G(i,i)/C(i,i) of capacitive rows, or g/C(i,i) where G(i,i) is 0, and
+// 1/(g L) of an inductor's branch row, C(k,k) = -L; g the geometric mean of
+// the node conductances) and is improved to the geometric
 // mean of the magnitudes of the non-zero roots of D, (|a_lo|/|a_hi|)^(1/
 // (hi - lo)), until it changes by less than a factor of 2.
 //
