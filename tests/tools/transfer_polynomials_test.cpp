@@ -157,6 +157,31 @@ TEST(TransferPolynomials, FifthOrderLadderInRadiansPerSecond) {
     EXPECT_LT(c.residue, 1e-12);
 }
 
+// Ten equal RC sections driven by a voltage source, open at the end: the
+// poles are -(1/RC) 4 sin^2((2k - 1) pi / (2 (2N + 1))), k = 1 ... N, two
+// and a half decades apart, in rad/s.
+TEST(TransferPolynomials, TenSectionLadderMatchesItsClosedForm) {
+    const int sections = 10;
+    std::string text = "ladder\nV1 n0 0\n";
+    for (int k = 1; k <= sections; ++k) {
+        text += "R" + std::to_string(k) + " n" + std::to_string(k - 1) + " n" + std::to_string(k) + " 1k\n";
+        text += "C" + std::to_string(k) + " n" + std::to_string(k) + " 0 1n\n";
+    }
+    const ImportedCircuit c = test::importText(text, "n10");
+    const double rc = 1 / double(c.matrix.g(1, 2)) * -1 * double(c.matrix.c(2, 2));
+    std::vector<Complex> expected;
+    for (int k = 1; k <= sections; ++k) {
+        const double v = std::sin((2 * k - 1) * std::numbers::pi / (2 * (2 * sections + 1)));
+        expected.push_back(-4 * v * v / rc);
+    }
+    expectRoots(c.function.poles, expected, 1e-6);
+    for (double w : {1e3, 1e5, 1e6, 1e7}) {
+        const Complex s(0, w);
+        const Complex direct = test::solveResponse(c.matrix, c.table.outputIndexPlus, c.table.outputIndexMinus, s);
+        EXPECT_LE(std::abs(test::functionResponse(c.function, s) - direct), 1e-10 * std::abs(direct)) << w;
+    }
+}
+
 // A branch that hangs from the source (R1, C1) is a mode of the matrix the
 // output never sees: its pole and the equal zero cancel.
 TEST(TransferPolynomials, ModesTheOutputDoesNotSeeCancel) {
