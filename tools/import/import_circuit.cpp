@@ -97,6 +97,10 @@ public:
         out.nodeNames = names_;
 
         buildNodeIndex(nf, out.table);
+        if (mnaSize(nf, out.table) > 32767) {
+            fail(net_.lastLine, "the circuit has " + std::to_string(mnaSize(nf, out.table)) +
+                                    " unknowns; the matrix file holds at most 32767");
+        }
         out.matrix = stampCircuitMatrix(nf, out.table);
         const int indexPlus = out.table.outputIndexPlus;
         const int indexMinus = out.table.outputIndexMinus;
