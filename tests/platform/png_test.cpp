@@ -88,7 +88,9 @@ TEST(Cp437, BytesShowAsTheirUnicodeCharacters) {
                  {248, 0x00B0}, {127, 0x2302}, {227, 0x03C0}, {255, 0x00A0}};
     for (auto c : cases) {
         EXPECT_EQ(cp437ToUnicode(c.byte), c.u) << int(c.byte);
-        if (c.byte != 0) EXPECT_EQ(unicodeToCp437(c.u), c.byte) << int(c.byte);
+        if (c.byte != 0) {
+            EXPECT_EQ(unicodeToCp437(c.u), c.byte) << int(c.byte);
+        }
     }
     EXPECT_EQ(cp437ToUtf8("\xDA\xC4\xBF 1\xF8"), "\u250C\u2500\u2510 1\u00B0");
     EXPECT_EQ(utf8ToCp437("\u250C\u2500 \u00B0x\u4E2D"), "\xDA\xC4 \xF8x?");

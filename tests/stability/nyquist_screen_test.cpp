@@ -58,7 +58,9 @@ TEST(NyquistScreen, PanelTextsInTheTwentyFiveAndThirtyRowModes) {
         EXPECT_EQ(cells(s, c.scaleRow, 30, 17), "y-axis scale: .2 ");
         // Only the panel and the labels hold text: the plot area is pixels.
         for (int r = 4; r < c.scaleRow; ++r)
-            if (r != c.reRow) EXPECT_EQ(cells(s, r, 1, 50), std::string(50, ' ')) << r;
+            if (r != c.reRow) {
+                EXPECT_EQ(cells(s, r, 1, 50), std::string(50, ' ')) << r;
+            }
     }
 }
 
