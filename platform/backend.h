@@ -43,6 +43,11 @@ public:
     // for ever).
     virtual bool scripted() const { return false; }
 
+    // The reason the program cannot go on, given just before finish(); it
+    // goes to standard error as well. A backend whose user may not see
+    // standard error (a window started from the desktop menu) shows it.
+    virtual void showFailure(const std::string& message) {}
+
     // Called once at the end of the run, also after an error: restore the
     // terminal, write the dumps.
     virtual void finish(const Display& display) {}

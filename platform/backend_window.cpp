@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -155,6 +156,15 @@ public:
         }
         needsDraw_ = true;
         drawIfNeeded();
+    }
+
+    // Said in a message box over the window when standard error is not a
+    // terminal the user sees (a program started from the desktop menu); it
+    // waits for OK.
+    void showFailure(const std::string& message) override {
+        if (!sdl_ || hidden_ || isatty(STDERR_FILENO)) return;
+        std::string boxTitle = std::string(program_invocation_short_name) + " error";
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, boxTitle.c_str(), message.c_str(), shown_ ? window_ : nullptr);
     }
 
     void finish(const Display& display) override {

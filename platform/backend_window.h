@@ -30,6 +30,10 @@
 // and the program ends with status 130 without writing anything more; the
 // files it writes are replaced atomically, so none is left half written.
 //
+// A failure that ends the program (FatalError) goes to standard error; when
+// that is not a terminal (a program started from the desktop menu) it is
+// also shown in a message box, "PROGRAM error", that waits for OK.
+//
 // A child process (Pc::runCommand, runShell) runs with the window hidden;
 // it comes back when the child ends.
 //

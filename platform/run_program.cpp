@@ -286,6 +286,12 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, const std::functi
 
     std::vector<std::string> dumpErrors;
     if (pc) {
+        if (!failure.empty()) {
+            try {
+                PcAccess::backend(*pc).showFailure(name + ": " + failure);
+            } catch (...) {
+            }
+        }
         try {
             PcAccess::backend(*pc).finish(pc->display());
         } catch (const std::exception& e) {

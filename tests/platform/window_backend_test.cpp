@@ -397,6 +397,24 @@ TEST_F(WindowBackend, AWindowThatCannotOpenSaysWhyInOneLine) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
+TEST_F(WindowBackend, WhenStandardErrorIsNoTerminalAFailureIsAlsoShownInAMessageBox) {
+    if (!have("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    fs::remove(dir / "DATAFILE.DAT");
+    pid_t pid = start("loopcheck", {});  // started as from the desktop menu
+    unsigned long box = 0;
+    for (int i = 0; i < 200 && !box; ++i) {
+        box = testing_x11::findWindowNamed(xDisplay->name, "loopcheck error");
+        if (!box) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(box, 0u) << "no message box\n" << slurp(dir / "err.txt");
+    typeInto(std::to_string(box), "Return");
+    EXPECT_EQ(waitExit(pid), 1);
+    std::string err = slurp(dir / "err.txt");
+    EXPECT_EQ(err.rfind("loopcheck: ", 0), 0u) << err;
+    EXPECT_NE(err.find("DATAFILE.DAT"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
+
 // The backend in this test program, keys typed into its window.
 class WindowKeysTyped : public WindowBackend {
 protected:
