@@ -15,21 +15,7 @@ using test::logGrid;
 using test::makeFunction;
 using test::Poly;
 
-struct Sweep {
-    NetworkFunction fn;
-    std::vector<float> grid;
-    ResponseTable table;
-    SweepBounds bounds;
-
-    Sweep(const Poly& num, const Poly& den, float lower, float upper, int points, bool linear = false)
-        : fn(makeFunction(num, den)),
-          grid(linear ? test::linearGrid(lower, upper, points) : logGrid(lower, upper, points)),
-          bounds{lower, upper} {
-        fillResponseTable(table, fn, grid);
-        computeEndRows(table, fn);
-    }
-    CriterionTable criterion() const { return nyquistCriterion(fn, grid, table, bounds); }
-};
+using test::Sweep;
 
 // The table as "upper lower verdict" lines.
 std::string describe(const CriterionTable& t) {

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "common/network_function.h"
+#include "stability/criterion.h"
+#include "stability/margins.h"
+#include "stability/nyquist_transform.h"
+#include "stability/response.h"
 
 namespace koru::test {
 
@@ -121,5 +125,28 @@ inline std::vector<float> linearGrid(float lower, float upper, int n) {
     }
     return grid;
 }
+
+// A function swept as the plot does it: grid, table, end rows.
+struct Sweep {
+    NetworkFunction fn;
+    std::vector<float> grid;
+    ResponseTable table;
+    SweepBounds bounds;
+
+    Sweep(const Poly& num, const Poly& den, float lower, float upper, int points, bool linear = false)
+        : fn(makeFunction(num, den)),
+          grid(linear ? linearGrid(lower, upper, points) : logGrid(lower, upper, points)),
+          bounds{lower, upper} {
+        fillResponseTable(table, fn, grid);
+        computeEndRows(table, fn);
+    }
+    Sweep(NetworkFunction f, std::vector<float> g, SweepBounds b)
+        : fn(std::move(f)), grid(std::move(g)), bounds(b) {
+        fillResponseTable(table, fn, grid);
+        computeEndRows(table, fn);
+    }
+    Margins margins() const { return findMargins(fn, grid, table, bounds); }
+    CriterionTable criterion() const { return nyquistCriterion(fn, grid, table, bounds); }
+};
 
 }  // namespace koru::test

@@ -16,25 +16,7 @@ using test::logGrid;
 using test::makeFunction;
 using test::Poly;
 
-// A function swept as the plot does it: grid, table, end rows.
-struct Sweep {
-    NetworkFunction fn;
-    std::vector<float> grid;
-    ResponseTable table;
-    SweepBounds bounds;
-
-    Sweep(const Poly& num, const Poly& den, float lower, float upper, int points)
-        : fn(makeFunction(num, den)), grid(logGrid(lower, upper, points)), bounds{lower, upper} {
-        fillResponseTable(table, fn, grid);
-        computeEndRows(table, fn);
-    }
-    Sweep(NetworkFunction f, std::vector<float> g, SweepBounds b)
-        : fn(std::move(f)), grid(std::move(g)), bounds(b) {
-        fillResponseTable(table, fn, grid);
-        computeEndRows(table, fn);
-    }
-    Margins margins() const { return findMargins(fn, grid, table, bounds); }
-};
+using test::Sweep;
 
 TEST(Marks, BitPatterns) {
     EXPECT_EQ(std::bit_cast<uint32_t>(zeroFrequencyMark), 0x0040001Du);
