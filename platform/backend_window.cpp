@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -291,7 +292,13 @@ private:
         taken_ = true;
         version_ = display.version();
         mode_ = mode;
-        picture_ = renderScreen(display);
+        std::string fontProblem;
+        picture_ = renderScreen(display, &fontProblem);
+        if (!fontProblem.empty() && !fontReported_) {
+            // Said once: without the font the window shows no text at all.
+            std::cerr << program_invocation_short_name << ": the window shows no text: " << fontProblem << "\n";
+            fontReported_ = true;
+        }
         cursorApplies_ = !display.graphics() && display.cursorVisible();
         pictureWithCursor_ = picture_;
         if (cursorApplies_) drawTextCursor(pictureWithCursor_, display);
@@ -452,6 +459,7 @@ private:
     uint64_t version_ = 0;
     RgbImage picture_, pictureWithCursor_;
     bool cursorApplies_ = false;
+    bool fontReported_ = false;
     PictureSize scaledFor_;
     RgbImage scaledPlain_, scaledCursor_;
     bool needsDraw_ = true;
