@@ -187,7 +187,12 @@ TEST(FindZeros, RandomPolynomialsWithKnownRoots) {
         const int wanted = 1 + static_cast<int>(gen() % 10);
         const bool repeat = trial % 4 == 0;
         while (static_cast<int>(roots.size()) < wanted) {
-            Cx r(u(gen), gen() % 2 ? u(gen) : 0.0);
+            // One draw after another in a fixed order (the order of the
+            // arguments of a call is up to the compiler).
+            const bool complexRoot = gen() % 2 != 0;
+            const double im = complexRoot ? u(gen) : 0.0;
+            const double re = u(gen);
+            const Cx r(re, im);
             const int copies = repeat && roots.empty() ? 2 : 1;
             for (int c = 0; c < copies; ++c) {
                 roots.push_back(r);
