@@ -10,22 +10,11 @@
 #include "platform/display.h"
 #include "platform/font.h"
 #include "platform/png.h"
+#include "support/golden_image.h"
 
 namespace koru {
 namespace {
 
-RgbImage readPng(const std::string& path) {
-    RgbImage img;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return img;
-    image.format = PNG_FORMAT_RGB;
-    img.width = int(image.width);
-    img.height = int(image.height);
-    img.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, img.rgb.data(), 0, nullptr)) img = RgbImage{};
-    return img;
-}
 
 Rgb at(const RgbImage& img, int x, int y) {
     const uint8_t* p = &img.rgb[(size_t(y) * size_t(img.width) + size_t(x)) * 3];
@@ -44,7 +33,7 @@ TEST(ScreenPng, TextModeIsRenderedFromTheCellsWithThePalette) {
     std::string path = std::filesystem::temp_directory_path() / ("koru_png_" + std::to_string(getpid()) + ".png");
     std::string error;
     ASSERT_TRUE(writeScreenPng(d, path, &error)) << error;
-    RgbImage img = readPng(path);
+    RgbImage img = test::readPngFile(path);
     std::remove(path.c_str());
     ASSERT_EQ(img.width, 640);
     ASSERT_EQ(img.height, 400);
@@ -60,7 +49,7 @@ TEST(ScreenPng, GraphicsModesArePixelForPixel) {
     d.line(0, 0, 719, 347, 1);
     std::string path = std::filesystem::temp_directory_path() / ("koru_png3_" + std::to_string(getpid()) + ".png");
     ASSERT_TRUE(writeScreenPng(d, path));
-    RgbImage img = readPng(path);
+    RgbImage img = test::readPngFile(path);
     std::remove(path.c_str());
     ASSERT_EQ(img.width, 720);
     ASSERT_EQ(img.height, 348);

@@ -31,6 +31,7 @@
 #include "platform/key_script.h"
 #include "platform/pc.h"
 #include "platform/png.h"
+#include "support/golden_image.h"
 #include "platform/window_frame.h"
 #include "x11_close.h"
 
@@ -38,6 +39,7 @@ namespace koru {
 namespace {
 
 namespace fs = std::filesystem;
+using test::readPngFile;
 using Clock = std::chrono::steady_clock;
 
 std::string slurp(const fs::path& p) {
@@ -60,18 +62,6 @@ std::string run(const std::string& command) {
 
 bool have(const std::string& tool) { return std::system(("command -v " + tool + " > /dev/null 2>&1").c_str()) == 0; }
 
-RgbImage readPng(const fs::path& path) {
-    RgbImage img;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return img;
-    image.format = PNG_FORMAT_RGB;
-    img.width = int(image.width);
-    img.height = int(image.height);
-    img.rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, img.rgb.data(), 0, nullptr)) img = RgbImage{};
-    return img;
-}
 
 const uint8_t* px(const RgbImage& img, int x, int y) { return &img.rgb[(size_t(y) * size_t(img.width) + size_t(x)) * 3]; }
 bool samePixel(const uint8_t* a, const uint8_t* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
@@ -305,7 +295,7 @@ TEST_F(WindowBackend, TheTextScreenIsShownInItsTruePixelsAtTheLargestScale) {
     ASSERT_EQ(status, 0) << slurp(dir / "err.txt");
     EXPECT_EQ(slurp(dir / "err.txt"), "");
     ASSERT_NE(slurp(dir / "screen.txt").find("MENU"), std::string::npos);
-    RgbImage window = readPng(dir / "window.png"), screen = readPng(dir / "screen.png");
+    RgbImage window = readPngFile(dir / "window.png"), screen = readPngFile(dir / "screen.png");
     ASSERT_EQ(screen.width, 640);
     int scale = expectShownPixelForPixel(window, screen, 0);
     // 1920 x 1200 less the window frame takes 1280 x 800, not 1920 x 1200.
@@ -323,7 +313,7 @@ TEST_F(WindowBackend, GraphicsModesAreShownPixelForPixelInTheMonitorsShape) {
         int status = runToEnd(KORU_TERMINAL_DEMO, {"--display", "window", "--keys", "\"g\"", "--screen-png", "screen.png"},
                               env);
         ASSERT_EQ(status, 0) << slurp(dir / "err.txt");
-        RgbImage window = readPng(dir / "window.png"), screen = readPng(dir / "screen.png");
+        RgbImage window = readPngFile(dir / "window.png"), screen = readPngFile(dir / "screen.png");
         ASSERT_EQ(screen.width, 640);
         ASSERT_EQ(screen.height, 200);  // mode 2
         int shown = expectShownPixelForPixel(window, screen, 2);
@@ -341,7 +331,7 @@ TEST_F(WindowBackend, TheCursorIsShownInItsCellInTheCellsForeground) {
     int status = runToEnd(KORU_TERMINAL_DEMO, {"--display", "window", "--keys", "Up", "--screen-png", "screen.png"},
                           {"KORU_WINDOW_SNAPSHOT=window.png", "KORU_WINDOW_SCALE=2"});
     ASSERT_EQ(status, 0) << slurp(dir / "err.txt");
-    RgbImage window = readPng(dir / "window.png"), screen = readPng(dir / "screen.png");
+    RgbImage window = readPngFile(dir / "window.png"), screen = readPngFile(dir / "screen.png");
     ASSERT_EQ(window.width, 1280);
     ASSERT_EQ(window.height, 800);
     int x0 = window.width, y0 = window.height, x1 = -1, y1 = -1, changed = 0;

@@ -11,7 +11,7 @@
 #include "platform/dos_files.h"
 #include "sensitivity/comparison.h"
 #include "support/program_run.h"
-#include "tools/golden_image.h"
+#include "support/golden_image.h"
 
 namespace koru {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/dos_files.h"
 #include "sensitivity/adjoint_sensitivity.h"
 #include "support/program_run.h"
-#include "tools/golden_image.h"
+#include "support/golden_image.h"
 
 namespace koru {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/png.h"
 #include "support/program_run.h"
-#include "tools/golden_image.h"
+#include "support/golden_image.h"
 
 namespace koru::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "common/printer_output.h"
 #include "common/test_pc.h"
 #include "platform/escp_render.h"
-#include "tools/golden_image.h"
+#include "support/golden_image.h"
 
 namespace koru {
 namespace {
