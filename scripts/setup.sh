@@ -6,7 +6,8 @@ packages=(build-essential cmake ninja-build pkg-config libpng-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev console-setup-linux tmux
           libcairo2-dev
           libsdl2-dev xvfb xdotool
-          libeigen3-dev ngspice)
+          libeigen3-dev ngspice
+          clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,53 @@
+// What every fuzz target shares: the one kind of failure a reader may give
+// (a FatalError with a message that names the file on one line) and the
+// way a finding is reported (a message, then abort(), which libFuzzer
+// records with the input that caused it).
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/pc.h"
+
+namespace koru::fuzz {
+
+[[noreturn]] inline void finding(const std::string& what) {
+    std::fprintf(stderr, "FINDING: %s\n", what.c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+inline void check(bool ok, const std::string& what) {
+    if (!ok) finding(what);
+}
+
+// A clear error: one line, not empty, starting with the name of the file
+// it is about (when the reader was given one).
+inline void checkClearError(const FatalError& e, std::string_view fileLabel) {
+    const std::string_view m = e.what();
+    check(!m.empty(), "an empty error message");
+    check(m.find_first_of("\r\n") == std::string_view::npos,
+          "an error message of more than one line: " + std::string(m));
+    if (!fileLabel.empty()) {
+        check(m.substr(0, fileLabel.size()) == fileLabel,
+              "an error message that does not name " + std::string(fileLabel) + ": " + std::string(m));
+    }
+}
+
+inline std::string_view bytesOf(const uint8_t* data, size_t size) {
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+// Splits a two-file input at the first line that holds only `separator`
+// (the seeds of the two-file targets are made that way).
+inline std::pair<std::string_view, std::string_view> splitInput(std::string_view input,
+                                                                std::string_view separator) {
+    const std::string marker = "\n" + std::string(separator) + "\n";
+    const size_t at = input.find(marker);
+    if (at == std::string_view::npos) return {input, {}};
+    return {input.substr(0, at + 1), input.substr(at + marker.size())};
+}
+
+}  // namespace koru::fuzz

@@ -1,0 +1,28 @@
+// Key scripts (--keys, --keys-file): parseKeyScript gives items or a
+// KeyScriptError that names the token; every key it gives is a key code the
+// programs can test (one character, or a zero byte and a scan-code
+// character) with a readable name.
+#include <cstdint>
+
+#include "fuzz/fuzz_support.h"
+#include "platform/key_script.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace koru;
+    std::vector<ScriptItem> items;
+    try {
+        items = parseKeyScript(fuzz::bytesOf(data, size), "KEYS.TXT");
+    } catch (const KeyScriptError& e) {
+        const std::string_view m = e.what();
+        fuzz::check(!m.empty(), "an empty key script error");
+        fuzz::check(m.find_first_of("\r\n") == std::string_view::npos, "a key script error of several lines");
+        return 0;
+    }
+    for (const ScriptItem& item : items) {
+        if (item.kind != ScriptItem::Kind::Key) continue;
+        const std::string& k = item.key;
+        fuzz::check(k.size() == 1 || (k.size() == 2 && k[0] == '\0'), "a key code of another form");
+        fuzz::check(!keyName(k).empty(), "a key without a name");
+    }
+    return 0;
+}
