@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/number_format.h"
+#include "platform/printable.h"
 
 namespace koru {
 namespace {
@@ -15,11 +16,12 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isLineEndChar(char c) { return c == '\r' || c == '\n'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Shortens a quoted piece of the file for a message.
+// Shortens a quoted piece of the file for a message; its control
+// characters are shown as \xNN.
 std::string excerpt(std::string_view s) {
     constexpr size_t limit = 40;
-    if (s.size() <= limit) return std::string(s);
-    return std::string(s.substr(0, limit)) + "...";
+    if (s.size() <= limit) return printableText(s);
+    return printableText(s.substr(0, limit)) + "...";
 }
 
 }  // namespace

@@ -67,7 +67,9 @@ bool saveGraphData(Pc& pc, std::string_view sourceFile, const std::vector<GraphL
     if (ok) ok = pc.files().writeAtomic(name, bytes, &error);
     if (ok) return true;
 
-    std::string text = " Not saved: " + name + ": " + error;
+    // The reason without the file's path, which the line names already and
+    // which would push the reason off the row.
+    std::string text = " Not saved: " + name + ": " + pc.files().writeFailureReason(name, error);
     const std::string hint = "  [A key]:Continue";
     if (text.size() + hint.size() > 80) text.resize(80 - hint.size());
     writeLegendRow(d, text + hint);

@@ -220,7 +220,10 @@ bool writeNetworkFunction(const DosFiles& files, const std::string& dosPath,
     }
     std::string reason;
     if (!files.writeAtomic(dosPath, bytes, &reason)) {
-        if (error) *error = dosPath + " was not written: " + (reason.empty() ? "write failed" : reason);
+        if (error) {
+            *error = dosPath + " was not written: " +
+                     (reason.empty() ? "write failed" : files.writeFailureReason(dosPath, reason));
+        }
         return false;
     }
     return true;

@@ -67,15 +67,12 @@ bool askPrinterReady(Pc& pc, PrinterPrompt variant, float textRowFactor) {
     return true;
 }
 
-bool openPrinter(Pc& pc, int messageRow) {
-    PrinterPort& printer = pc.printer();
-    printer.setWidth(255);
-    std::string error;
-    if (printer.open(&error)) return true;
+namespace {
 
+// A printer failure on one row, with the key that continues.
+void reportPrinterFailure(Pc& pc, int messageRow, std::string text) {
     Display& d = pc.display();
     if (messageRow < 1 || messageRow > d.rows()) messageRow = d.rows();
-    std::string text = " Printer not ready: " + error;
     const std::string hint = "  [A key]:Continue";
     if (text.size() + hint.size() > 80) text.resize(80 - hint.size());
     text += hint;
@@ -86,10 +83,27 @@ bool openPrinter(Pc& pc, int messageRow) {
     d.setColor(NormalFg, NormalBg);
     pc.flushKeys();
     pc.waitKey();
+}
+
+}  // namespace
+
+bool openPrinter(Pc& pc, int messageRow) {
+    PrinterPort& printer = pc.printer();
+    printer.setWidth(255);
+    std::string error;
+    if (printer.open(&error)) return true;
+    reportPrinterFailure(pc, messageRow, " Printer not ready: " + error);
     return false;
 }
 
-void closePrinter(Pc& pc) { pc.printer().close(); }
+bool closePrinter(Pc& pc, int messageRow) {
+    PrinterPort& printer = pc.printer();
+    printer.close();
+    const std::string error = printer.jobError();
+    if (error.empty()) return true;
+    reportPrinterFailure(pc, messageRow, " Not printed: " + error);
+    return false;
+}
 
 void beginTextPrintout(Pc& pc) { pc.printer().writeBytes({27, 65, 13, 10}); }
 
@@ -188,8 +202,7 @@ DumpResult dumpGraph(Pc& pc, const GraphDump& g) {
     }
     printer.writeBytes({27, 65, 13, 10});
     if (!g.closingText.empty()) printer.write(g.closingText);
-    printer.close();
-    return DumpResult::Completed;
+    return closePrinter(pc, messageRow) ? DumpResult::Completed : DumpResult::PrinterFailed;
 }
 
 }  // namespace koru

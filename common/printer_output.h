@@ -38,8 +38,10 @@ bool askPrinterReady(Pc& pc, PrinterPrompt variant, float textRowFactor = 1.0f);
 // destination cannot be opened, shows the reason on `messageRow`, waits for a
 // key and returns false.
 bool openPrinter(Pc& pc, int messageRow = 25);
-// Ends the job.
-void closePrinter(Pc& pc);
+// Ends the job. When it did not reach the destination whole (a full disk,
+// a print command that ended early), shows the reason on `messageRow`,
+// waits for a key and returns false.
+bool closePrinter(Pc& pc, int messageRow = 25);
 
 // Sends 27, 65, 13, 10.
 void beginTextPrintout(Pc& pc);

@@ -78,7 +78,10 @@ bool writeDisplaySettings(const DosFiles& files, const std::string& dosPath,
                           const DisplaySettings& settings, std::string* error) {
     std::string reason;
     if (!files.writeAtomic(dosPath, displaySettingsBytes(settings), &reason)) {
-        if (error) *error = dosPath + " was not written: " + (reason.empty() ? "write failed" : reason);
+        if (error) {
+            *error = dosPath + " was not written: " +
+                     (reason.empty() ? "write failed" : files.writeFailureReason(dosPath, reason));
+        }
         return false;
     }
     return true;

@@ -74,8 +74,8 @@ void exitAnalysisProgram(Pc& pc, const Session& session, const NetworkFunction* 
     Display& d = pc.display();
     d.setColor(NormalFg, NormalBg);
     d.clear();
-    if (!ok) throw FatalError(session.dataFilePath + " was not written: " + error +
-                              " (the old file is unchanged)");
+    // The error names the file already ("DATAFILE.DAT was not written: ...").
+    if (!ok) throw FatalError(error + " (the old file is unchanged)");
 }
 
 }  // namespace koru

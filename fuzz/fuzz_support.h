@@ -23,13 +23,19 @@ inline void check(bool ok, const std::string& what) {
     if (!ok) finding(what);
 }
 
-// A clear error: one line, not empty, starting with the name of the file
-// it is about (when the reader was given one).
+// A clear error: one line of printable characters, not empty, starting
+// with the name of the file it is about (when the reader was given one).
 inline void checkClearError(const FatalError& e, std::string_view fileLabel) {
     const std::string_view m = e.what();
     check(!m.empty(), "an empty error message");
     check(m.find_first_of("\r\n") == std::string_view::npos,
           "an error message of more than one line: " + std::string(m));
+    // Bytes of the file reach the message in quotes; a control character
+    // among them would reach the terminal the message is written to.
+    for (char c : m) {
+        check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F,
+              "a control character in an error message: " + std::string(m));
+    }
     if (!fileLabel.empty()) {
         check(m.substr(0, fileLabel.size()) == fileLabel,
               "an error message that does not name " + std::string(fileLabel) + ": " + std::string(m));

@@ -15,7 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const KeyScriptError& e) {
         const std::string_view m = e.what();
         fuzz::check(!m.empty(), "an empty key script error");
-        fuzz::check(m.find_first_of("\r\n") == std::string_view::npos, "a key script error of several lines");
+        for (char c : m) {
+            fuzz::check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F,
+                        "a control character in a key script error: " + std::string(m));
+        }
         return 0;
     }
     for (const ScriptItem& item : items) {

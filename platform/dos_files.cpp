@@ -165,6 +165,19 @@ std::optional<std::string> DosFiles::read(const std::string& dosName) const {
     return std::move(ss).str();
 }
 
+std::string DosFiles::writeFailureReason(const std::string& dosName, const std::string& error) const {
+    const std::string lead = "cannot write " + resolve(dosName).string() + ": ";
+    return error.rfind(lead, 0) == 0 ? error.substr(lead.size()) : error;
+}
+
+bool DosFiles::writeFails(const fs::path& target) const {
+    if (failWrites_) return true;
+    const std::string name = target.filename().string();
+    for (const std::string& pattern : failPatterns_)
+        if (matchDosPattern(pattern, name)) return true;
+    return false;
+}
+
 bool DosFiles::writeAtomic(const std::string& dosName, const std::string& bytes, std::string* error) const {
     const fs::path target = resolve(dosName);
     auto fail = [&](const std::string& why) {
@@ -186,7 +199,8 @@ bool DosFiles::writeAtomic(const std::string& dosName, const std::string& bytes,
         ::unlink(temp.c_str());
         return fail(why);
     };
-    size_t toWrite = failWrites_ ? bytes.size() / 2 : bytes.size();
+    const bool simulateFailure = writeFails(target);
+    size_t toWrite = simulateFailure ? bytes.size() / 2 : bytes.size();
     size_t done = 0;
     while (done < toWrite) {
         ssize_t n = ::write(fd, bytes.data() + done, toWrite - done);
@@ -196,7 +210,7 @@ bool DosFiles::writeAtomic(const std::string& dosName, const std::string& bytes,
         }
         done += size_t(n);
     }
-    if (failWrites_) return abandon("simulated write failure");
+    if (simulateFailure) return abandon("simulated write failure");
     if (::fsync(fd) != 0) return abandon(errnoText());
     // Keep the permissions of the file being replaced.
     auto st = fs::status(target, ec);

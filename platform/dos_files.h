@@ -36,6 +36,10 @@ public:
     // leaves the old file whole. Returns false (with a reason) on failure.
     bool writeAtomic(const std::string& dosName, const std::string& bytes,
                      std::string* error = nullptr) const;
+    // The reason of a writeAtomic error for dosName without its lead
+    // "cannot write PATH: ", for a message that names the file itself
+    // ("DATAFILE.DAT was not written: No space left on device").
+    std::string writeFailureReason(const std::string& dosName, const std::string& error) const;
 
     // Names (as stored on disk) in the folder of a pattern such as
     // "*.SNS", "C:\RESULTS\*.??C" or "data/*.SNS" whose name matches the
@@ -55,10 +59,19 @@ public:
 
     // Fault injection for tests: every write fails while set.
     void setFailWrites(bool fail) { failWrites_ = fail; }
+    // The same for the files whose name (without its folder) matches one of
+    // these DOS patterns ("DATAFILE.DAT", "*.GRF"). A failing write stops
+    // half way, as on a full disk, and leaves the old file whole.
+    void setFailWritesMatching(std::vector<std::string> namePatterns) {
+        failPatterns_ = std::move(namePatterns);
+    }
 
 private:
+    bool writeFails(const std::filesystem::path& target) const;
+
     std::map<char, std::filesystem::path> drives_;
     bool failWrites_ = false;
+    std::vector<std::string> failPatterns_;
 };
 
 // True when a DOS-style pattern ("*.??C") matches a file name, case-blind.

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/cp437.h"
+#include "platform/printable.h"
 
 namespace koru {
 
@@ -139,7 +140,7 @@ std::vector<ScriptItem> parseKeyScript(std::string_view s, const std::string& or
         } else {
             std::string code = keyCodeForName(token);
             if (code.empty())
-                throw KeyScriptError(where(tokenStart) + ": unknown key '" + std::string(token) +
+                throw KeyScriptError(where(tokenStart) + ": unknown key '" + printableText(token) +
                                      "' (key names: Enter Esc Up Down Left Right PgUp PgDn Home End Ins Del "
                                      "Backspace Tab Space F1..F10; text in double quotes; snap)");
             items.push_back({ScriptItem::Kind::Key, code, busy});

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace koru {
 
 namespace {
@@ -18,6 +20,8 @@ public:
     bool open(std::string* error) override {
         if (out_) return true;
         column_ = 0;
+        writeErrno_ = 0;
+        jobError_.clear();
         out_ = openJob(error);
         return out_ != nullptr;
     }
@@ -25,7 +29,7 @@ public:
     void write(std::string_view bytes) override {
         if (!out_ && !open(nullptr)) return;
         for (char c : bytes) {
-            std::fputc(c, out_);
+            if (std::fputc(c, out_) == EOF && writeErrno_ == 0) writeErrno_ = errno;
             if (c == '\r' || c == '\n') {
                 column_ = 0;
             } else if (width() != 255 && width() > 0 && ++column_ >= width()) {
@@ -37,18 +41,31 @@ public:
 
     void close() override {
         if (!out_) return;
-        closeJob(out_);
+        // A failed write shows in the stream's error flag or when the
+        // buffered rest is flushed.
+        const bool flushFailed = std::fflush(out_) != 0;
+        const int flushErrno = errno;
+        const bool failed = flushFailed || std::ferror(out_) || writeErrno_ != 0;
+        if (failed) jobError_ = describe(writeErrno_ != 0 ? writeErrno_ : flushErrno);
+        closeJob(out_, failed);
         out_ = nullptr;
     }
 
+    std::string jobError() const override { return jobError_; }
+
 protected:
     virtual std::FILE* openJob(std::string* error) = 0;
-    virtual void closeJob(std::FILE* f) = 0;
+    // Ends the job; `failed` when a write of it failed.
+    virtual void closeJob(std::FILE* f, bool failed) = 0;
+    // The reason of a failed job, from errno.
+    virtual std::string describe(int error) const = 0;
     void finishStream() { close(); }
 
 private:
     std::FILE* out_ = nullptr;
     int column_ = 0;
+    int writeErrno_ = 0;  // errno of the job's first failed write
+    std::string jobError_;
 };
 
 class FilePrinter : public StreamPrinter {
@@ -60,12 +77,26 @@ protected:
     std::FILE* openJob(std::string* error) override {
         std::FILE* f = std::fopen(path_.c_str(), "ab");
         if (!f && error) *error = "cannot open the printer file " + path_ + ": " + std::strerror(errno);
+        if (f) {
+            std::fseek(f, 0, SEEK_END);
+            jobStart_ = std::ftell(f);
+        }
         return f;
     }
-    void closeJob(std::FILE* f) override { std::fclose(f); }
+    void closeJob(std::FILE* f, bool failed) override {
+        // What a failed job left of itself is cut off again.
+        if (failed && jobStart_ >= 0 && ::ftruncate(::fileno(f), jobStart_) != 0) {
+            // Nothing more can be done; the reason is already reported.
+        }
+        std::fclose(f);
+    }
+    std::string describe(int error) const override {
+        return "cannot write the printer file " + path_ + ": " + std::strerror(error);
+    }
 
 private:
     std::string path_;
+    long jobStart_ = -1;
 };
 
 class CommandPrinter : public StreamPrinter {
@@ -83,13 +114,45 @@ protected:
         if (!f && error) *error = "cannot start the printer command " + command_ + ": " + std::strerror(errno);
         return f;
     }
-    void closeJob(std::FILE* f) override { ::pclose(f); }
+    void closeJob(std::FILE* f, bool) override { ::pclose(f); }
+    std::string describe(int error) const override {
+        return "the printer command " + command_ + " did not take the printout: " + std::strerror(error);
+    }
 
 private:
     std::string command_;
 };
 
 }  // namespace
+
+namespace {
+
+class FailingPrinter : public PrinterPort {
+public:
+    explicit FailingPrinter(std::unique_ptr<PrinterPort> inner) : inner_(std::move(inner)) {}
+
+    bool open(std::string* error) override {
+        failed_ = false;
+        return inner_->open(error);
+    }
+    void write(std::string_view bytes) override {
+        if (!bytes.empty()) failed_ = true;
+    }
+    void close() override { inner_->close(); }
+    std::string jobError() const override {
+        return failed_ ? std::string("simulated write failure") : inner_->jobError();
+    }
+
+private:
+    std::unique_ptr<PrinterPort> inner_;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<PrinterPort> makeFailingPrinter(std::unique_ptr<PrinterPort> inner) {
+    return std::make_unique<FailingPrinter>(std::move(inner));
+}
 
 std::unique_ptr<PrinterPort> makeFilePrinter(const std::string& hostPath) {
     return std::make_unique<FilePrinter>(hostPath);

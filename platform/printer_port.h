@@ -22,6 +22,11 @@ public:
     virtual void write(std::string_view bytes) = 0;
     // Ends the job (flushes; a rendering destination renders it now).
     virtual void close() = 0;
+    // Why the job closed last did not reach its destination whole ("" when
+    // it did): a write or the close failed (a full disk, a print command
+    // that ended early). A file destination is then cut back to what it
+    // held before the job, so the printouts before it stay whole.
+    virtual std::string jobError() const { return {}; }
     // Line width of the channel; 255 means no line breaks are inserted.
     void setWidth(int width) { width_ = width; }
     int width() const { return width_; }
@@ -51,5 +56,11 @@ struct PrinterOptions {
     std::string command;  // --printer-command CMD (wins over file)
 };
 std::unique_ptr<PrinterPort> makePrinter(const PrinterOptions& options);
+
+// A printer whose every job fails as on a full disk: the destination is
+// opened (so a destination that cannot be opened is still reported as
+// such), no byte reaches it and jobError() says "simulated write failure".
+// The fault seam of scripted runs (platform/write_faults.h).
+std::unique_ptr<PrinterPort> makeFailingPrinter(std::unique_ptr<PrinterPort> inner);
 
 }  // namespace koru

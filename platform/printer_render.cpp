@@ -65,6 +65,8 @@ public:
         job_.clear();
     }
 
+    std::string jobError() const override { return raw_ ? raw_->jobError() : std::string(); }
+
 private:
     std::unique_ptr<PrinterPort> raw_;
     PrinterPictures pictures_;

@@ -17,8 +17,10 @@
 #include "platform/pc.h"
 #include "platform/pc_access.h"
 #include "platform/png.h"
+#include "platform/printable.h"
 #include "platform/printer_render.h"
 #include "platform/screen_dump.h"
+#include "platform/write_faults.h"
 
 #ifndef KORU_VERSION
 #define KORU_VERSION "0"
@@ -148,6 +150,10 @@ void printHelp(const ProgramInfo& info) {
                  "Fonts: text in the graphics modes and in the PNGs is drawn with the\n"
                  "Uni2-VGA8/14/16 console fonts from /usr/share/consolefonts (package\n"
                  "console-setup-linux), or from the folder named by KORU_FONT_DIR.\n\n"
+                 "Failing writes (for tests): with KORU_FAIL_WRITES=1 every file the program\n"
+                 "writes and every printout fails as on a full disk; KORU_FAIL_WRITES=NAME,...\n"
+                 "fails only the files matching these names (DATAFILE.DAT, CARD____.DAT, *.SNS,\n"
+                 "*.GRF) and, with LPT1 among them, the printouts. The old files stay whole.\n\n"
                  "Exit status: 0 at the program's end and when a key script is used up; 1 when\n"
                  "the program cannot go on or an option is wrong; 130 after an interrupt.\n";
 }
@@ -262,7 +268,10 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, const std::functi
         pc = std::make_unique<Pc>(std::move(backend), name);
         running = pc.get();
         loadDriveMap(pc->files());
-        PcAccess::setPrinter(*pc, makePrinter(opts.printer, opts.printerPictures));
+        std::unique_ptr<PrinterPort> printer = makePrinter(opts.printer, opts.printerPictures);
+        if (const char* faults = std::getenv("KORU_FAIL_WRITES"))
+            applyWriteFaults(parseWriteFaults(faults), pc->files(), printer);
+        PcAccess::setPrinter(*pc, std::move(printer));
         if (!opts.soundLog.empty()) {
             std::FILE* log = std::fopen(opts.soundLog.c_str(), "w");
             if (!log) throw FatalError("cannot write the sound log " + opts.soundLog + ": " + std::strerror(errno));
@@ -288,7 +297,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, const std::functi
     if (pc) {
         if (!failure.empty()) {
             try {
-                PcAccess::backend(*pc).showFailure(name + ": " + failure);
+                PcAccess::backend(*pc).showFailure(name + ": " + printableText(failure));
             } catch (...) {
             }
         }
@@ -310,7 +319,8 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, const std::functi
         running = nullptr;
         pc.reset();  // closes the printer job and the sound log
     }
-    if (!failure.empty()) std::cerr << name << ": " << failure << "\n";
+    // Quoted file contents must not reach the terminal as control sequences.
+    if (!failure.empty()) std::cerr << name << ": " << printableText(failure) << "\n";
     for (const auto& e : dumpErrors) std::cerr << name << ": " << e << "\n";
     if (!dumpErrors.empty() && status == 0) status = 1;
     return status;

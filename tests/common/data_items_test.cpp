@@ -83,6 +83,8 @@ TEST(ItemReader, ErrorsNameFileLineAndItem) {
         {"1E39\r\n", 0, "T.DAT line 1, item 1: the number 1E39 is too large for single precision"},
         {"5\r\n", 1, "T.DAT line 2, item 1: the file ended early"},
         {"5", 1, "T.DAT line 1, item 2: the file ended early"},
+        // A control character of the file is named, not sent to the terminal.
+        {"\x1b[2J\r\n", 0, "T.DAT line 1, item 1: a number was expected, found \"\\x1B[2J\""},
     };
     for (const auto& c : cases) {
         std::string msg = errorOf([&] {

@@ -42,6 +42,7 @@ TEST(KeyScript, BadTokensAreNamedWithTheirPlace) {
         {"~ Enter", "position 1: '~' must stand"},
         {"~snap", "'~' cannot go before snap"},
         {"Enter\nDown F11", "line 2 column 6: unknown key 'F11'"},
+        {"Up \x1b[2J", "unknown key '\\x1B[2J'"},
     };
     for (auto c : cases) {
         try {

@@ -160,6 +160,8 @@ const BadNetlist kBadNetlists[] = {
     {"value beyond single precision", "t\nV1 in 0\nR1 in out 1e40\nR2 out 0 1k\n", "out",
      "bad.cir line 3: the value 1e+40 of R1 is outside the range of single precision"},
     {"empty netlist", "", "out", "bad.cir: the netlist is empty"},
+    {"control character in a name", "t\nV1 in 0 AC 1\nR1 in out 1k\nR2 out 0 1k\nC1 x\x1b[2J y 1n\n", "out",
+     "bad.cir line 5: node \"x\\x1B[2j\" is floating"},
 };
 
 void PrintTo(const BadNetlist& b, std::ostream* os) { *os << b.what; }

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/printable.h"
 #include "tools/import/spice_value.h"
 
 namespace koru {
@@ -357,7 +358,9 @@ private:
 
 }  // namespace
 
-void failNetlist(const std::string& fileLabel, int line, const std::string& what) {
+void failNetlist(const std::string& fileLabel, int line, const std::string& whatRaw) {
+    // Names and tokens quoted from the file may hold control characters.
+    const std::string what = printableText(whatRaw);
     if (line > 0) throw NetlistError(fileLabel + " line " + std::to_string(line) + ": " + what);
     throw NetlistError(fileLabel + ": " + what);
 }

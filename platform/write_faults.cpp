@@ -1,0 +1,48 @@
+#include "platform/write_faults.h"
+
+#include <cctype>
+
+namespace koru {
+
+namespace {
+
+bool sameNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+WriteFaults parseWriteFaults(std::string_view value) {
+    WriteFaults faults;
+    if (value.empty() || value == "0") return faults;
+    if (value == "1" || sameNoCase(value, "all")) {
+        faults.allFiles = true;
+        faults.printer = true;
+        return faults;
+    }
+    size_t p = 0;
+    while (p < value.size()) {
+        const size_t end = value.find_first_of(",; ", p);
+        const std::string_view name = value.substr(p, end == std::string_view::npos ? std::string_view::npos : end - p);
+        if (sameNoCase(name, "LPT1") || sameNoCase(name, "PRN")) {
+            faults.printer = true;
+        } else if (!name.empty()) {
+            faults.filePatterns.emplace_back(name);
+        }
+        if (end == std::string_view::npos) break;
+        p = end + 1;
+    }
+    return faults;
+}
+
+void applyWriteFaults(const WriteFaults& faults, DosFiles& files, std::unique_ptr<PrinterPort>& printer) {
+    if (faults.allFiles) files.setFailWrites(true);
+    if (!faults.filePatterns.empty()) files.setFailWritesMatching(faults.filePatterns);
+    if (faults.printer && printer) printer = makeFailingPrinter(std::move(printer));
+}
+
+}  // namespace koru
