@@ -5,17 +5,25 @@
 #   2. the sanitizer build (build-sanitize/) and the same test suite under
 #      AddressSanitizer and UndefinedBehaviorSanitizer (scripts/sanitize.sh);
 #   3. every fuzz target for KORU_FUZZ_SECONDS seconds (default 10;
-#      scripts/fuzz.sh).
-# KORU_QUICK=1 stops after the first step.
+#      scripts/fuzz.sh);
+#   4. KORU_STORM_RUNS random-key storm runs (default 60; scripts/storm.sh);
+#   5. KORU_TERMINAL_TRIALS trials of each way of ending loopcheck in a tmux
+#      pane (default 2; scripts/terminal_trials.sh).
+# KORU_QUICK=1 stops after the first step. The defaults keep the whole run
+# near ten minutes on a machine of two cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 [ "${KORU_QUICK:-0}" = 1 ] && exit 0
 
-start=$SECONDS
-./scripts/sanitize.sh
-echo "sanitizer build and tests: $((SECONDS - start)) s"
-start=$SECONDS
-./scripts/fuzz.sh "${KORU_FUZZ_SECONDS:-10}"
-echo "fuzzing: $((SECONDS - start)) s"
+stage() {  # name command...
+  local name="$1" start=$SECONDS
+  shift
+  "$@"
+  echo "$name: $((SECONDS - start)) s"
+}
+stage "sanitizer build and tests" ./scripts/sanitize.sh
+stage "fuzzing" ./scripts/fuzz.sh "${KORU_FUZZ_SECONDS:-10}"
+stage "storms" ./scripts/storm.sh "${KORU_STORM_RUNS:-60}"
+stage "terminal trials" ./scripts/terminal_trials.sh "${KORU_TERMINAL_TRIALS:-2}"

@@ -89,9 +89,9 @@ std::vector<std::string> randomKeys(std::mt19937& gen) {
             token = arrows[pick(4)];
         } else if (r < 38) {
             token = pick(2) ? "PgUp" : "PgDn";
-        } else if (r < 60) {
+        } else if (r < 59) {
             token = "Enter";
-        } else if (r < 64) {
+        } else if (r < 65) {
             token = "Esc";
         } else if (r < 67) {
             token = pick(2) ? "F1" : "F2";
@@ -242,6 +242,7 @@ struct RunResult {
     int keysTaken = 0;     // keys the program took, over all its starts
     int starts = 0;
     std::vector<std::string> endMessages;  // of starts that ended with status 1
+    std::string screensSeen;               // the text dumps of all starts
     std::string output;    // standard error and output
     std::vector<std::string> problems;
     fs::path dir;
@@ -309,6 +310,7 @@ bool startOnce(const Options& o, const RunPlan& plan, size_t start, RunResult& r
     r.output = slurp(outPath);
     // The dump holds one screen a snap taken and the final one.
     const std::string dump = slurp(r.dir / ".storm-screen");
+    r.screensSeen += dump;
     const auto screens = static_cast<int>(std::count(dump.begin(), dump.end(), '\f'));
     // A snap goes into the dump when the key after it is taken, and the
     // final screen is always there: as many screens as keys taken when the
@@ -439,6 +441,19 @@ int main(int argc, char** argv) {
             fs::remove_all(r.dir);
         }
     }
+    // How deep the storms went: the runs that reached each screen.
+    static const char* const marks[] = {
+        "PARAMETERS  SELECTION", "NYQUIST PLOT", "PHASE AND GAIN MARGINS", "NYQUIST CRITERION", "REALIZABILITY",
+        "CIRCLE ON GRAPH", "AXES SCALE", "Set Printer", "Enter file Name", "SELECT ELEMENT OF NETWORK",
+        "SENSITIVITY  OF  |H(jw)|", "SENSITIVITY  OF  Q  and  wo", "Saving With Name", "COMPLEMENTARY FUNCTION",
+        "ZEROS OF FUNCTION", "Video Card Selection", "Data Drive Selection", "MAIN MENU", "Enter New Drive"};
+    std::cout << "screens reached (runs):";
+    for (const char* m : marks) {
+        int n = 0;
+        for (const RunResult& r : results) n += r.screensSeen.find(m) != std::string::npos;
+        std::cout << " " << m << " " << n << ";";
+    }
+    std::cout << "\n";
     for (const auto& [program, n] : runsOf) {
         std::cout << "storm " << program << ": " << n << " runs, " << keysOf[program] << " keys, "
                   << takenOf[program] << " taken\n";
