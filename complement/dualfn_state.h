@@ -22,8 +22,11 @@ struct DualfnState {
     std::vector<Root> numeratorZeros;  // the selected zeros: those of `numerator`
 };
 
-// Keeps a computation's result when it produced a numerator.
-void keepResult(DualfnState& state, FunctionType type, const ComplementComputation& r);
+// Keeps a computation's result when it produced a numerator that the file
+// can hold: a failed search, or a coefficient or zero that is not a finite
+// number (the difference polynomial of a function with huge coefficients
+// overflows), keeps the result before it. True when the result was kept.
+bool keepResult(DualfnState& state, FunctionType type, const ComplementComputation& r);
 
 // The model Exit writes: nullopt when nothing was computed; otherwise the
 // function as read with the complement's numerator and its zeros, prepared

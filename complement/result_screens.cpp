@@ -184,7 +184,8 @@ void computeComplement(Pc& pc, DualfnState& state, FunctionType type) {
     showCoefficients(d, r.numerator);
     if (!r.checkPassed()) logLine(d, checkWarning(r.checkError));
     pc.beep();
-    keepResult(state, type, r);
+    if (!keepResult(state, type, r))
+        logLine(d, " Coefficients beyond double precision: no complementary function is kept.");
     waitForKeyPrompt(pc);
 }
 

@@ -161,6 +161,19 @@ TEST(DualfnRun, RootFinderFailureIsReportedAndEndsTheComputation) {
     EXPECT_EQ(run.sounds(), (std::vector<std::string>{"beep", "tone 500 1", "tone 900 1", "beep"}));
 }
 
+// N = 1E+300, D = 1E-300 (s + 1): the coefficients of the complement
+// overflow; the result is shown, not kept, and Exit has nothing to write.
+TEST(DualfnRun, AComplementBeyondDoublePrecisionIsNotKept) {
+    DualfnRun run(dataFile({1e300}, {1e-300, 1e-300}));
+    const std::string before = run.read("DATAFILE.DAT");
+    ASSERT_EQ(run.run("Enter Enter snap Space Esc"), 0) << run.output();
+    EXPECT_EQ(trimmedRow(run.screens()[0], 24),
+              " Coefficients beyond double precision: no complementary function is kept.");
+    EXPECT_EQ(trimmedRow(run.screens()[0], 25), " Press a Key to Continue...");
+    EXPECT_EQ(run.output(), "");
+    EXPECT_EQ(run.read("DATAFILE.DAT"), before);
+}
+
 TEST(DualfnRun, DegreeAboveTenIsRefused) {
     DualfnRun run(dataFile({1}, std::vector<double>(12, 1.0)));
     ASSERT_EQ(run.run("Enter snap"), 0) << run.output();

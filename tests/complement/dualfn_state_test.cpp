@@ -58,5 +58,20 @@ TEST(DualfnState, AFailedSearchKeepsTheResultBeforeIt) {
     EXPECT_EQ(modelToSave(s)->numerator, (std::vector<double>{-0.8660254037844387, 1}));
 }
 
+TEST(DualfnState, ANumeratorBeyondDoublePrecisionIsNotKept) {
+    // N = 1E+300, D = 1E-300 (s + 1): the difference polynomial overflows.
+    DualfnState s = stateFor({0.5}, {1, 1});
+    keepResult(s, FunctionType::highPass, compute(s, FunctionType::highPass));
+    DualfnState huge = stateFor({1e300}, {1e-300, 1e-300});
+    const ComplementComputation r = compute(huge, FunctionType::highPass);
+    ASSERT_FALSE(r.search.failed());
+    huge.functionType = s.functionType;
+    huge.numerator = s.numerator;
+    huge.numeratorZeros = s.numeratorZeros;
+    EXPECT_FALSE(keepResult(huge, FunctionType::lowPass, r));
+    EXPECT_EQ(huge.functionType, FunctionType::highPass);
+    EXPECT_EQ(modelToSave(huge)->numerator, (std::vector<double>{-0.8660254037844387, 1}));
+}
+
 }  // namespace
 }  // namespace koru

@@ -182,7 +182,12 @@ std::vector<std::string> checkFolder(const fs::path& dir, const std::map<std::st
             problems.push_back(name + ": an input file was changed");
             continue;
         }
-        checkLines(name, bytes, problems);
+        // A graph data file of a list in which no point has a value holds
+        // no line; every other file holds at least one.
+        const bool dataFile = endsWithNoCase(name, "DATAFILE.DAT") || endsWithNoCase(name, "_AC") ||
+                              endsWithNoCase(name, "CARD____.DAT") || endsWithNoCase(name, "MATRIX.DAT") ||
+                              endsWithNoCase(name, ".SNS");
+        if (!bytes.empty() || dataFile) checkLines(name, bytes, problems);
         try {
             if (endsWithNoCase(name, "DATAFILE.DAT") || endsWithNoCase(name, "_AC")) {
                 (void)readNetworkFunction(bytes, name);
@@ -216,10 +221,128 @@ struct RunPlan {
     std::string program;
     std::string example;  // folder of examples/ ("" = the top folder)
     int graphicsMode = 2;
+    int variant = 0;  // kVariants: the example as it is, or made odd
     std::vector<std::string> keys;
 };
 
 const char* const kPrograms[] = {"loopcheck", "tolscan", "dualfn", "koru"};
+
+// ---- odd but readable files ----------------------------------------------
+//
+// The readers take these files; the programs must then not crash on them,
+// whatever the user does.
+
+void setPolynomials(NetworkFunction& f, std::vector<double> num, std::vector<double> den) {
+    f.numerator = std::move(num);
+    f.denominator = std::move(den);
+    const int n = static_cast<int>(f.numerator.size()) - 1;
+    const int m = static_cast<int>(f.denominator.size()) - 1;
+    f.params[8] = static_cast<float>(n);
+    f.params[9] = static_cast<float>(m);
+    f.params[6] = static_cast<float>(std::max(n, m));
+    f.zeros.assign(static_cast<size_t>(n), Root{});
+    f.poles.assign(static_cast<size_t>(m), Root{});
+}
+
+struct Variant {
+    const char* name;
+    void (*apply)(NetworkFunction& f, CircuitMatrix& m);  // m is empty when there is no MATRIX.DAT
+};
+
+const Variant kVariants[] = {
+    {"as it is", [](NetworkFunction&, CircuitMatrix&) {}},
+    {"no element records", [](NetworkFunction& f, CircuitMatrix&) {
+         f.elements.clear();
+         f.elementCount = 0;
+         f.nodeCount = 0;
+     }},
+    {"a constant function", [](NetworkFunction& f, CircuitMatrix&) { setPolynomials(f, {2}, {1}); }},
+    {"a zero denominator", [](NetworkFunction& f, CircuitMatrix&) {
+         for (double& c : f.denominator) c = 0;
+     }},
+    {"a zero numerator", [](NetworkFunction& f, CircuitMatrix&) {
+         for (double& c : f.numerator) c = 0;
+         for (Root& z : f.zeros) z = Root{};
+     }},
+    {"huge coefficients", [](NetworkFunction& f, CircuitMatrix&) {
+         for (double& c : f.numerator) c *= 1e300;
+         for (double& c : f.denominator) c *= 1e-300;
+     }},
+    {"poles on the axis", [](NetworkFunction& f, CircuitMatrix&) {
+         setPolynomials(f, {1}, {1, 0, 1});
+         f.poles = {Root{0, 1}, Root{0, -1}};
+     }},
+    {"a pole at the origin", [](NetworkFunction& f, CircuitMatrix&) {
+         setPolynomials(f, {1, 1}, {0, 1, 1});
+         f.zeros = {Root{-1, 0}};
+         f.poles = {Root{0, 0}, Root{-1, 0}};
+     }},
+    {"degree 25", [](NetworkFunction& f, CircuitMatrix&) {
+         std::vector<double> den(26, 1.0), num(25, 0.5);
+         setPolynomials(f, num, den);
+         for (size_t k = 0; k < f.poles.size(); ++k) f.poles[k] = Root{-1.0 - double(k), 0.5};
+     }},
+    {"odd sweep settings", [](NetworkFunction& f, CircuitMatrix&) {
+         const float odd[] = {-1, -5, 1e30f, 30000, 1e9f, -3, 1e-30f, -2, 32767, 7};
+         for (int i = 0; i < 10; ++i) f.params[24 + i] = odd[i];
+     }},
+    {"a huge normalizing frequency", [](NetworkFunction& f, CircuitMatrix&) {
+         f.params[1] = 1;
+         f.params[2] = 1e30f;
+     }},
+    {"a negative normalizing frequency", [](NetworkFunction& f, CircuitMatrix&) {
+         f.params[1] = 1;
+         f.params[2] = -5;
+         f.params[3] = 0;
+     }},
+    {"element values of 0", [](NetworkFunction& f, CircuitMatrix&) {
+         for (ElementRecord& e : f.elements) e.value = 0;
+     }},
+    {"long texts", [](NetworkFunction& f, CircuitMatrix&) {
+         f.title = std::string(200, 'T') + ", with \"quotes\" and commas,";
+         f.sourceFile = std::string(90, 'S') + ".A.B.C";
+         for (ElementRecord& e : f.elements) e.code = std::string(60, 'c');
+     }},
+    {"short names", [](NetworkFunction& f, CircuitMatrix&) {
+         f.sourceFile = "";
+         f.title = "";
+         for (ElementRecord& e : f.elements) e.name = "";
+     }},
+    {"output nodes not in the table", [](NetworkFunction& f, CircuitMatrix&) {
+         f.params[4] = 99;
+         f.params[5] = -1;
+     }},
+    {"a singular matrix", [](NetworkFunction&, CircuitMatrix& m) {
+         for (float& v : m.conductancePart) v = 0;
+         for (float& v : m.capacitancePart) v = 0;
+     }},
+    {"a matrix larger than the nodes", [](NetworkFunction&, CircuitMatrix& m) {
+         CircuitMatrix bigger;
+         bigger.resize(static_cast<int16_t>(m.matrixSize + 3));
+         for (int i = 1; i <= m.matrixSize; ++i) {
+             bigger.excitation[static_cast<size_t>(i)] = m.excitation[static_cast<size_t>(i)];
+             for (int j = 1; j <= m.matrixSize; ++j) {
+                 bigger.g(i, j) = m.g(i, j);
+                 bigger.c(i, j) = m.c(i, j);
+             }
+         }
+         for (int i = m.matrixSize + 1; i <= bigger.matrixSize; ++i) bigger.g(i, i) = 1;
+         m = std::move(bigger);
+     }},
+};
+
+// Makes the folder's DATAFILE.DAT (and MATRIX.DAT) odd as the variant says.
+void applyVariant(const fs::path& dir, int variant) {
+    if (variant == 0) return;
+    const std::string dataPath = (dir / "DATAFILE.DAT").string();
+    NetworkFunction f = readNetworkFunction(slurp(dataPath), "DATAFILE.DAT");
+    CircuitMatrix m;
+    const bool haveMatrix = fs::exists(dir / "MATRIX.DAT");
+    if (haveMatrix) readCircuitMatrix(slurp(dir / "MATRIX.DAT"), "MATRIX.DAT", m);
+    kVariants[variant].apply(f, m);
+    std::ofstream(dataPath, std::ios::binary) << writeNetworkFunction(f);
+    if (haveMatrix) std::ofstream(dir / "MATRIX.DAT", std::ios::binary) << formatCircuitMatrix(m);
+}
 
 RunPlan planRun(const Options& o, unsigned long seed, const std::vector<std::string>& folders) {
     std::mt19937 gen(static_cast<std::mt19937::result_type>(seed));
@@ -231,6 +354,9 @@ RunPlan planRun(const Options& o, unsigned long seed, const std::vector<std::str
     p.graphicsMode = modes[gen() % 4];
     // tolscan needs MATRIX.DAT, which the top folder does not hold.
     if (p.program == "tolscan" && p.example.empty()) p.example = folders[1 + gen() % (folders.size() - 1)];
+    // Half of the runs on the example as it is, the others on one of the
+    // odd but readable forms of its files.
+    p.variant = gen() % 2 ? 0 : 1 + static_cast<int>(gen() % (std::size(kVariants) - 1));
     p.keys = randomKeys(gen);
     return p;
 }
@@ -351,6 +477,7 @@ RunResult execute(const Options& o, const RunPlan& plan) {
     if (!fs::exists(r.dir / "KORU.PCW") && fs::exists(o.examples / "KORU.PCW"))
         fs::copy_file(o.examples / "KORU.PCW", r.dir / "KORU.PCW");
     std::ofstream(r.dir / "CARD____.DAT", std::ios::binary) << cardLine(plan.graphicsMode);
+    applyVariant(r.dir, plan.variant);
     for (size_t start = 0; start < kStarts && r.keysTaken < static_cast<int>(plan.keys.size()); ++start) {
         if (!startOnce(o, plan, start, r)) break;
     }
@@ -431,7 +558,8 @@ int main(int argc, char** argv) {
         if (!r.problems.empty()) {
             ++failures;
             std::cout << "FINDING seed " << r.plan.seed << ": " << r.plan.program << " on examples/"
-                      << r.plan.example << " (mode " << r.plan.graphicsMode << "), status " << r.status << "\n";
+                      << r.plan.example << " (" << kVariants[r.plan.variant].name << ", mode "
+                      << r.plan.graphicsMode << "), status " << r.status << "\n";
             for (const std::string& p : r.problems) std::cout << "  " << p << "\n";
             std::istringstream out(r.output);
             std::string line;
