@@ -9,7 +9,7 @@ build="${1:-$root/build}"
 corpus="$root/fuzz/corpus"
 ex="$root/examples"
 rm -rf "$corpus"
-mkdir -p "$corpus"/{network_function,settings,circuit_matrix,tolscan_files,loop_and_complement,title_picture,key_script,terminal_input,netlist,escp}
+mkdir -p "$corpus"/{network_function,settings,circuit_matrix,tolscan_files,loop_and_complement,title_picture,key_script,terminal_input,netlist,escp,drive_map}
 
 folders=("$ex")
 for d in "$ex"/*/; do folders+=("${d%/}"); done
@@ -31,6 +31,7 @@ if [ -f "$ex/sallen_key/SK2_AC" ]; then
 fi
 cp "$ex/KORU.PCW" "$corpus/title_picture/KORU.PCW"
 printf '11,1,2.4,"C:\\WORK\\"\r\n' >"$corpus/settings/vga_path"
+printf 'C=/tmp/data\r\nA: = floppy\n# comment\n; other\n\nd=relative/folder\n' >"$corpus/drive_map/map"
 
 # Key scripts as the tests and the README write them.
 printf '%s' 'Down Enter snap Esc Esc' >"$corpus/key_script/readme"

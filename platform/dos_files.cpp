@@ -1,4 +1,5 @@
 #include "platform/dos_files.h"
+#include "platform/printable.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -104,7 +105,7 @@ bool DosFiles::loadDriveMap(const fs::path& settingsFile, std::string* error) {
         if (left.size() != 1 || !std::isalpha(uint8_t(left[0])) || trim(t.substr(eq + 1)).empty()) {
             if (error)
                 *error = settingsFile.string() + " line " + std::to_string(number) +
-                         ": expected LETTER=folder, found '" + t + "'";
+                         ": expected LETTER=folder, found '" + printableText(t) + "'";
             return false;
         }
         fs::path folder = trim(t.substr(eq + 1));

@@ -70,6 +70,10 @@ TEST_F(DosDir, DriveLettersMapToFoldersFromTheSettingsFile) {
     EXPECT_NE(error.find("BAD.DRV line 2"), std::string::npos) << error;
     EXPECT_EQ(other.resolve("A:X"), fs::path("X"));  // nothing mapped from a bad file
     EXPECT_FALSE(other.loadDriveMap("NONE.DRV", &error));
+    // A stray carriage return is named, not sent to the terminal.
+    write("CR.DRV", "Cat\r= x\n");
+    EXPECT_FALSE(other.loadDriveMap("CR.DRV", &error));
+    EXPECT_NE(error.find("found 'Cat\\x0D= x'"), std::string::npos) << error;
 }
 
 TEST_F(DosDir, PatternsListMatchingFilesSortedWithoutRegardToCase) {
