@@ -32,12 +32,11 @@ export LSAN_OPTIONS="exitcode=23:suppressions=$koru_root/scripts/lsan.supp:print
 sanitize_build() {
   if [ ! -f "$sanitize_dir/CMakeCache.txt" ]; then
     local flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
-    local debug="$sanitize_opt -g1" fuzz=OFF cc=gcc
+    local debug="$sanitize_opt -g1" fuzz=OFF
     case "$sanitize_cxx" in
-      *clang*) debug="$sanitize_opt -gline-tables-only"; fuzz=ON; cc="${sanitize_cxx/clang++/clang}" ;;
+      *clang*) debug="$sanitize_opt -gline-tables-only"; fuzz=ON ;;
     esac
-    cmake -S "$koru_root" -B "$sanitize_dir" -G Ninja \
-      -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$sanitize_cxx" \
+    cmake -S "$koru_root" -B "$sanitize_dir" -G Ninja -DCMAKE_CXX_COMPILER="$sanitize_cxx" \
       -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$debug" \
       -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
       -DKORU_BENCH=OFF -DKORU_FUZZ="$fuzz" >/dev/null
