@@ -84,9 +84,14 @@ std::vector<std::string> randomKeys(std::mt19937& gen) {
         std::string token;
         // Esc is rare: in a main menu it ends the program.
         const int r = pick(100);
-        if (r < 32) {
+        if (r < 28) {
             static const char* const arrows[] = {"Up", "Down", "Left", "Right"};
             token = arrows[pick(4)];
+        } else if (r < 32) {
+            // The letters the screens take as commands: [S]ave, [P]rint,
+            // [L]oad, ...
+            static const char* const commands[] = {"\"S\"", "\"P\"", "\"L\"", "\"s\"", "\"p\"", "\"l\""};
+            token = commands[pick(6)];
         } else if (r < 38) {
             token = pick(2) ? "PgUp" : "PgDn";
         } else if (r < 59) {
@@ -344,6 +349,23 @@ void applyVariant(const fs::path& dir, int variant) {
     if (haveMatrix) std::ofstream(dir / "MATRIX.DAT", std::ios::binary) << formatCircuitMatrix(m);
 }
 
+// Keys to screens deep inside each program (from its main menu).
+const std::map<std::string, std::vector<std::string>> kPrefixes = {
+    {"loopcheck",
+     {"Enter Esc",                                   // the Nyquist plot
+      "Enter Esc Down Enter",                        // its margins
+      "Enter Esc Down Down Enter",                   // its criterion
+      "Enter Esc Down Down Down Down Down Down Enter",  // Load graphics data
+      "Down Enter Esc"}},                            // the list of values
+    {"tolscan",
+     {"Down Down Enter Down Enter Enter Esc",        // the sensitivity graph of R1
+      "Down Down Enter Down Enter Enter Esc \"L\" Enter",  // and a comparison
+      "Down Enter Down Enter",                       // Q and wo
+      "Down Down Enter Down Enter Down Down Enter Esc"}},  // the list of values
+    {"dualfn", {"Enter Enter", "Down Enter Enter"}},
+    {"koru", {"Enter Enter", "Enter Down Down Down Down Down Down Down Enter"}},
+};
+
 RunPlan planRun(const Options& o, unsigned long seed, const std::vector<std::string>& folders) {
     std::mt19937 gen(static_cast<std::mt19937::result_type>(seed));
     RunPlan p;
@@ -358,6 +380,15 @@ RunPlan planRun(const Options& o, unsigned long seed, const std::vector<std::str
     // odd but readable forms of its files.
     p.variant = gen() % 2 ? 0 : 1 + static_cast<int>(gen() % (std::size(kVariants) - 1));
     p.keys = randomKeys(gen);
+    // A third of the runs start with the keys to a screen deep inside the
+    // program, so that the random keys reach its commands too.
+    if (gen() % 3 == 0) {
+        const auto& prefixes = kPrefixes.at(p.program);
+        std::istringstream words(prefixes[gen() % prefixes.size()]);
+        std::vector<std::string> prefix;
+        for (std::string w; words >> w;) prefix.push_back(w);
+        p.keys.insert(p.keys.begin(), prefix.begin(), prefix.end());
+    }
     return p;
 }
 
@@ -574,7 +605,8 @@ int main(int argc, char** argv) {
         "PARAMETERS  SELECTION", "NYQUIST PLOT", "PHASE AND GAIN MARGINS", "NYQUIST CRITERION", "REALIZABILITY",
         "CIRCLE ON GRAPH", "AXES SCALE", "Set Printer", "Enter file Name", "SELECT ELEMENT OF NETWORK",
         "SENSITIVITY  OF  |H(jw)|", "SENSITIVITY  OF  Q  and  wo", "Saving With Name", "COMPLEMENTARY FUNCTION",
-        "ZEROS OF FUNCTION", "Video Card Selection", "Data Drive Selection", "MAIN MENU", "Enter New Drive"};
+        "ZEROS OF FUNCTION", "Video Card Selection", "Data Drive Selection", "MAIN MENU", "Enter New Drive",
+        "SENSITIVITY of |H(jw)| ", "First File:", "Not saved", "Not printed"};
     std::cout << "screens reached (runs):";
     for (const char* m : marks) {
         int n = 0;
