@@ -61,8 +61,12 @@ protected:
         tmux("new-session -d -x 80 -y 25 -s t " + quote("cd " + quote(dir_.string()) + " && env PS1='$ ' sh"));
         tmux("set -g status off");
         tmux("resize-window -t t -x 80 -y 25");
+        // The prompt first: a line typed before it is echoed ahead of it,
+        // on a busy machine, and the prompts then end their lines (where
+        // capture-pane drops the blank after the $).
+        ASSERT_TRUE(waitFor([&] { return screen().find('$') != std::string::npos; })) << screen();
         type("ulimit -c 0");  // the crash cases leave no core file
-        ASSERT_TRUE(waitFor([&] { return screen().find("$ ") != std::string::npos; })) << screen();
+        ASSERT_TRUE(waitFor([&] { return screen().find("$ ulimit -c 0\n$") != std::string::npos; })) << screen();
     }
     void TearDown() override {
         if (!socket_.empty()) tmux("kill-server");
