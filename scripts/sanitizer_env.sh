@@ -7,6 +7,8 @@
 #                      -O1 runs the fuzzers about twice as fast)
 #   KORU_SANITIZE_CXX  the compiler (default clang++ when it is installed,
 #                      which also builds the fuzz targets; else g++)
+# The last two take effect when the folder is configured, the first time it
+# is used: give a new KORU_SANITIZE_DIR for other ones.
 #   KORU_JOBS          parallel jobs (default: the number of cores)
 
 koru_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
