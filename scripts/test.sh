@@ -4,13 +4,14 @@
 #   1. the normal build (build/) and its test suite;
 #   2. the sanitizer build (build-sanitize/) and the same test suite under
 #      AddressSanitizer and UndefinedBehaviorSanitizer (scripts/sanitize.sh);
-#   3. every fuzz target for KORU_FUZZ_SECONDS seconds (default 10;
-#      scripts/fuzz.sh);
-#   4. KORU_STORM_RUNS random-key storm runs (default 60; scripts/storm.sh);
+#   3. every fuzz target for KORU_FUZZ_SECONDS seconds (scripts/fuzz.sh);
+#   4. KORU_STORM_RUNS random-key storm runs (scripts/storm.sh);
 #   5. KORU_TERMINAL_TRIALS trials of each way of ending loopcheck in a tmux
 #      pane (default 2; scripts/terminal_trials.sh).
-# KORU_QUICK=1 stops after the first step. The defaults keep the whole run
-# near ten minutes on a machine of two cores.
+# KORU_QUICK=1 stops after the first step. The fuzz time (3 s a core, at
+# most 15 s) and the storm runs (20 a core) grow with the machine, so that
+# the robustness checks take about six minutes on two cores and as long as
+# the normal build takes there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -24,6 +25,8 @@ stage() {  # name command...
   echo "$name: $((SECONDS - start)) s"
 }
 stage "sanitizer build and tests" ./scripts/sanitize.sh
-stage "fuzzing" ./scripts/fuzz.sh "${KORU_FUZZ_SECONDS:-10}"
-stage "storms" ./scripts/storm.sh "${KORU_STORM_RUNS:-60}"
+cores=$(nproc)
+fuzz_seconds=$((3 * cores > 15 ? 15 : 3 * cores))
+stage "fuzzing" ./scripts/fuzz.sh "${KORU_FUZZ_SECONDS:-$fuzz_seconds}"
+stage "storms" ./scripts/storm.sh "${KORU_STORM_RUNS:-$((20 * cores))}"
 stage "terminal trials" ./scripts/terminal_trials.sh "${KORU_TERMINAL_TRIALS:-2}"
