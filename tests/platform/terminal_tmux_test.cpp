@@ -15,22 +15,14 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include "support/program_run.h"
 
 namespace koru {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string run(const std::string& command) {
-    std::string out;
-    if (std::FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
+std::string run(const std::string& command) { return test::commandOutput(command); }
 
 std::string quote(const std::string& s) {
     std::string q = "'";

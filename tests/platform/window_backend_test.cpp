@@ -34,6 +34,7 @@
 #include "support/golden_image.h"
 #include "platform/window_frame.h"
 #include "x11_close.h"
+#include "support/program_run.h"
 
 namespace koru {
 namespace {
@@ -49,16 +50,7 @@ std::string slurp(const fs::path& p) {
     return ss.str();
 }
 
-std::string run(const std::string& command) {
-    std::string out;
-    if (std::FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
+std::string run(const std::string& command) { return test::commandOutput(command); }
 
 bool have(const std::string& tool) { return std::system(("command -v " + tool + " > /dev/null 2>&1").c_str()) == 0; }
 

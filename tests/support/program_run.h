@@ -57,6 +57,8 @@ private:
 std::string cells(const Screen& screen, int row, int column, int length);
 // A row with its trailing blanks removed.
 std::string trimmedRow(const Screen& screen, int row);
+// What a shell command writes on its standard output.
+std::string commandOutput(const std::string& command);
 // Splits text at its line ends (CR LF or LF).
 std::vector<std::string> splitLines(const std::string& text);
 
