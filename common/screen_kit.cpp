@@ -1,5 +1,6 @@
 #include "common/screen_kit.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -192,7 +193,9 @@ void editNumberField(Pc& pc, int row, int column, float& value, int& changed, in
         value = static_cast<float>(leadingNumber(line));
         d.locate(row, column);
         d.print(formatSingle(value));
-        padTo(d, column + padWidth - 1);
+        // Blanks up to and including column + padWidth, and over whatever
+        // longer entry was typed, so that no character of it is left.
+        padTo(d, std::max(column + padWidth, column + static_cast<int>(line.size()) - 1));
         changed = 1;
     }
     d.showCursor(false);

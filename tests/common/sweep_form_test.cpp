@@ -204,6 +204,29 @@ TEST(SweepForm, TolscanRebuildsWhileTheSweepIsOutdated) {
     EXPECT_EQ(f.sweep.frequencies.size(), 10u);
 }
 
+// The value written back blanks the whole typed entry: no digit of a long
+// entry is left beside the shorter value.
+TEST(SweepForm, LongEntriesLeaveNoCharacterBehind) {
+    struct Case {
+        SweepVariant variant;
+        const char* typed;
+        const char* rest;  // the keys that finish the pass and the form
+    } cases[] = {
+        {SweepVariant::Tolscan, "0.1000000000009", "Enter Enter Enter Esc"},
+        {SweepVariant::Loopcheck, "0.10000000000009", "Enter Enter Enter Enter Esc"},
+        {SweepVariant::Loopcheck, "0.1000000000000000000000009", "Enter Enter Enter Enter Esc"},
+    };
+    for (const Case& c : cases) {
+        FormRun f("Enter Enter \"" + std::string(c.typed) + "\" Enter snap " + c.rest, c.variant);
+        f.run();
+        ASSERT_EQ(f.t.snaps.size(), 1u) << c.typed;
+        const std::string& row = f.t.snaps[0][5];
+        EXPECT_EQ(cells(row, 50, 4), " .1 ") << c.typed;
+        for (int column = 54; column <= 80; ++column)
+            EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(row[column - 1]))) << c.typed << " column " << column;
+    }
+}
+
 TEST(SweepForm, PassLegendAndOtherKeysIgnored) {
     FormRun f("\"x\" F1 Enter snap Enter Enter Enter Enter Enter Enter Esc");
     f.pending = 0;
