@@ -89,6 +89,11 @@ void applySweepDefaults(SweepVariant variant, SweepSettings& s) {
     }
     if (!pointCountAccepted(s.pointCount, limits))
         s.pointCount = static_cast<int16_t>(limits.defaultPoints);
+    // Only a frequency the form would refuse gives way to its default: first
+    // a lower one that is not positive, then an upper one that is not above
+    // it or too many decades away; both only when the pair is still refused.
+    if (!(s.lowerFrequency > 0) || !std::isfinite(s.lowerFrequency)) s.lowerFrequency = limits.defaultLower;
+    if (!frequenciesAccepted(s.lowerFrequency, s.upperFrequency, limits)) s.upperFrequency = limits.defaultUpper;
     if (!frequenciesAccepted(s.lowerFrequency, s.upperFrequency, limits)) {
         s.lowerFrequency = limits.defaultLower;
         s.upperFrequency = limits.defaultUpper;

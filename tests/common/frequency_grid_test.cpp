@@ -190,10 +190,13 @@ TEST(SweepSettings, RefusedValuesFromTheFileGiveWayToDefaults) {
         {SweepVariant::Loopcheck, 1, 10, 1, 1, 10, 100},
         {SweepVariant::Loopcheck, 1, 10, 5000, 1, 10, 100},
         {SweepVariant::Tolscan, 1, 10, 201, 1, 10, 10},
-        {SweepVariant::Tolscan, 0, 50, 10, 0.1f, 100, 10},  // lower 0 alone is no default in tolscan
-        {SweepVariant::Tolscan, -1, 50, 10, 0.1f, 100, 10},
-        {SweepVariant::Loopcheck, 10, 1, 10, 0.01f, 100, 10},
-        {SweepVariant::Loopcheck, 1e-5f, 1e10f, 10, 0.01f, 100, 10},
+        // A refused value gives way alone; the valid ones are kept.
+        {SweepVariant::Tolscan, 0, 50, 500, 0.1f, 50, 10},
+        {SweepVariant::Tolscan, -1, 50, 10, 0.1f, 50, 10},
+        {SweepVariant::Loopcheck, 10, 1, 10, 10, 100, 10},
+        {SweepVariant::Loopcheck, 1e-5f, 1e10f, 10, 1e-5f, 100, 10},
+        {SweepVariant::Loopcheck, 1000, 1, 10, 0.01f, 100, 10},  // no upper default fits: both
+        {SweepVariant::Tolscan, 0, 0.05f, 10, 0.1f, 100, 10},  // the upper falls below the new lower
         {SweepVariant::Loopcheck, 1e-5f, 1e9f, 10, 1e-5f, 1e9f, 10},  // 14 decades pass
     };
     for (const Case& c : cases) {
