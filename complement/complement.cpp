@@ -26,7 +26,7 @@ std::optional<std::string> refusedDegreeMessage(int numeratorDegree, int denomin
                " is above 20, the largest degree dualfn can hold.";
     if (degree > computedDegreeLimit)
         return which + " degree " + std::to_string(degree) +
-               " is above 10: the complement is computed up to degree 10.";
+               " is above 10, the largest degree dualfn computes.";
     return std::nullopt;
 }
 

@@ -179,7 +179,7 @@ TEST(DualfnRun, DegreeAboveTenIsRefused) {
     ASSERT_EQ(run.run("Enter snap"), 0) << run.output();
     const Screen& s = run.screens()[0];
     EXPECT_EQ(trimmedRow(s, 11),
-              " Denominator degree 11 is above 10: the complement is computed up to degree 10.");
+              " Denominator degree 11 is above 10, the largest degree dualfn computes.");
     EXPECT_EQ(trimmedRow(s, 12), " No complementary function is computed.");
     EXPECT_EQ(trimmedRow(s, 25), " Press a Key to Continue...");
 }
