@@ -86,6 +86,7 @@ void drawScreen(Display& d, const TolscanState& state) {
     writeAt(d, 1, 15, "  ****  SELECT ELEMENT OF NETWORK TOPOLOGY  ****  ");
     d.setColor(9, 2);
     writeAt(d, 2, 1, clipped(" File:" + nf.sourceFile, 80));
+    padTo(d, 29);  // the bar runs on unbroken to the title
     writeAt(d, 2, 30, clipped("Title:" + nf.title, 51));
     padTo(d, 80);
     writeAt(d, 4, 2, "Num  Element   Node A  Node B   Node C  Node D     Value           Code");

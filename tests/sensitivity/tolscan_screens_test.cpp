@@ -14,6 +14,9 @@
 #include "sensitivity/qwo.h"
 #include "sensitivity/sensitivity_sweep.h"
 #include "platform/cp437.h"
+#include "platform/palette.h"
+#include "platform/png.h"
+#include "support/golden_image.h"
 #include "support/program_run.h"
 
 namespace koru {
@@ -164,6 +167,25 @@ TEST(TolscanSelection, KeysAndTonesOnTwentyThreeElements) {
     EXPECT_EQ(cells(s[6], 4, 2, 10), " 2    R2  ");
 }
 
+// Row 2 is one bar in 9 on 2 from column 1 to 80: no gap between the file
+// name and the title.
+TEST(TolscanSelection, FileAndTitleBarIsUnbroken) {
+    TolscanRun run;
+    Ladder ladder;
+    run.writeCircuit(ladder.nf, ladder.matrix);
+    ASSERT_EQ(run.run("Enter", "--screen-png sel.png"), 0) << run.output();
+    const RgbImage picture = test::readPngFile((run.dir() / "sel.png").string());
+    const int cellWidth = picture.width / 80, cellHeight = picture.height / 25;
+    const Rgb green = paletteColor(2);
+    for (int column = 1; column <= 80; ++column) {
+        // The top pixel row of a letter cell is its background.
+        const size_t at = 3 * (size_t(cellHeight) * size_t(picture.width) + size_t((column - 1) * cellWidth));
+        EXPECT_EQ(picture.rgb[at + 0], green.r) << "column " << column;
+        EXPECT_EQ(picture.rgb[at + 1], green.g) << "column " << column;
+        EXPECT_EQ(picture.rgb[at + 2], green.b) << "column " << column;
+    }
+}
+
 TEST(TolscanSelection, RefusedElementsAndEscLeaveNoSelection) {
     struct Case {
         const char* name;
@@ -208,6 +230,23 @@ TEST(TolscanSelection, EscAfterPagingReopensOnTheSelectedElement) {
 
 // ---------------------------------------------------------------------------
 // |H(jw)| menu: lists, files, sweep
+
+// The form keeps the stored settings it accepts and replaces only the ones
+// it would refuse: a lower frequency of 0 and 500 points give way, the upper
+// frequency of 50 stays.
+TEST(TolscanForm, OnlyRefusedStoredSettingsGiveWay) {
+    TolscanRun run;
+    Ladder ladder;
+    ladder.nf.params[29] = 0;
+    ladder.nf.params[28] = 50;
+    ladder.nf.params[30] = 500;
+    run.writeCircuit(ladder.nf, ladder.matrix);
+    ASSERT_EQ(run.run(kToH + kSelectR1 + "Down Down Enter snap"), 0) << run.output();
+    const test::Screen& form = run.screens()[0];
+    EXPECT_EQ(cells(form, 6, 50, 4), " .1 ");
+    EXPECT_EQ(cells(form, 8, 50, 4), " 50 ");
+    EXPECT_EQ(cells(form, 10, 50, 4), " 10 ");
+}
 
 TEST(TolscanValueList, TwentyTwoPointsFillOnePageThenTheSaveOffer) {
     TolscanRun run;
