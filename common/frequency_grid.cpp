@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/nearest_integer.h"
+
 namespace koru {
 
 namespace {
@@ -35,14 +37,6 @@ bool frequenciesAccepted(float lower, float upper, const SweepLimits& limits) {
 SweepLimits sweepLimits(SweepVariant variant) {
     if (variant == SweepVariant::Tolscan) return {0.1f, 100.0f, 10, 200, 0, 0, 14};
     return {0.01f, 100.0f, 100, 1200, 2, 180, 14};
-}
-
-int16_t roundToInt16(double value) {
-    if (std::isnan(value)) return 0;
-    double r = std::nearbyint(value);  // the default rounding mode: halves to even
-    if (r < -32768.0) return -32768;
-    if (r > 32767.0) return 32767;
-    return static_cast<int16_t>(r);
 }
 
 SweepSettings loadSweepSettings(SweepVariant variant, const ParameterBlock& params) {

@@ -98,8 +98,4 @@ float frequencyRatio(float lowerFrequency, float upperFrequency, int pointCount)
 // fewer than 2 points give an empty grid.
 std::vector<float> buildFrequencyGrid(SweepVariant variant, const SweepSettings& settings);
 
-// The rounding of a single to a 16-bit field (CINT): halves to even,
-// clamped to -32768 ... 32767 (a value that is not a number gives 0).
-int16_t roundToInt16(double value);
-
 }  // namespace koru

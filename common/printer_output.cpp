@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/nearest_integer.h"
 #include "common/screen_kit.h"
 
 namespace koru {
@@ -9,8 +10,6 @@ namespace koru {
 namespace {
 
 const std::string kLineEnd = "\r\n";
-
-int nearest(double v) { return static_cast<int>(std::lround(v)); }
 
 void blankFrom(Display& d, int row, int column, int count) {
     d.locate(row, column);
@@ -21,8 +20,8 @@ void blankFrom(Display& d, int row, int column, int count) {
 
 bool askPrinterReady(Pc& pc, PrinterPrompt variant, float textRowFactor) {
     Display& d = pc.display();
-    const int firstRow = nearest(24.0 * textRowFactor);
-    const int secondRow = nearest(25.0 * textRowFactor);
+    const int firstRow = nearestInteger(24.0 * textRowFactor);
+    const int secondRow = nearestInteger(25.0 * textRowFactor);
     switch (variant) {
     case PrinterPrompt::List:
         d.setColor(NormalFg, NormalBg);
@@ -138,10 +137,10 @@ GraphDump tolscanGraphDump(float xScale, float yScale, float textRowFactor) {
     GraphDump g;
     g.x0_px = 1;
     g.y0_px = 1;
-    g.x1_px = nearest(639.0 * xScale);
-    g.y1_px = nearest(199.0 * yScale);
+    g.x1_px = nearestInteger(639.0 * xScale);
+    g.y1_px = nearestInteger(199.0 * yScale);
     g.density = textRowFactor > 1.0f ? 6 : 1;
-    g.marginWidth = nearest(4.0 / xScale);
+    g.marginWidth = nearestInteger(4.0 / xScale);
     g.prompt = PrinterPrompt::TolscanGraph;
     g.textRowFactor = textRowFactor;
     return g;
@@ -149,12 +148,12 @@ GraphDump tolscanGraphDump(float xScale, float yScale, float textRowFactor) {
 
 GraphDump loopcheckGraphDump(int x0, int y0, int x1, int y1, float xScale, float yScale, float textRowFactor) {
     GraphDump g;
-    g.x0_px = nearest(x0 * double(xScale));
-    g.y0_px = nearest(y0 * double(yScale));
-    g.x1_px = nearest(x1 * double(xScale));
-    g.y1_px = nearest(y1 * double(yScale));
+    g.x0_px = nearestInteger(x0 * double(xScale));
+    g.y0_px = nearestInteger(y0 * double(yScale));
+    g.x1_px = nearestInteger(x1 * double(xScale));
+    g.y1_px = nearestInteger(y1 * double(yScale));
     g.density = textRowFactor > 1.0f ? 5 : 6;
-    g.marginWidth = nearest(8.0 / xScale);
+    g.marginWidth = nearestInteger(8.0 / xScale);
     g.titleLines = {std::string(17, ' ') + "**** NYQUIST PLOT ****", ""};
     g.prompt = PrinterPrompt::LoopcheckGraph;
     g.textRowFactor = textRowFactor;
@@ -173,7 +172,7 @@ int bandPattern(const Display& d, int x_px, int y0_px, int band) {
 
 DumpResult dumpGraph(Pc& pc, const GraphDump& g) {
     if (!askPrinterReady(pc, g.prompt, g.textRowFactor)) return DumpResult::Cancelled;
-    const int messageRow = nearest(25.0 * g.textRowFactor);
+    const int messageRow = nearestInteger(25.0 * g.textRowFactor);
     if (!openPrinter(pc, messageRow)) return DumpResult::PrinterFailed;
 
     PrinterPort& printer = pc.printer();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/nearest_integer.h"
 #include "common/number_format.h"
 #include "common/screen_kit.h"
 

@@ -2,15 +2,13 @@
 
 #include <cmath>
 
+#include "common/nearest_integer.h"
 #include "common/screen_kit.h"
 #include "launcher/launcher_sound.h"
 
 namespace koru {
 
 namespace {
-
-// The nearest integer of a single-precision value, halves to the even one.
-int nearest(float value) { return static_cast<int>(std::nearbyint(value)); }
 
 constexpr double FrameToneTicks = 0.1;
 
@@ -23,9 +21,9 @@ std::vector<FrameStep> explodeSteps(int step) {
         float q = static_cast<float>(k) / 4.0f;
         FrameStep s;
         s.index = k;
-        s.first = {nearest(11.0f - q), 40 - k, nearest(14.0f + q), k + 41};
+        s.first = {nearestInteger(11.0f - q), 40 - k, nearestInteger(14.0f + q), k + 41};
         s.frequencyHz = 100.0 * k;
-        s.second = {nearest(11.0f - q + 1.0f), 40 - k + 2, nearest(14.0f + q - 1.0f), k + 41 - 2};
+        s.second = {nearestInteger(11.0f - q + 1.0f), 40 - k + 2, nearestInteger(14.0f + q - 1.0f), k + 41 - 2};
         steps.push_back(s);
     }
     return steps;
@@ -38,9 +36,9 @@ std::vector<FrameStep> growSteps(int last, int divisor, int extra) {
         float q = static_cast<float>(s) / static_cast<float>(divisor);
         FrameStep f;
         f.index = s;
-        f.first = {nearest(9.0f - q + 1.0f), 40 - s + 3, nearest(11.0f + q - 1.0f), s + 41 - 3};
+        f.first = {nearestInteger(9.0f - q + 1.0f), 40 - s + 3, nearestInteger(11.0f + q - 1.0f), s + 41 - 3};
         f.frequencyHz = 100.0 * s;
-        f.second = {nearest(9.0f - q), 40 - s, nearest(11.0f + q + static_cast<float>(extra)), s + 41};
+        f.second = {nearestInteger(9.0f - q), 40 - s, nearestInteger(11.0f + q + static_cast<float>(extra)), s + 41};
         steps.push_back(f);
     }
     return steps;

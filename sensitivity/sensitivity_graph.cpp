@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/nearest_integer.h"
 #include "common/number_format.h"
 #include "common/screen_kit.h"
 #include "sensitivity/sweep_screen.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/file_chooser.h"
+#include "common/nearest_integer.h"
 #include "common/number_format.h"
 #include "common/screen_kit.h"
 #include "common/startup.h"
@@ -33,8 +34,6 @@ constexpr uint16_t kDashedStyle = 0x3333;
 // Axis scales are kept below this, so that 5 times the scale stays a finite
 // single.
 const float kLargestAxisScale = 3.4028E+37f;
-
-int nearest(double v) { return static_cast<int>(std::lround(v)); }
 
 // The highest column a field's value is padded to: the right edge.
 int padToEdge(const Display& d, int column) { return d.columns() - column + 1; }
@@ -84,8 +83,8 @@ void toggleItem(Display& d, const LoopcheckState& state, int q) {
     const int row = scaledRow(s, 13) + q - 1;
     const double ys = double(s.display.yScale) / double(s.textRowFactor);
     const int x0 = basePixelX(s, 400), x1 = basePixelX(s, 638);
-    const int y0 = nearest((8.0 * row - 8.0) * ys);
-    const int y1 = nearest(8.0 * row * ys - 1.0);
+    const int y0 = nearestInteger((8.0 * row - 8.0) * ys);
+    const int y1 = nearestInteger(8.0 * row * ys - 1.0);
     d.writeBlockInverted(x0, y0, d.readBlock(x0, y0, x1, y1));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/nearest_integer.h"
 #include "common/number_format.h"
 #include "common/screen_kit.h"
 #include "stability/response.h"
@@ -10,9 +11,7 @@ namespace koru {
 
 namespace {
 
-int nearest(double v) { return static_cast<int>(std::lround(v)); }
-
-int modeOf(const Session& session) { return nearest(session.display.graphicsMode); }
+int modeOf(const Session& session) { return nearestInteger(session.display.graphicsMode); }
 
 void lineTo(Display& d, PlotPoint p) { d.lineTo(p.x, p.y); }
 void dotAt(Display& d, PlotPoint p) { d.point(p.x, p.y); }
@@ -40,16 +39,16 @@ void drawFrameAndAxes(Display& d, const Session& s) {
     for (int t = -10; t <= 12; t += 2) d.line(0, t, 4 * tx, t);
 
     writeScreenText(d, scaledRow(s, 2), 25, "Im H");
-    writeScreenText(d, nearest(13.0 * double(s.textRowFactor) - 1.0), 46, "Re H");
+    writeScreenText(d, nearestInteger(13.0 * double(s.textRowFactor) - 1.0), 46, "Re H");
 }
 
 }  // namespace
 
-int basePixelX(const Session& session, double x) { return nearest(x * double(session.display.xScale)); }
+int basePixelX(const Session& session, double x) { return nearestInteger(x * double(session.display.xScale)); }
 
-int basePixelY(const Session& session, double y) { return nearest(y * double(session.display.yScale)); }
+int basePixelY(const Session& session, double y) { return nearestInteger(y * double(session.display.yScale)); }
 
-int scaledRow(const Session& session, double row) { return nearest(row * double(session.textRowFactor)); }
+int scaledRow(const Session& session, double row) { return nearestInteger(row * double(session.textRowFactor)); }
 
 PlotFrame plotFrame(const LoopcheckState& state) {
     return PlotFrame{state.extents.xExtent, state.extents.yExtent, state.sweep.settings.xAxisScale,
@@ -73,10 +72,10 @@ void invertBand(Display& d, const LoopcheckState& state, int row, int column, in
     const Session& s = state.session;
     const double xs = s.display.xScale;
     const double ys = double(s.display.yScale) / double(s.textRowFactor);
-    const int x0 = nearest((8.0 * column - 8.0) * xs);
-    const int x1 = nearest((8.0 * (column + width) - 8.0) * xs - 1.0);
-    const int y0 = nearest((8.0 * row - 8.0) * ys);
-    const int y1 = nearest(8.0 * row * ys - 1.0);
+    const int x0 = nearestInteger((8.0 * column - 8.0) * xs);
+    const int x1 = nearestInteger((8.0 * (column + width) - 8.0) * xs - 1.0);
+    const int y0 = nearestInteger((8.0 * row - 8.0) * ys);
+    const int y1 = nearestInteger(8.0 * row * ys - 1.0);
     d.writeBlockInverted(x0, y0, d.readBlock(x0, y0, x1, y1));
     selectPlotArea(d, state);
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/nearest_integer.h"
 #include "plot_fixture.h"
 #include "platform/terminal_frame.h"
 
@@ -51,7 +52,7 @@ TEST(NyquistPlot, TextsAxesAndTheCurveThroughEveryGridPoint) {
 
         // The vertical axis runs through the middle of the plot area; the
         // horizontal one across it.
-        const int midX = int(std::lround(395 * card.xScale / 2));
+        const int midX = nearestInteger(395 * card.xScale / 2);
         for (int y = basePixelY(f.state.session, 20); y <= basePixelY(f.state.session, 186); ++y)
             ASSERT_TRUE(d.screenPixel(midX, y) || d.screenPixel(midX + 1, y)) << y;
 
