@@ -4,6 +4,7 @@
 
 #include "common/nearest_integer.h"
 #include "common/screen_kit.h"
+#include "platform/video_mode.h"
 
 namespace koru {
 
@@ -133,30 +134,44 @@ std::string printedHeading(std::string_view titleLine, std::string_view sourceFi
     return out;
 }
 
-GraphDump tolscanGraphDump(float xScale, float yScale, float textRowFactor) {
+namespace {
+
+// The mode's facts for a dump; a mode number that is not known counts as CGA.
+const VideoMode& dumpMode(const DisplaySettings& display) {
+    const VideoMode* mode = findGraphicsMode(display.graphicsMode);
+    return mode ? *mode : videoMode(2);
+}
+
+}  // namespace
+
+GraphDump tolscanGraphDump(const DisplaySettings& display) {
+    const VideoMode& mode = dumpMode(display);
+    const float xScale = display.xScale, yScale = display.yScale;
     GraphDump g;
     g.x0_px = 1;
     g.y0_px = 1;
     g.x1_px = nearestInteger(639.0 * xScale);
     g.y1_px = nearestInteger(199.0 * yScale);
-    g.density = textRowFactor > 1.0f ? 6 : 1;
+    g.density = mode.screenDumpDensity;
     g.marginWidth = nearestInteger(4.0 / xScale);
     g.prompt = PrinterPrompt::TolscanGraph;
-    g.textRowFactor = textRowFactor;
+    g.textRowFactor = mode.textRowFactor;
     return g;
 }
 
-GraphDump loopcheckGraphDump(int x0, int y0, int x1, int y1, float xScale, float yScale, float textRowFactor) {
+GraphDump loopcheckGraphDump(int x0, int y0, int x1, int y1, const DisplaySettings& display) {
+    const VideoMode& mode = dumpMode(display);
+    const float xScale = display.xScale, yScale = display.yScale;
     GraphDump g;
     g.x0_px = nearestInteger(x0 * double(xScale));
     g.y0_px = nearestInteger(y0 * double(yScale));
     g.x1_px = nearestInteger(x1 * double(xScale));
     g.y1_px = nearestInteger(y1 * double(yScale));
-    g.density = textRowFactor > 1.0f ? 5 : 6;
+    g.density = mode.regionDumpDensity;
     g.marginWidth = nearestInteger(8.0 / xScale);
     g.titleLines = {std::string(17, ' ') + "**** NYQUIST PLOT ****", ""};
     g.prompt = PrinterPrompt::LoopcheckGraph;
-    g.textRowFactor = textRowFactor;
+    g.textRowFactor = mode.textRowFactor;
     return g;
 }
 

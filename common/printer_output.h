@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/settings.h"
 #include "platform/pc.h"
 
 namespace koru {
@@ -74,9 +75,11 @@ struct GraphDump {
 };
 
 // The dump parameters of the two programs. tolscan dumps the whole graph
-// screen; loopcheck the plot area given in the 640 x 200 layout.
-GraphDump tolscanGraphDump(float xScale, float yScale, float textRowFactor);
-GraphDump loopcheckGraphDump(int x0, int y0, int x1, int y1, float xScale, float yScale, float textRowFactor);
+// screen; loopcheck the plot area given in the 640 x 200 layout. The
+// rectangle and margin scale with xScale and yScale; the density and the
+// prompt's rows follow the mode (platform/video_mode.h).
+GraphDump tolscanGraphDump(const DisplaySettings& display);
+GraphDump loopcheckGraphDump(int x0, int y0, int x1, int y1, const DisplaySettings& display);
 
 // The dot pattern of pixel column x in band b (rows y0 + 8b + 1 ... + 8):
 // top pixel the most significant bit, every non-background pixel one set

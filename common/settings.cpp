@@ -6,13 +6,12 @@
 #include "common/data_items.h"
 #include "common/number_format.h"
 #include "platform/dos_files.h"
+#include "platform/video_mode.h"
 
 namespace koru {
 namespace {
 
 const char* const kDefaultsUsed = "CGA screen and current directory used";
-
-bool knownGraphicsMode(float mode) { return mode == 2 || mode == 3 || mode == 10 || mode == 11; }
 
 // The general form without its trailing blank: " 2.5", "-5", " .05".
 std::string signedNumber(float value) {
@@ -52,7 +51,7 @@ SettingsRead readDisplaySettings(const DosFiles& files) {
         result.note = std::string(e.what()) + "; " + kDefaultsUsed;
         return result;
     }
-    if (!knownGraphicsMode(result.settings.graphicsMode)) {
+    if (!findGraphicsMode(result.settings.graphicsMode)) {
         result.note = SettingsFileName + " line 1, item 1: graphics mode " +
                       plainSingle(result.settings.graphicsMode) +
                       " is not 2, 3, 10 or 11; CGA screen used";
@@ -93,7 +92,10 @@ std::string dataFilePath(const std::string& dataPath, const std::string& fileNam
     return dataPath + fileName;
 }
 
-float textRowFactor(float graphicsMode) { return graphicsMode > 10 ? 1.2f : 1.0f; }
+float textRowFactor(float graphicsMode) {
+    const VideoMode* mode = findGraphicsMode(graphicsMode);
+    return mode ? mode->textRowFactor : 1.0f;
+}
 
 std::string buildFrequencyLabel(const ParameterBlock& params, FrequencyLabelForm form) {
     if (params[1] != 1) return "w/wo";

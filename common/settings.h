@@ -56,7 +56,8 @@ bool writeDisplaySettings(const DosFiles& files, const std::string& dosPath,
 std::string dataFilePath(const std::string& dataPath);
 std::string dataFilePath(const std::string& dataPath, const std::string& fileName);
 
-// 1.2 for the 30-row mode 11 (graphicsMode > 10), otherwise 1.
+// The text row factor of the mode (platform/video_mode.h): 1.2 for the
+// 30-row mode 11, otherwise 1 (also for a mode number that is not known).
 float textRowFactor(float graphicsMode);
 
 // The two forms of the frequency unit label (block entries 1 and 2):

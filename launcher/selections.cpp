@@ -2,14 +2,17 @@
 
 #include <cctype>
 
+#include "platform/video_mode.h"
+
 namespace koru {
 
 const std::vector<VideoCard>& videoCards() {
+    // The scale factors each card stores are its mode's (platform/video_mode).
     static const std::vector<VideoCard> cards = {
-        {" CGA Color", 2, 1, 1},                     // 640 x 200
-        {" Hercules", 3, 1.125f, 1.74f},             // 720 x 348
-        {" EGA and VGA Medium", 10, 1, 1.75f},       // 640 x 350
-        {" VGA and MCGA", 11, 1, 2.4f},              // 640 x 480
+        {" CGA Color", 2},
+        {" Hercules", 3},
+        {" EGA and VGA Medium", 10},
+        {" VGA and MCGA", 11},
     };
     return cards;
 }
@@ -32,9 +35,10 @@ void applyVideoCard(int item, DisplaySettings& settings) {
     const std::vector<VideoCard>& cards = videoCards();
     if (item < 1 || item > static_cast<int>(cards.size())) return;
     const VideoCard& c = cards[static_cast<size_t>(item - 1)];
-    settings.graphicsMode = c.graphicsMode;
-    settings.xScale = c.xScale;
-    settings.yScale = c.yScale;
+    const VideoMode& mode = videoMode(c.graphicsMode);
+    settings.graphicsMode = static_cast<float>(c.graphicsMode);
+    settings.xScale = mode.cardXScale;
+    settings.yScale = mode.cardYScale;
 }
 
 DriveMenu driveMenu(const std::string& dataPath) {

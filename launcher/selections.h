@@ -11,10 +11,8 @@
 namespace koru {
 
 struct VideoCard {
-    std::string item;   // menu text, " CGA Color"
-    float graphicsMode;
-    float xScale;
-    float yScale;
+    std::string item;  // menu text, " CGA Color"
+    int graphicsMode;  // its mode in platform/video_mode's table
 };
 
 // The four video cards, in menu order (items 1 ... 4).
@@ -24,7 +22,7 @@ std::vector<std::string> videoCardItems();
 // The item a stored graphicsMode preselects: 2 -> 1, 3 -> 2, 10 -> 3,
 // 11 -> 4, anything else -> 1.
 int videoCardPreselection(float graphicsMode);
-// Stores the mode and scale factors of card `item` (1 ... 4).
+// Stores the mode and its card scale factors of card `item` (1 ... 4).
 void applyVideoCard(int item, DisplaySettings& settings);
 
 inline constexpr int OtherPathItem = 7;

@@ -9,7 +9,7 @@ namespace koru {
 
 namespace {
 
-constexpr int HerculesItem = 2;
+constexpr int HerculesMode = 3;
 constexpr int VideoExitItem = 5;
 const std::string HerculesDriver = "QBHERC.COM";
 
@@ -35,7 +35,7 @@ Next runVideoCardSelection(Pc& pc, LauncherState& state) {
         return Next::EndProgram;
     }
     applyVideoCard(item, state.settings);
-    if (item == HerculesItem) {
+    if (videoCards()[static_cast<size_t>(item - 1)].graphicsMode == HerculesMode) {
         // The Hercules graphics driver of the old PC; where there is none,
         // nothing needs loading and nothing is said.
         d.locate(23, 1);

@@ -6,7 +6,7 @@ namespace koru {
 
 GraphDump sensitivityGraphDump(const TolscanState& state) {
     const DisplaySettings& ds = state.session.display;
-    return tolscanGraphDump(ds.xScale, ds.yScale, state.session.textRowFactor);
+    return tolscanGraphDump(ds);
 }
 
 void printGraph(Pc& pc, TolscanState& state, int fineCount) {

@@ -311,7 +311,7 @@ void loadGraphicsData(Pc& pc, LoopcheckState& state) {
 
 DumpResult printScreenRegion(Pc& pc, const LoopcheckState& state, int x1, int y1, int x2, int y2) {
     const Session& s = state.session;
-    GraphDump dump = loopcheckGraphDump(x1, y1, x2, y2, s.display.xScale, s.display.yScale, s.textRowFactor);
+    GraphDump dump = loopcheckGraphDump(x1, y1, x2, y2, s.display);
     if (x2 < 400) {
         std::string line = "  x-axis scale:" + formatSingle(state.extents.xExtent / 5.0f);
         line += tabTo(line, 30);

@@ -40,10 +40,10 @@ TEST(NearestInteger, NotANumberAndOutOfRange) {
 // rounding as tolscan's graph: base row 190 is pixel row 332 on the EGA
 // screen in both programs.
 TEST(NearestInteger, LoopcheckDumpRectangleOnHalves) {
-    const GraphDump ega = loopcheckGraphDump(0, 16, 396, 190, 1.0f, 1.75f, 1.0f);
+    const GraphDump ega = loopcheckGraphDump(0, 16, 396, 190, DisplaySettings{10, 1, 1.75f, ""});
     EXPECT_EQ(ega.y0_px, 28);
     EXPECT_EQ(ega.y1_px, 332);
-    const GraphDump herc = loopcheckGraphDump(4, 0, 396, 190, 1.125f, 1.74f, 1.0f);
+    const GraphDump herc = loopcheckGraphDump(4, 0, 396, 190, DisplaySettings{3, 1.125f, 1.74f, ""});
     EXPECT_EQ(herc.x0_px, 4);
     EXPECT_EQ(herc.x1_px, 446);  // 445.5
     EXPECT_EQ(herc.marginWidth, 7);  // 8 / 1.125 = 7.1

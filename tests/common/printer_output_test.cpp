@@ -145,13 +145,13 @@ TEST(GraphDump, SevenPixelsHighHasNoBand) {
 }
 
 TEST(GraphDump, ProgramParameters) {
-    GraphDump lc = loopcheckGraphDump(100, 3, 101, 197, 1.0f, 1.0f, 1.0f);
+    GraphDump lc = loopcheckGraphDump(100, 3, 101, 197, DisplaySettings{2, 1, 1, ""});
     EXPECT_EQ(lc.density, 6);
     EXPECT_EQ(lc.marginWidth, 8);
     ASSERT_EQ(lc.titleLines.size(), 2u);
     EXPECT_EQ(lc.titleLines[0], std::string(17, ' ') + "**** NYQUIST PLOT ****");
     EXPECT_EQ(lc.titleLines[1], "");
-    EXPECT_EQ(loopcheckGraphDump(0, 0, 1, 1, 1.0f, 2.4f, 1.2f).density, 5);
+    EXPECT_EQ(loopcheckGraphDump(0, 0, 1, 1, DisplaySettings{11, 1, 2.4f, ""}).density, 5);
 
     // 194 rows of the reference layout give 24 bands.
     TestPc t("Space");
@@ -159,12 +159,12 @@ TEST(GraphDump, ProgramParameters) {
     EXPECT_EQ(dumpGraph(*t.pc, lc), DumpResult::Completed);
     EXPECT_EQ(count(t.printed, bytes({27, 42, 6, 1, 0})), 48u);
 
-    GraphDump ts = tolscanGraphDump(1.125f, 1.74f, 1.0f);
+    GraphDump ts = tolscanGraphDump(DisplaySettings{3, 1.125f, 1.74f, ""});
     EXPECT_EQ(ts.x1_px, 719);
     EXPECT_EQ(ts.y1_px, 346);
     EXPECT_EQ(ts.density, 1);
     EXPECT_EQ(ts.marginWidth, 4);
-    EXPECT_EQ(tolscanGraphDump(1, 2.4f, 1.2f).density, 6);
+    EXPECT_EQ(tolscanGraphDump(DisplaySettings{11, 1, 2.4f, ""}).density, 6);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "common/data_items.h"
 #include "common/network_function.h"
 #include "common/settings.h"
+#include "platform/video_mode.h"
 #include "sensitivity/circuit_matrix.h"
 
 extern char** environ;
@@ -413,8 +414,8 @@ void copyFolder(const fs::path& from, const fs::path& to) {
 std::string cardLine(int mode) {
     DisplaySettings s;
     s.graphicsMode = static_cast<float>(mode);
-    s.xScale = mode == 3 ? 1.125f : 1.0f;
-    s.yScale = mode == 3 ? 1.74f : mode == 10 ? 1.75f : mode == 11 ? 2.4f : 1.0f;
+    s.xScale = videoMode(mode).cardXScale;
+    s.yScale = videoMode(mode).cardYScale;
     return displaySettingsBytes(s);
 }
 

@@ -68,7 +68,7 @@ void drawKnownPicture(Display& d) {
 TEST(PrintoutGolden, GraphDumpOfAKnownPicture) {
     test::TestPc t("Space");
     drawKnownPicture(t.display());
-    const GraphDump dump = loopcheckGraphDump(0, 0, 395, 194, 1.0f, 1.0f, 1.0f);
+    const GraphDump dump = loopcheckGraphDump(0, 0, 395, 194, DisplaySettings{2, 1, 1, ""});
     ASSERT_EQ(dumpGraph(*t.pc, dump), DumpResult::Completed);
 
     // Every dot stands where the screen has a set pixel of the dumped bands,
