@@ -124,13 +124,14 @@ NetworkFunction readNetworkFunction(std::string_view bytes, const std::string& f
 }
 
 NetworkFunction readNetworkFunction(const DosFiles& files, const std::string& dosPath) {
-    std::optional<std::string> bytes = files.read(dosPath);
+    std::string why;
+    std::optional<std::string> bytes = files.read(dosPath, &why);
     if (!bytes) {
         if (!files.exists(dosPath)) {
             throw DataFileError(dosPath + " was not found (looked for " +
                                 files.resolve(dosPath).string() + ")");
         }
-        throw DataFileError(dosPath + " could not be read");
+        throw DataFileError(dosPath + " could not be read: " + why);
     }
     return readNetworkFunction(*bytes, dosPath);
 }

@@ -35,11 +35,12 @@ DisplaySettings parseDisplaySettings(std::string_view bytes, const std::string& 
 
 SettingsRead readDisplaySettings(const DosFiles& files) {
     SettingsRead result;
-    std::optional<std::string> bytes = files.read(SettingsFileName);
+    std::string why;
+    std::optional<std::string> bytes = files.read(SettingsFileName, &why);
     if (!bytes) {
         result.usedDefaults = true;
-        result.note = SettingsFileName + (files.exists(SettingsFileName) ? " unreadable: "
-                                                                         : " not found: ") +
+        result.note = SettingsFileName + (files.exists(SettingsFileName) ? " unreadable (" + why + "): "
+                                                                         : std::string(" not found: ")) +
                       kDefaultsUsed;
         return result;
     }

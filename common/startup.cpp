@@ -2,6 +2,7 @@
 
 #include "common/number_format.h"
 #include "common/screen_kit.h"
+#include "platform/atomic_file.h"
 
 namespace koru {
 
@@ -23,6 +24,8 @@ Session startAnalysisProgram(Pc& pc, AnalysisProgram program) {
     s.display = read.settings;
     s.settingsNote = read.note;
     s.dataFilePath = dataFilePath(s.display.dataPath);
+    // Temporary files that a killed run left beside the data file.
+    removeStaleTemporaries(pc.files().resolve(s.dataFilePath).parent_path());
     if (program != AnalysisProgram::Dualfn) s.textRowFactor = textRowFactor(s.display.graphicsMode);
 
     loadNetworkFunction(pc, s.dataFilePath, s.model);

@@ -1,4 +1,6 @@
 #include "platform/dos_files.h"
+#include "platform/atomic_file.h"
+#include "platform/file_read.h"
 #include "platform/printable.h"
 
 #include <fcntl.h>
@@ -62,8 +64,6 @@ std::optional<std::string> findNoCase(const fs::path& folder, const std::string&
     }
     return found;
 }
-
-std::string errnoText() { return std::strerror(errno); }
 
 std::string trimRight(std::string s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
@@ -154,21 +154,21 @@ bool DosFiles::exists(const std::string& dosName) const {
     return fs::exists(resolve(dosName), ec);
 }
 
-std::optional<std::string> DosFiles::read(const std::string& dosName) const {
-    fs::path p = resolve(dosName);
-    std::error_code ec;
-    if (fs::is_directory(p, ec)) return std::nullopt;
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(ss).str();
+std::optional<std::string> DosFiles::read(const std::string& dosName, std::string* why) const {
+    return readRegularFile(resolve(dosName), why);
 }
 
 std::string DosFiles::writeFailureReason(const std::string& dosName, const std::string& error) const {
-    const std::string lead = "cannot write " + resolve(dosName).string() + ": ";
-    return error.rfind(lead, 0) == 0 ? error.substr(lead.size()) : error;
+    // The error names the file replaced: the name itself or, through a
+    // link, the link's final target.
+    const fs::path named = resolve(dosName);
+    fs::path target = named;
+    finalTarget(named, target, nullptr);
+    for (const fs::path& p : {named, target}) {
+        const std::string lead = "cannot write " + p.string() + ": ";
+        if (error.rfind(lead, 0) == 0) return error.substr(lead.size());
+    }
+    return error;
 }
 
 bool DosFiles::writeFails(const fs::path& target) const {
@@ -181,51 +181,7 @@ bool DosFiles::writeFails(const fs::path& target) const {
 
 bool DosFiles::writeAtomic(const std::string& dosName, const std::string& bytes, std::string* error) const {
     const fs::path target = resolve(dosName);
-    auto fail = [&](const std::string& why) {
-        if (error) *error = "cannot write " + target.string() + ": " + why;
-        return false;
-    };
-    std::error_code ec;
-    if (fs::is_directory(target, ec)) return fail("it is a folder");
-    fs::path folder = target.parent_path();
-    if (!folder.empty() && !fs::is_directory(folder, ec)) return fail("the folder " + folder.string() + " does not exist");
-
-    static std::atomic<unsigned> counter{0};
-    fs::path temp = target;
-    temp += ".tmp" + std::to_string(getpid()) + "_" + std::to_string(counter++);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(errnoText());
-    auto abandon = [&](const std::string& why) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return fail(why);
-    };
-    const bool simulateFailure = writeFails(target);
-    size_t toWrite = simulateFailure ? bytes.size() / 2 : bytes.size();
-    size_t done = 0;
-    while (done < toWrite) {
-        ssize_t n = ::write(fd, bytes.data() + done, toWrite - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return abandon(errnoText());
-        }
-        done += size_t(n);
-    }
-    if (simulateFailure) return abandon("simulated write failure");
-    if (::fsync(fd) != 0) return abandon(errnoText());
-    // Keep the permissions of the file being replaced.
-    auto st = fs::status(target, ec);
-    if (!ec && fs::exists(st)) fs::permissions(temp, st.permissions(), ec);
-    if (::close(fd) != 0) {
-        ::unlink(temp.c_str());
-        return fail(errnoText());
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        std::string why = errnoText();
-        ::unlink(temp.c_str());
-        return fail(why);
-    }
-    return true;
+    return writeFileAtomically(target, bytes, error, writeFails(target));
 }
 
 namespace {

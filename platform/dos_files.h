@@ -28,12 +28,14 @@ public:
     std::filesystem::path resolve(const std::string& dosName) const;
     bool exists(const std::string& dosName) const;
 
-    // Whole file as bytes; nullopt when it cannot be read.
-    std::optional<std::string> read(const std::string& dosName) const;
+    // Whole file as bytes; nullopt when it cannot be read, with the reason
+    // in `why`. Only a regular file within the size limit of
+    // platform/file_read.h is read.
+    std::optional<std::string> read(const std::string& dosName, std::string* why = nullptr) const;
 
-    // Replaces the file atomically: the bytes go to a temporary file in the
-    // same folder which is then renamed over the target, so a failed write
-    // leaves the old file whole. Returns false (with a reason) on failure.
+    // Replaces the file atomically (platform/atomic_file.h): a failed write
+    // leaves the old file whole, a link is written through to its target,
+    // a read-only file is not replaced. Returns false (with a reason).
     bool writeAtomic(const std::string& dosName, const std::string& bytes,
                      std::string* error = nullptr) const;
     // The reason of a writeAtomic error for dosName without its lead

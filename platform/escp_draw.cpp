@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/atomic_file.h"
 #include "platform/escp_render.h"
 
 namespace koru {
@@ -63,13 +64,10 @@ void drawDots(cairo_t* cr, std::vector<Point> dots) {
     cairo_stroke(cr);
 }
 
-std::string temporaryBeside(const std::string& path) { return path + ".tmp" + std::to_string(::getpid()); }
-
-bool renameInto(const std::string& tmp, const std::string& path, std::string* error) {
-    if (std::rename(tmp.c_str(), path.c_str()) == 0) return true;
-    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
-    std::remove(tmp.c_str());
-    return false;
+// cairo's output stream into a string; the file is written whole at the end.
+cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
@@ -160,10 +158,10 @@ private:
 
 bool writePrintoutPdf(const std::vector<PrintedPage>& pages, const std::string& path, const Font* font,
                       std::string* error) {
-    const std::string tmp = temporaryBeside(path);
+    std::string bytes;
     const double points = 72.0;
-    cairo_surface_t* surface =
-        cairo_pdf_surface_create(tmp.c_str(), kPaperWidth * points / kUnitsPerInch, kPaperHeight * points / kUnitsPerInch);
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+        appendToString, &bytes, kPaperWidth * points / kUnitsPerInch, kPaperHeight * points / kUnitsPerInch);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "KORU printer");
     cairo_t* cr = cairo_create(surface);
     const PrintedPage blank;
@@ -184,10 +182,9 @@ bool writePrintoutPdf(const std::vector<PrintedPage>& pages, const std::string& 
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
         if (error) *error = "cannot write " + path + ": " + cairo_status_to_string(status);
-        std::remove(tmp.c_str());
         return false;
     }
-    return renameInto(tmp, path, error);
+    return writeFileAtomically(path, bytes, error);
 }
 
 const Font* printerFont(std::string* problem) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "platform/atomic_file.h"
 #include "platform/font.h"
 
 namespace koru {
@@ -53,30 +54,34 @@ RgbImage renderScreen(const Display& d, std::string* fontProblem) {
     return img;
 }
 
-bool writePng(const RgbImage& img, const std::string& path, std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = "cannot write " + path + ": " + why;
+namespace {
+
+void appendToString(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void noFlush(png_structp) {}
+
+}  // namespace
+
+bool encodePng(const RgbImage& img, std::string& bytes, std::string* why) {
+    bytes.clear();
+    auto fail = [&](const std::string& reason) {
+        if (why) *why = reason;
         return false;
     };
     if (img.width <= 0 || img.height <= 0) return fail("the picture is empty");
-    std::string temp = path + ".tmp" + std::to_string(getpid());
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return fail(std::strerror(errno));
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        std::remove(temp.c_str());
         return fail("libpng could not start");
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        std::remove(temp.c_str());
         return fail("libpng failed");
     }
-    png_init_io(png, f);
+    png_set_write_fn(png, &bytes, appendToString, noFlush);
     png_set_IHDR(png, info, png_uint_32(img.width), png_uint_32(img.height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -84,18 +89,16 @@ bool writePng(const RgbImage& img, const std::string& path, std::string* error) 
         png_write_row(png, const_cast<png_bytep>(&img.rgb[size_t(y) * size_t(img.width) * 3]));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    bool ok = std::fflush(f) == 0;
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok) {
-        std::remove(temp.c_str());
-        return fail(std::strerror(errno));
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::string why = std::strerror(errno);
-        std::remove(temp.c_str());
-        return fail(why);
-    }
     return true;
+}
+
+bool writePng(const RgbImage& img, const std::string& path, std::string* error) {
+    std::string bytes, why;
+    if (!encodePng(img, bytes, &why)) {
+        if (error) *error = "cannot write " + path + ": " + why;
+        return false;
+    }
+    return writeFileAtomically(path, bytes, error);
 }
 
 bool writeScreenPng(const Display& display, const std::string& path, std::string* error) {

@@ -24,7 +24,10 @@ struct RgbImage {
 // background; *fontProblem then says why ("" otherwise).
 RgbImage renderScreen(const Display& display, std::string* fontProblem = nullptr);
 
-// Writes an image as PNG through a temporary file and rename; false with a
+// The PNG bytes of an image; false with a reason (an empty picture).
+bool encodePng(const RgbImage& image, std::string& bytes, std::string* why = nullptr);
+
+// Writes an image as PNG, atomically (platform/atomic_file.h); false with a
 // reason naming the file on failure.
 bool writePng(const RgbImage& image, const std::string& path, std::string* error = nullptr);
 

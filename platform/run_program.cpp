@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/atomic_file.h"
 #include "platform/backend.h"
 #include "platform/backend_factory.h"
 #include "platform/backend_headless.h"
@@ -153,7 +154,8 @@ void printHelp(const ProgramInfo& info) {
                  "Failing writes (for tests): with KORU_FAIL_WRITES=1 every file the program\n"
                  "writes and every printout fails as on a full disk; KORU_FAIL_WRITES=NAME,...\n"
                  "fails only the files matching these names (DATAFILE.DAT, CARD____.DAT, *.SNS,\n"
-                 "*.GRF) and, with LPT1 among them, the printouts. The old files stay whole.\n\n"
+                 "*.GRF, *.PNG, *.PDF) and, with LPT1 among them, the printouts. The old files\n"
+                 "stay whole.\n\n"
                  "Exit status: 0 at the program's end and when a key script is used up; 1 when\n"
                  "the program cannot go on or an option is wrong; 130 after an interrupt.\n";
 }
@@ -164,26 +166,6 @@ std::string readWholeFile(const std::string& path) {
     std::ostringstream ss;
     ss << in.rdbuf();
     return std::move(ss).str();
-}
-
-bool writeFileAtomic(const std::string& path, const std::string& bytes, std::string& error) {
-    std::string temp = path + ".tmp" + std::to_string(getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << bytes;
-        out.flush();
-        if (!out) {
-            error = "cannot write " + path + ": " + std::strerror(errno);
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
 }
 
 // A desktop to open the window on.
@@ -268,6 +250,8 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, const std::functi
         pc = std::make_unique<Pc>(std::move(backend), name);
         running = pc.get();
         loadDriveMap(pc->files());
+        // Temporary files that a killed run left in the current directory.
+        removeStaleTemporaries(".");
         std::unique_ptr<PrinterPort> printer = makePrinter(opts.printer, opts.printerPictures);
         if (const char* faults = std::getenv("KORU_FAIL_WRITES"))
             applyWriteFaults(parseWriteFaults(faults), pc->files(), printer);
@@ -312,7 +296,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, const std::functi
             std::string text;
             snapshots.push_back(screenText(pc->display()));
             for (const auto& s : snapshots) text += s + kScreenSeparator;
-            if (!writeFileAtomic(opts.screenText, text, error)) dumpErrors.push_back(error);
+            if (!writeFileAtomically(opts.screenText, text, &error)) dumpErrors.push_back(error);
         }
         if (!opts.screenPng.empty() && !writeScreenPng(pc->display(), opts.screenPng, &error))
             dumpErrors.push_back(error);

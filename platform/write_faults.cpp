@@ -1,6 +1,8 @@
 #include "platform/write_faults.h"
 
 #include <cctype>
+#include <cstdlib>
+#include <optional>
 
 namespace koru {
 
@@ -38,6 +40,32 @@ WriteFaults parseWriteFaults(std::string_view value) {
     }
     return faults;
 }
+
+bool WriteFaults::fails(const std::filesystem::path& target) const {
+    if (allFiles) return true;
+    const std::string name = target.filename().string();
+    for (const std::string& pattern : filePatterns)
+        if (matchDosPattern(pattern, name)) return true;
+    return false;
+}
+
+namespace {
+std::optional<WriteFaults>& processFaults() {
+    static std::optional<WriteFaults> faults;
+    return faults;
+}
+}  // namespace
+
+const WriteFaults& processWriteFaults() {
+    std::optional<WriteFaults>& faults = processFaults();
+    if (!faults) {
+        const char* value = std::getenv("KORU_FAIL_WRITES");
+        faults = parseWriteFaults(value ? value : "");
+    }
+    return *faults;
+}
+
+void setProcessWriteFaults(WriteFaults faults) { processFaults() = std::move(faults); }
 
 void applyWriteFaults(const WriteFaults& faults, DosFiles& files, std::unique_ptr<PrinterPort>& printer) {
     if (faults.allFiles) files.setFailWrites(true);

@@ -60,8 +60,9 @@ void readCircuitMatrix(const std::string& bytes, const std::string& fileName,
 
 void readCircuitMatrix(const DosFiles& files, const std::string& dosName,
                        CircuitMatrix& matrix, int requiredSize) {
-    const auto bytes = files.read(dosName);
-    if (!bytes) throw DataFileError(dosName + ": the file cannot be read");
+    std::string why;
+    const auto bytes = files.read(dosName, &why);
+    if (!bytes) throw DataFileError(dosName + ": the file cannot be read: " + why);
     readCircuitMatrix(*bytes, dosName, matrix, requiredSize);
 }
 

@@ -92,6 +92,35 @@ TEST_F(ImportTool, AFailedImportLeavesEveryFileAsItWas) {
     EXPECT_EQ(names(dir_), (std::set<std::string>{"DATAFILE.DAT", "MATRIX.DAT", "bad.cir", "rc.cir"}));
 }
 
+TEST_F(ImportTool, TheFailingWriteSeamAndAReadOnlyTargetLeaveEveryFileAsItWas) {
+    write("rc.cir", kFilter);
+    write("DATAFILE.DAT", "old function");
+    write("MATRIX.DAT", "old matrix");
+    struct Case {
+        const char* env;     // put before the command
+        const char* target;  // made read-only ("" = none)
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"KORU_FAIL_WRITES=MATRIX.DAT", "", "MATRIX.DAT was not written: simulated write failure"},
+        {"KORU_FAIL_WRITES=1", "", "DATAFILE.DAT was not written: simulated write failure"},
+        {"", "MATRIX.DAT", "MATRIX.DAT was not written: it is read-only: not replaced"},
+    };
+    for (const Case& c : cases) {
+        if (*c.target) fs::permissions(dir_ / c.target, fs::perms::owner_read);
+        const std::string command = "cd '" + dir_.string() + "' && " + c.env + " '" KORU_IMPORT
+                                    "' --output out rc.cir > out.txt 2>&1";
+        EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 1) << c.env;
+        output_ = read("out.txt");
+        fs::remove(dir_ / "out.txt");
+        EXPECT_NE(output_.find(c.expected), std::string::npos) << output_;
+        EXPECT_EQ(read("DATAFILE.DAT"), "old function") << c.env;
+        EXPECT_EQ(read("MATRIX.DAT"), "old matrix") << c.env;
+        EXPECT_EQ(names(dir_), (std::set<std::string>{"DATAFILE.DAT", "MATRIX.DAT", "rc.cir"})) << c.env;
+        if (*c.target) fs::permissions(dir_ / c.target, fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
 TEST_F(ImportTool, CommandLineMistakes) {
     write("rc.cir", kFilter);
     const std::pair<const char*, const char*> cases[] = {

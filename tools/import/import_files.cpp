@@ -1,12 +1,7 @@
 #include "tools/import/import_files.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <system_error>
-#include <unistd.h>
-
 #include "common/network_function.h"
+#include "platform/atomic_file.h"
 #include "sensitivity/circuit_matrix.h"
 
 namespace koru {
@@ -26,13 +21,7 @@ std::vector<OutputFile> importedFiles(const ImportedCircuit& circuit, const fs::
 }
 
 bool writeFilesTogether(const std::vector<OutputFile>& files, std::string* error) {
-    std::vector<fs::path> temporaries;
-    auto removeTemporaries = [&]() {
-        std::error_code ignored;
-        for (const fs::path& t : temporaries) fs::remove(t, ignored);
-    };
     auto failWith = [&](const std::string& what) {
-        removeTemporaries();
         if (error) *error = what;
         return false;
     };
@@ -41,39 +30,32 @@ bool writeFilesTogether(const std::vector<OutputFile>& files, std::string* error
     for (const OutputFile& f : files) {
         std::error_code ec;
         const auto status = fs::status(f.path, ec);
-        if (fs::exists(status) && !fs::is_regular_file(status)) {
+        if (fs::exists(status) && !fs::is_regular_file(status))
             return failWith(f.path.string() + " was not written: it exists and is not a file");
-        }
     }
-    for (const OutputFile& f : files) {
-        const fs::path folder = f.path.has_parent_path() ? f.path.parent_path() : fs::path(".");
-        std::error_code ec;
-        if (!fs::is_directory(folder, ec)) {
-            return failWith(f.path.string() + " was not written: the folder " + folder.string() +
-                            " does not exist");
-        }
-        const fs::path temporary =
-            folder / ("." + f.path.filename().string() + ".koru-import." + std::to_string(::getpid()));
-        temporaries.push_back(temporary);
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out) out.write(f.bytes.data(), static_cast<std::streamsize>(f.bytes.size()));
-        if (out) out.close();
-        if (!out) {
-            const std::string reason = errno ? std::strerror(errno) : "write failed";
-            return failWith(f.path.string() + " was not written: " + reason);
-        }
+    // Every file is complete in its temporary file before the first target
+    // is replaced; the ending signals are held back until the last rename.
+    EndingSignalsHeld held;
+    std::vector<StagedFile> staged(files.size());
+    // The reason of a staged write without its lead "cannot write PATH: ".
+    auto reasonOf = [&](size_t i, const std::string& why) {
+        const std::string lead = "cannot write " + staged[i].target().string() + ": ";
+        return why.rfind(lead, 0) == 0 ? why.substr(lead.size()) : why;
+    };
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::string why;
+        if (!staged[i].stage(files[i].path, files[i].bytes, &why))
+            return failWith(files[i].path.string() + " was not written: " + reasonOf(i, why));
     }
     for (size_t i = 0; i < files.size(); ++i) {
-        std::error_code ec;
-        fs::rename(temporaries[i], files[i].path, ec);
-        if (ec) {
-            std::string what = files[i].path.string() + " was not written: " + ec.message();
+        std::string why;
+        if (!staged[i].commit(&why)) {
+            std::string what = files[i].path.string() + " was not written: " + reasonOf(i, why);
             if (i > 0) {
                 what += " (already replaced:";
                 for (size_t k = 0; k < i; ++k) what += " " + files[k].path.string();
                 what += ")";
             }
-            temporaries.erase(temporaries.begin(), temporaries.begin() + static_cast<long>(i));
             return failWith(what);
         }
     }

@@ -4,9 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
+#include "platform/atomic_file.h"
+#include "platform/file_read.h"
 #include "tools/import/import_circuit.h"
 #include "tools/import/import_files.h"
 #include "tools/import/netlist.h"
@@ -100,13 +103,15 @@ int main(int argc, char** argv) {
     if (!std::filesystem::is_directory(dataDir))
         return failure("the data directory " + dataDir + " does not exist");
 
+    // Temporary files that a killed import left in the data directory.
+    koru::removeStaleTemporaries(dataDir);
+
     std::string text;
     {
-        std::ifstream in(netlistPath, std::ios::binary);
-        if (!in) return failure("cannot read the netlist " + netlistPath);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        text = bytes.str();
+        std::string why;
+        const std::optional<std::string> bytes = koru::readRegularFile(netlistPath, &why);
+        if (!bytes) return failure("cannot read the netlist " + netlistPath + ": " + why);
+        text = *bytes;
     }
     options.sourceFile = std::filesystem::path(netlistPath).filename().string();
 

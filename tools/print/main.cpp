@@ -8,10 +8,12 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "platform/escp_render.h"
+#include "platform/file_read.h"
 
 namespace {
 
@@ -95,10 +97,11 @@ int main(int argc, char** argv) {
         s << std::cin.rdbuf();
         bytes = s.str();
     } else {
-        std::ifstream in(job, std::ios::binary);
-        if (!in) return fail("cannot read " + job + ": " + std::strerror(errno));
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) return fail("cannot read " + job + ": " + std::strerror(errno));
+        // A printer file gathers job after job: a larger limit than for data.
+        std::string why;
+        std::optional<std::string> read = koru::readRegularFile(job, &why, uint64_t(256) << 20);
+        if (!read) return fail("cannot read " + job + ": " + why);
+        bytes = std::move(*read);
     }
     const std::string name = job == "-" ? "standard input" : job;
     if (bytes.empty()) return fail(name + " is empty: there is no printout to render");
