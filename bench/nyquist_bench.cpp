@@ -32,8 +32,8 @@ struct PlotBench {
         s.frequencyLabel = "x 1KHz";
         s.model.numerator = {1};
         s.model.denominator = {1, 2, 2, 1};
-        s.model.params[8] = 0;
-        s.model.params[9] = 3;
+        s.model.params[BlockEntry::NumeratorDegree] = 0;
+        s.model.params[BlockEntry::DenominatorDegree] = 3;
         s.model.sourceFile = "BUTTER3.CIR";
         SweepSettings& w = state.sweep.settings;
         w.lowerFrequency = 0.01f;

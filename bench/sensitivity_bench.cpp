@@ -39,9 +39,9 @@ struct Ladder {
             add("C" + std::to_string(k), 0.5f + 0.05f * float(k % 5), k + 1, 0);
         }
         nf.elementCount = static_cast<int16_t>(nf.elements.size());
-        nf.params[3] = 1;
-        nf.params[4] = static_cast<float>(nodes);
-        nf.params[5] = 0;
+        nf.params[BlockEntry::SensitivityFactor] = 1;
+        nf.params[BlockEntry::OutputNodePlus] = static_cast<float>(nodes);
+        nf.params[BlockEntry::OutputNodeMinus] = 0;
         buildNodeIndex(nf, table);
 
         matrix.resize(static_cast<int16_t>(unknowns));

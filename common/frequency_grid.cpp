@@ -10,12 +10,16 @@ namespace {
 
 // The block entries of each variant.
 struct SweepEntries {
-    int linearScale, lower, upper, points, xAxis, yAxis;  // 0 = not stored
+    BlockEntry linearScale, lower, upper, points;
+    bool axisScales;  // loopcheck also keeps its two axis factors
 };
 
 SweepEntries entriesOf(SweepVariant variant) {
-    if (variant == SweepVariant::Tolscan) return {31, 29, 28, 30, 0, 0};
-    return {24, 25, 26, 27, 32, 33};
+    using E = BlockEntry;
+    if (variant == SweepVariant::Tolscan)
+        return {E::TolscanLinearScale, E::TolscanLowerFrequency, E::TolscanUpperFrequency, E::TolscanPointCount, false};
+    return {E::LoopcheckLinearScale, E::LoopcheckLowerFrequency, E::LoopcheckUpperFrequency, E::LoopcheckPointCount,
+            true};
 }
 
 // The single-precision 0.4999999 held as a double.
@@ -46,9 +50,9 @@ SweepSettings loadSweepSettings(SweepVariant variant, const ParameterBlock& para
     s.lowerFrequency = params[e.lower];
     s.upperFrequency = params[e.upper];
     s.pointCount = roundToInt16(params[e.points]);
-    if (e.xAxis != 0) {
-        s.xAxisScale = roundToInt16(params[e.xAxis]);
-        s.yAxisScale = roundToInt16(params[e.yAxis]);
+    if (e.axisScales) {
+        s.xAxisScale = roundToInt16(params[BlockEntry::LoopcheckXAxisScale]);
+        s.yAxisScale = roundToInt16(params[BlockEntry::LoopcheckYAxisScale]);
     }
     return s;
 }
@@ -59,9 +63,9 @@ void storeSweepSettings(SweepVariant variant, const SweepSettings& s, ParameterB
     params[e.lower] = s.lowerFrequency;
     params[e.upper] = s.upperFrequency;
     params[e.points] = static_cast<float>(s.pointCount);
-    if (e.xAxis != 0) {
-        params[e.xAxis] = static_cast<float>(s.xAxisScale);
-        params[e.yAxis] = static_cast<float>(s.yAxisScale);
+    if (e.axisScales) {
+        params[BlockEntry::LoopcheckXAxisScale] = static_cast<float>(s.xAxisScale);
+        params[BlockEntry::LoopcheckYAxisScale] = static_cast<float>(s.yAxisScale);
     }
 }
 

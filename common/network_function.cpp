@@ -11,7 +11,7 @@
 namespace koru {
 namespace {
 
-constexpr int kBlockEntries = 50;  // entries 1 ... 50 are in the file
+constexpr int kBlockEntries = LastStoredEntry;  // entries 1 ... 50 are in the file
 
 int roundDegree(float entry) {
     if (std::isnan(entry)) return -1;
@@ -51,8 +51,8 @@ void requireFinite(double value, const std::string& what) {
 
 }  // namespace
 
-int NetworkFunction::numeratorDegree() const { return roundDegree(params[8]); }
-int NetworkFunction::denominatorDegree() const { return roundDegree(params[9]); }
+int NetworkFunction::numeratorDegree() const { return roundDegree(params[BlockEntry::NumeratorDegree]); }
+int NetworkFunction::denominatorDegree() const { return roundDegree(params[BlockEntry::DenominatorDegree]); }
 
 NetworkFunction readNetworkFunction(std::string_view bytes, const std::string& fileLabel) {
     ItemReader r{std::string(bytes), fileLabel};
@@ -87,7 +87,7 @@ NetworkFunction readNetworkFunction(std::string_view bytes, const std::string& f
     f.sourceFile = r.readText();
 
     ItemPosition entryAt[kBlockEntries + 1];
-    for (int i = 1; i <= kBlockEntries; ++i) {
+    for (int i = FirstStoredEntry; i <= kBlockEntries; ++i) {
         r.expectLines((kBlockEntries - i + 1) + 2, true);
         f.params[i] = r.readSingle();
         entryAt[i] = here(r);
@@ -95,8 +95,8 @@ NetworkFunction readNetworkFunction(std::string_view bytes, const std::string& f
 
     const int n = f.numeratorDegree();
     const int m = f.denominatorDegree();
-    checkDegree(r, entryAt[8], 8, f.params[8], "numerator degree");
-    checkDegree(r, entryAt[9], 9, f.params[9], "denominator degree");
+    checkDegree(r, entryAt[int(BlockEntry::NumeratorDegree)], int(BlockEntry::NumeratorDegree), f.params[BlockEntry::NumeratorDegree], "numerator degree");
+    checkDegree(r, entryAt[int(BlockEntry::DenominatorDegree)], int(BlockEntry::DenominatorDegree), f.params[BlockEntry::DenominatorDegree], "denominator degree");
     r.setEndedEarlyNote("(entries 8 and 9 give the degrees " + std::to_string(n) + " and " +
                         std::to_string(m) + ")");
 
@@ -140,8 +140,8 @@ std::string writeNetworkFunction(const NetworkFunction& f) {
     const int n = f.numeratorDegree();
     const int m = f.denominatorDegree();
     if (n < 0 || m < 0) {
-        refuse("the degrees in entries 8 and 9 (" + plainSingle(f.params[8]) + ", " +
-               plainSingle(f.params[9]) + ") must be 0 or more");
+        refuse("the degrees in entries 8 and 9 (" + plainSingle(f.params[BlockEntry::NumeratorDegree]) + ", " +
+               plainSingle(f.params[BlockEntry::DenominatorDegree]) + ") must be 0 or more");
     }
     auto requireCount = [](size_t have, int want, const char* what, const char* entry) {
         if (have != static_cast<size_t>(want)) {
@@ -158,7 +158,7 @@ std::string writeNetworkFunction(const NetworkFunction& f) {
     for (size_t e = 0; e < f.elements.size(); ++e) {
         requireFinite(f.elements[e].value, "the value of element " + std::to_string(e + 1));
     }
-    for (int i = 1; i <= kBlockEntries; ++i) requireFinite(f.params[i], "entry " + std::to_string(i));
+    for (int i = FirstStoredEntry; i <= kBlockEntries; ++i) requireFinite(f.params[i], "entry " + std::to_string(i));
     for (size_t k = 0; k < f.numerator.size(); ++k) {
         requireFinite(f.numerator[k], "numerator coefficient " + std::to_string(k));
     }
@@ -188,7 +188,7 @@ std::string writeNetworkFunction(const NetworkFunction& f) {
     w.writeText(f.title);
     w.writeText(f.sourceFile);
     w.endLine();
-    for (int i = 1; i <= kBlockEntries; ++i) {
+    for (int i = FirstStoredEntry; i <= kBlockEntries; ++i) {
         w.writeSingle(f.params[i]);
         w.endLine();
     }
@@ -242,11 +242,11 @@ NetworkFunction writeBackDualfn(const NetworkFunction& model,
     const int readN = model.numeratorDegree();
     const int readM = model.denominatorDegree();
     const int newN = newNumerator.empty() ? 0 : static_cast<int>(newNumerator.size()) - 1;
-    out.params[50] = 1;
-    out.params[2] = 1;
-    out.params[6] = static_cast<float>(std::max(readN, readM));
-    out.params[8] = static_cast<float>(newN);
-    out.params[9] = static_cast<float>(readM);
+    out.params[BlockEntry::ComplementWritten] = 1;
+    out.params[BlockEntry::NormalizingFrequency] = 1;
+    out.params[BlockEntry::FunctionDegree] = static_cast<float>(std::max(readN, readM));
+    out.params[BlockEntry::NumeratorDegree] = static_cast<float>(newN);
+    out.params[BlockEntry::DenominatorDegree] = static_cast<float>(readM);
     out.numerator = newNumerator.empty() ? std::vector<double>{0.0} : newNumerator;
     out.denominator = model.denominator;
     out.zeros = newZeros;

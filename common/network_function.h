@@ -4,7 +4,7 @@
 // Indexing: lists are 0-based in C++. Element e (1-based in the file and on
 // the screens) is elements[e - 1]; zero k is zeros[k - 1]; coefficient k of
 // s^k is numerator[k]; block entry i is params[i] (entry 0 exists only in
-// memory).
+// memory), named in common/parameter_block.h.
 #pragma once
 
 #include <array>
@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/parameter_block.h"
 
 namespace koru {
 
@@ -21,12 +23,6 @@ struct ElementRecord {
     std::array<int16_t, 4> nodes{};  // node A ... D, 0 = reference node
     std::string code;                // "IDEAL" marks an ideal amplifier
     char kind() const { return name.empty() ? ' ' : name[0]; }
-};
-
-struct ParameterBlock {
-    std::array<float, 51> entry{};
-    float& operator[](int i) { return entry[static_cast<size_t>(i)]; }
-    float operator[](int i) const { return entry[static_cast<size_t>(i)]; }
 };
 
 struct Root {

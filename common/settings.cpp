@@ -99,14 +99,14 @@ float textRowFactor(float graphicsMode) {
 }
 
 std::string buildFrequencyLabel(const ParameterBlock& params, FrequencyLabelForm form) {
-    if (params[1] != 1) return "w/wo";
+    if (params[BlockEntry::FrequencyMode] != 1) return "w/wo";
     if (form == FrequencyLabelForm::Kilohertz) {
-        return "x" + signedNumber(params[2] / 1000.0f) + "KHz";
+        return "x" + signedNumber(params[BlockEntry::NormalizingFrequency] / 1000.0f) + "KHz";
     }
     static const char* const units[] = {"fHz", "pHz", "nHz", "UHz", "mHz", " Hz",
                                         "KHz", "MHz", "GHz", "THz", "PHz", "EHz"};
     constexpr int unitCount = 12;
-    float f = params[2];
+    float f = params[BlockEntry::NormalizingFrequency];
     if (f == 0) f = 1;
     const float hertz = f;
     int k = 5;

@@ -53,11 +53,11 @@ void writeHeaderLines(Display& d, const Session& session) {
     d.locate(22, 1);
     if (session.model.elementCount != 0) {
         d.print(tol ? "Output nodes   :" : "Output nodes    :");
-        d.print(formatSingle(p[4]) + " - " + formatSingle(p[5]));
+        d.print(formatSingle(p[BlockEntry::OutputNodePlus]) + " - " + formatSingle(p[BlockEntry::OutputNodeMinus]));
         d.newLine();
     }
     d.print(tol ? "Function Degree:" : "Function Degree :");
-    d.print(formatSingle(p[6]));
+    d.print(formatSingle(p[BlockEntry::FunctionDegree]));
     d.newLine();
 }
 

@@ -182,7 +182,7 @@ PassResult editingPass(Pc& pc, SweepVariant variant, SweepSettings& s, int* swee
         }
         if (changed == 1) {
             if (sweepOutdated) *sweepOutdated = 1;
-            model.params[11] = 1;
+            model.params[BlockEntry::ProgramFlag] = 1;
         }
         result.gridChanged = changed == 1;
     } else {

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
             using namespace koru;
             DualfnState state;
             state.session = startAnalysisProgram(pc, AnalysisProgram::Dualfn);
-            state.session.model.params[11] = 0;
+            state.session.model.params[BlockEntry::ProgramFlag] = 0;
             runDualfnMenu(pc, state);
             // Only a computed complement is written back.
             const std::optional<NetworkFunction> save = modelToSave(state);

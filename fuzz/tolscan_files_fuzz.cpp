@@ -44,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int e = 1; e <= elements; ++e) {
         const StampStatus status = buildDerivativeStamp(nf, table, e, matrix.matrixSize, stamp);
         if (status != StampStatus::ok) continue;
-        for (float w : {0.0f, 1.0f, nf.params[2]}) (void)sensitivityAt(matrix, table, stamp, nf.params[3], w);
+        for (float w : {0.0f, 1.0f, nf.params[BlockEntry::NormalizingFrequency]}) (void)sensitivityAt(matrix, table, stamp, nf.params[BlockEntry::SensitivityFactor], w);
         if (matrix.matrixSize <= 12) {
-            (void)computeQwoRows(nf.zeros, matrix, table, stamp, nf.params[3]);
-            (void)computeQwoRows(nf.poles, matrix, table, stamp, nf.params[3]);
+            (void)computeQwoRows(nf.zeros, matrix, table, stamp, nf.params[BlockEntry::SensitivityFactor]);
+            (void)computeQwoRows(nf.poles, matrix, table, stamp, nf.params[BlockEntry::SensitivityFactor]);
         }
     }
     fuzz::check(buildDerivativeStamp(nf, table, elements + 100, matrix.matrixSize, stamp) ==

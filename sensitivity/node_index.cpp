@@ -31,8 +31,8 @@ void buildNodeIndex(const NetworkFunction& nf, NodeIndexTable& table) {
             table.nodeIndex[e][k] = it->second;
         }
     }
-    table.outputIndexPlus = outputIndex(table.nodeList, nf.params[4], table.outputIndexPlus);
-    table.outputIndexMinus = outputIndex(table.nodeList, nf.params[5], table.outputIndexMinus);
+    table.outputIndexPlus = outputIndex(table.nodeList, nf.params[BlockEntry::OutputNodePlus], table.outputIndexPlus);
+    table.outputIndexMinus = outputIndex(table.nodeList, nf.params[BlockEntry::OutputNodeMinus], table.outputIndexMinus);
 }
 
 }  // namespace koru

@@ -178,7 +178,7 @@ void showQwoScreen(Pc& pc, TolscanState& state) {
         sortRoots(nf.poles);
         state.rootsSorted = 1;
     }
-    const float factor = nf.params[3];
+    const float factor = nf.params[BlockEntry::SensitivityFactor];
     const auto zeros = computeQwoRows(nf.zeros, state.matrix, state.nodes, state.stamp, factor);
     for (size_t v = 0; v < zeros.size(); ++v) out.line(qwoRowText(static_cast<int>(v) + 1, zeros[v], false));
 

@@ -32,7 +32,7 @@ void resetValues(SensitivityValues& values, int pointCount) {
 void computePoint(TolscanState& state, int i) {
     const float w = state.sweep.frequencies[static_cast<size_t>(i - 1)];
     const auto value = sensitivityAt(state.matrix, state.nodes, state.stamp,
-                                     state.session.model.params[3], w);
+                                     state.session.model.params[BlockEntry::SensitivityFactor], w);
     state.sensitivity.value[static_cast<size_t>(i)] = value.value_or(0.0f);
     state.sensitivity.available[static_cast<size_t>(i)] = value.has_value();
 }
@@ -144,7 +144,7 @@ void showValueList(Pc& pc, TolscanState& state) {
     for (;;) {
         const std::string key = pc.waitKey();
         if (key == "S" || key == "s") {
-            saveGraphData(pc, nf.sourceFile, sensitivityGraphLines(grid, nf.params[2], state.sensitivity));
+            saveGraphData(pc, nf.sourceFile, sensitivityGraphLines(grid, nf.params[BlockEntry::NormalizingFrequency], state.sensitivity));
             d.resetTextWindow();
             return;
         }

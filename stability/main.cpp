@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
                             [](koru::Pc& pc) {
                                 koru::LoopcheckState state;
                                 state.session = koru::startAnalysisProgram(pc, koru::AnalysisProgram::Loopcheck);
-                                state.session.model.params[11] = 1;
+                                state.session.model.params[koru::BlockEntry::ProgramFlag] = 1;
                                 koru::loadLoopcheckSettings(state);
                                 koru::runLoopcheckMainMenu(pc, state);
                                 koru::storeLoopcheckSettings(state);

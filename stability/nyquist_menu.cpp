@@ -178,7 +178,7 @@ void gridOnGraph(Pc& pc, LoopcheckState& state) {
     Display& d = pc.display();
     writeScreenText(d, 3, 55, " PLEASE WAIT...");
     pc.present();
-    float& gridFlag = state.session.model.params[0];
+    float& gridFlag = state.session.model.params[BlockEntry::GridFlag];
     const int color = gridFlag == 0 ? 1 : 0;
     gridFlag = gridFlag == 0 ? 1.0f : 0.0f;
 
@@ -239,7 +239,7 @@ void axesScale(Pc& pc, LoopcheckState& state) {
     Display& d = pc.display();
     const Session& s = state.session;
     panelTitle(d, state, "    ***   AXES SCALE   ***    ");
-    state.session.model.params[0] = 0;
+    state.session.model.params[BlockEntry::GridFlag] = 0;
     float x = state.extents.xExtent / 5.0f;
     float y = state.extents.yExtent / 5.0f;
     writeScreenText(d, 5, panelColumn, " Enter x-axis scale:" + formatSingle(x));
@@ -265,7 +265,7 @@ void loadGraphicsData(Pc& pc, LoopcheckState& state) {
     Display& d = pc.display();
     Session& s = state.session;
     NetworkFunction& model = s.model;
-    model.params[0] = 0;
+    model.params[BlockEntry::GridFlag] = 0;
     d.setMode(0);
     d.setColor(NormalFg, NormalBg);
     d.clear();
@@ -323,7 +323,7 @@ DumpResult printScreenRegion(Pc& pc, const LoopcheckState& state, int x1, int y1
 
 void nyquistMenu(Pc& pc, LoopcheckState& state) {
     Display& d = pc.display();
-    state.session.model.params[0] = 0;
+    state.session.model.params[BlockEntry::GridFlag] = 0;
     state.frequencyCursor = 3;
     for (;;) {
         drawPanel(d, state);

@@ -100,7 +100,7 @@ void showResponseList(Pc& pc, const NetworkFunction& fn, const std::vector<float
     for (;;) {
         std::string key = pc.waitKey();
         if (key == "S" || key == "s") {
-            saveGraphData(pc, fn.sourceFile, responseGraphLines(grid, fn.params[2], table));
+            saveGraphData(pc, fn.sourceFile, responseGraphLines(grid, fn.params[BlockEntry::NormalizingFrequency], table));
             return;
         }
         if (key == keys::Esc) return;

@@ -32,14 +32,14 @@ NetworkFunction butterworthLowPass() {
     };
     f.title = "BUTTERWORTH LOW PASS, 3RD ORDER";
     f.sourceFile = "BUTTER3.CIR";
-    f.params[1] = 1;     // frequencies as multiples of entry 2, in hertz
-    f.params[2] = 1000;  // normalizing frequency 1 kHz
-    f.params[3] = 1;     // sensitivity factor
-    f.params[4] = 3;     // output node pair 3 - 0
-    f.params[5] = 0;
-    f.params[6] = 3;     // function degree
-    f.params[8] = 0;     // numerator degree
-    f.params[9] = 3;     // denominator degree
+    f.params[BlockEntry::FrequencyMode] = 1;     // frequencies as multiples of entry 2, in hertz
+    f.params[BlockEntry::NormalizingFrequency] = 1000;  // normalizing frequency 1 kHz
+    f.params[BlockEntry::SensitivityFactor] = 1;     // sensitivity factor
+    f.params[BlockEntry::OutputNodePlus] = 3;     // output node pair 3 - 0
+    f.params[BlockEntry::OutputNodeMinus] = 0;
+    f.params[BlockEntry::FunctionDegree] = 3;     // function degree
+    f.params[BlockEntry::NumeratorDegree] = 0;     // numerator degree
+    f.params[BlockEntry::DenominatorDegree] = 3;     // denominator degree
     f.numerator = {1};
     f.denominator = {1, 2, 2, 1};
     f.poles = {{-1, 0}, {-0.5, 0.8660254037844386}, {-0.5, -0.8660254037844386}};

@@ -30,11 +30,11 @@ NetworkFunction sampleModel() {
     };
     f.title = "BAND PASS, 2ND ORDER";
     f.sourceFile = "BP2.CIR";
-    for (int i = 1; i <= 50; ++i) f.params[i] = 0.25f * static_cast<float>(i) + 0.1f;
-    f.params[1] = 1;
-    f.params[2] = 1000;
-    f.params[8] = 1;
-    f.params[9] = 2;
+    for (int i = FirstStoredEntry; i <= LastStoredEntry; ++i) f.params[i] = 0.25f * static_cast<float>(i) + 0.1f;
+    f.params[BlockEntry::FrequencyMode] = 1;
+    f.params[BlockEntry::NormalizingFrequency] = 1000;
+    f.params[BlockEntry::NumeratorDegree] = 1;
+    f.params[BlockEntry::DenominatorDegree] = 2;
     f.numerator = {0, 0.1};
     f.denominator = {1, 0.1, 1};
     f.zeros = {{0, 0}};
@@ -54,7 +54,7 @@ void expectSameModel(const NetworkFunction& a, const NetworkFunction& b) {
     }
     EXPECT_EQ(a.title, b.title);
     EXPECT_EQ(a.sourceFile, b.sourceFile);
-    for (int i = 1; i <= 50; ++i) EXPECT_EQ(a.params[i], b.params[i]) << "entry " << i;
+    for (int i = FirstStoredEntry; i <= LastStoredEntry; ++i) EXPECT_EQ(a.params[i], b.params[i]) << "entry " << i;
     EXPECT_EQ(a.numerator, b.numerator);
     EXPECT_EQ(a.denominator, b.denominator);
     EXPECT_EQ(a.zeros, b.zeros);
@@ -109,8 +109,8 @@ TEST(NetworkFunctionFile, WritesTheLayoutAndReadsItBack) {
 TEST(NetworkFunctionFile, NoElementsAndDegreeZero) {
     NetworkFunction f;
     f.title = "CONSTANT";
-    f.params[8] = 0;
-    f.params[9] = 0;
+    f.params[BlockEntry::NumeratorDegree] = 0;
+    f.params[BlockEntry::DenominatorDegree] = 0;
     f.numerator = {-2};
     f.denominator = {1};
     const std::string bytes = writeNetworkFunction(f);
@@ -128,7 +128,7 @@ TEST(NetworkFunctionFile, ReadsFilesWrittenElsewhere) {
     // degrees given as 2.0000, and text after the last pole.
     std::string bytes = " 1 , 1\n R1 , 1.000000E+03 ,1,0,0,0,\n";
     bytes += "FILTER, NOTES\n";
-    for (int i = 1; i <= 50; ++i) {
+    for (int i = FirstStoredEntry; i <= LastStoredEntry; ++i) {
         bytes += i == 8 ? "0.0000" : i == 9 ? "1.0000D+00" : i == 2 ? "1e3" : "0";
         bytes += "\n";
     }
@@ -140,7 +140,7 @@ TEST(NetworkFunctionFile, ReadsFilesWrittenElsewhere) {
     EXPECT_EQ(f.elements[0].code, "");
     EXPECT_EQ(f.title, "FILTER");  // an unquoted name ends at its first comma
     EXPECT_EQ(f.sourceFile, "NOTES");
-    EXPECT_EQ(f.params[2], 1000.0f);
+    EXPECT_EQ(f.params[BlockEntry::NormalizingFrequency], 1000.0f);
     EXPECT_EQ(f.numerator, std::vector<double>({1}));
     EXPECT_EQ(f.denominator, std::vector<double>({1, 0.5}));
     EXPECT_EQ(f.poles, std::vector<Root>({{-1, 0}}));
@@ -151,13 +151,13 @@ TEST(NetworkFunctionFile, RewriteChangesOnlyTheSettingsAProgramStores) {
     NetworkFunction model = sampleModel();
     const std::string before = writeNetworkFunction(model);
     NetworkFunction f = readNetworkFunction(before, "DATAFILE.DAT");
-    f.params[11] = 1;
-    f.params[24] = 0;
-    f.params[25] = 0.1f;
-    f.params[26] = 10;
-    f.params[27] = 100;
-    f.params[32] = 2;
-    f.params[33] = 3;
+    f.params[BlockEntry::ProgramFlag] = 1;
+    f.params[BlockEntry::LoopcheckLinearScale] = 0;
+    f.params[BlockEntry::LoopcheckLowerFrequency] = 0.1f;
+    f.params[BlockEntry::LoopcheckUpperFrequency] = 10;
+    f.params[BlockEntry::LoopcheckPointCount] = 100;
+    f.params[BlockEntry::LoopcheckXAxisScale] = 2;
+    f.params[BlockEntry::LoopcheckYAxisScale] = 3;
     const std::vector<std::string> a = linesOf(before);
     const std::vector<std::string> b = linesOf(writeNetworkFunction(f));
     ASSERT_EQ(a.size(), b.size());
@@ -239,16 +239,17 @@ TEST(NetworkFunctionFile, RefusesAModelThatWouldNotReadBack) {
 
 TEST(NetworkFunctionFile, DualfnWriteBack) {
     NetworkFunction model = sampleModel();  // n = 1, m = 2
-    model.params[2] = 1000;
+    model.params[BlockEntry::NormalizingFrequency] = 1000;
     const std::vector<double> numerator = {1, 0, 1};  // s^2 + 1
     const std::vector<Root> zeros = {{0, 1}, {0, -1}};
     const NetworkFunction out = writeBackDualfn(model, numerator, zeros);
-    EXPECT_EQ(out.params[50], 1.0f);
-    EXPECT_EQ(out.params[2], 1.0f);
-    EXPECT_EQ(out.params[6], 2.0f);  // the larger of the degrees read
-    EXPECT_EQ(out.params[8], 2.0f);
-    EXPECT_EQ(out.params[9], 2.0f);
-    EXPECT_EQ(out.params[7], model.params[7]);
+    EXPECT_EQ(out.params[BlockEntry::ComplementWritten], 1.0f);
+    EXPECT_EQ(out.params[BlockEntry::NormalizingFrequency], 1.0f);
+    EXPECT_EQ(out.params[BlockEntry::FunctionDegree], 2.0f);  // the larger of the degrees read
+    EXPECT_EQ(out.params[BlockEntry::NumeratorDegree], 2.0f);
+    EXPECT_EQ(out.params[BlockEntry::DenominatorDegree], 2.0f);
+    constexpr int uninterpreted = 7;
+    EXPECT_EQ(out.params[uninterpreted], model.params[uninterpreted]);
     EXPECT_EQ(out.title, model.title);
     EXPECT_EQ(out.sourceFile, model.sourceFile);
     EXPECT_EQ(out.numerator, numerator);

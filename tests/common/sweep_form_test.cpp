@@ -166,7 +166,7 @@ TEST(SweepForm, PointLimitsOfTolscan) {
     EXPECT_EQ(f.t.beeps(), 2);
     EXPECT_EQ(f.sweep.settings.pointCount, 200);
     EXPECT_EQ(f.outdated, 1);
-    EXPECT_EQ(f.model.params[11], 1.0f);
+    EXPECT_EQ(f.model.params[BlockEntry::ProgramFlag], 1.0f);
 }
 
 TEST(SweepForm, TolscanManualAxisIsNoChangeOfTheSweep) {
@@ -181,7 +181,7 @@ TEST(SweepForm, TolscanManualAxisIsNoChangeOfTheSweep) {
     EXPECT_EQ(f.sweep.settings.lowerResponse, -2.0f);
     EXPECT_EQ(f.sweep.settings.upperResponse, 3.0f);
     EXPECT_EQ(f.outdated, 0);
-    EXPECT_EQ(f.model.params[11], 0.0f);
+    EXPECT_EQ(f.model.params[BlockEntry::ProgramFlag], 0.0f);
     const auto& s = f.t.snaps[0];
     EXPECT_EQ(cells(s[14], 10, 43), "Enter lower response                  : -2 ");
     EXPECT_EQ(cells(s[16], 10, 43), "Enter upper response                  :  3 ");

@@ -13,9 +13,9 @@ DualfnState stateFor(std::vector<double> a, std::vector<double> b) {
     nf.sourceFile = "F.??C";
     nf.numerator = a;
     nf.denominator = b;
-    nf.params[8] = float(a.size() - 1);
-    nf.params[9] = float(b.size() - 1);
-    nf.params[6] = float(std::max(a.size(), b.size()) - 1);
+    nf.params[BlockEntry::NumeratorDegree] = float(a.size() - 1);
+    nf.params[BlockEntry::DenominatorDegree] = float(b.size() - 1);
+    nf.params[BlockEntry::FunctionDegree] = float(std::max(a.size(), b.size()) - 1);
     nf.zeros.assign(a.size() - 1, Root{});
     nf.poles.assign(b.size() - 1, Root{-1, 0});
     nf.elements.resize(1);
@@ -39,8 +39,8 @@ TEST(DualfnState, SavedModelCarriesTheComplementAndItsZeros) {
     const std::optional<NetworkFunction> m = modelToSave(s);
     ASSERT_TRUE(m.has_value());
     EXPECT_TRUE(m->elements.empty());
-    EXPECT_EQ(m->params[50], 1);
-    EXPECT_EQ(m->params[8], 1);
+    EXPECT_EQ(m->params[BlockEntry::ComplementWritten], 1);
+    EXPECT_EQ(m->params[BlockEntry::NumeratorDegree], 1);
     EXPECT_EQ(m->numerator, (std::vector<double>{-0.8660254037844387, 1}));
     EXPECT_EQ(m->zeros, (std::vector<Root>{{0.8660254037844387, 0}}));
     EXPECT_EQ(m->poles, s.session.model.poles);

@@ -28,7 +28,7 @@ struct Fixture {
         return *this;
     }
     float sensitivity(float w) {
-        const auto value = sensitivityAt(matrix, table, stamp, nf.params[3], w);
+        const auto value = sensitivityAt(matrix, table, stamp, nf.params[BlockEntry::SensitivityFactor], w);
         EXPECT_TRUE(value.has_value()) << "w = " << w;
         return value.value_or(NAN);
     }
@@ -109,9 +109,9 @@ TEST(SensitivityAt, FactorInEntryThreeScalesEveryValue) {
     Fixture f(rlcToGround());
     f.select(3);
     const float one = f.sensitivity(1.3f);
-    f.nf.params[3] = 0;
+    f.nf.params[BlockEntry::SensitivityFactor] = 0;
     EXPECT_EQ(f.sensitivity(1.3f), 0.0f);
-    f.nf.params[3] = 2;
+    f.nf.params[BlockEntry::SensitivityFactor] = 2;
     EXPECT_FLOAT_EQ(f.sensitivity(1.3f), 2 * one);
 }
 
@@ -219,7 +219,7 @@ TEST(RootDerivative, ZeroFrequencyDerivativeIsConditionedNotDivided) {
 TEST(RootDerivative, FactorDoesNotEnterTheDerivative) {
     Fixture f(rcLowPass());
     f.select(2);
-    f.nf.params[3] = 0;
+    f.nf.params[BlockEntry::SensitivityFactor] = 0;
     const auto d = rootDerivative(f.matrix, f.table, f.stamp, {-1.0, 0.0});
     ASSERT_TRUE(d);
     EXPECT_NE(d->re, 0.0f);

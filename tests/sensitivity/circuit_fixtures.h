@@ -31,9 +31,9 @@ inline NetworkFunction network(std::vector<ElementRecord> elements, float outPlu
     NetworkFunction nf;
     nf.elements = std::move(elements);
     nf.elementCount = static_cast<int16_t>(nf.elements.size());
-    nf.params[3] = 1;
-    nf.params[4] = outPlus;
-    nf.params[5] = outMinus;
+    nf.params[BlockEntry::SensitivityFactor] = 1;
+    nf.params[BlockEntry::OutputNodePlus] = outPlus;
+    nf.params[BlockEntry::OutputNodeMinus] = outMinus;
     return nf;
 }
 

@@ -56,7 +56,7 @@ float exampleSensitivity(float w) {
     readCircuitMatrix(files, kExample + "MATRIX.DAT", matrix, table.nodeCount());
     DerivativeStamp stamp;
     EXPECT_EQ(buildDerivativeStamp(nf, table, 2, matrix.matrixSize, stamp), StampStatus::ok);
-    return sensitivityAt(matrix, table, stamp, nf.params[3], w).value_or(-99.0f);
+    return sensitivityAt(matrix, table, stamp, nf.params[BlockEntry::SensitivityFactor], w).value_or(-99.0f);
 }
 
 std::string readout(float v) { return formatPictureSingle("##.#####^^^^", v); }
@@ -129,7 +129,7 @@ TEST(SensitivityGraphRun, CursorLimitsAndReadouts) {
 TEST(SensitivityGraphRun, LinearScaleLabels) {
     GraphRun r;
     NetworkFunction nf = readNetworkFunction(DosFiles(), kExample + "DATAFILE.DAT");
-    nf.params[31] = 1;  // linear, 0.1 ... 10
+    nf.params[BlockEntry::TolscanLinearScale] = 1;  // linear, 0.1 ... 10
     r.write("DATAFILE.DAT", writeNetworkFunction(nf));
     ASSERT_EQ(r.run(kToGraph), 0) << r.output();
     const Screen& s = r.finalScreen();
@@ -181,11 +181,11 @@ TEST(SensitivityGraphRun, PointWithoutValueLeavesAGap) {
                                        2, 0);
     nf.sourceFile = "NOTCH.CIR";
     nf.nodeCount = 3;
-    nf.params[1] = 1;
-    nf.params[2] = 1000;
-    nf.params[28] = 10;
-    nf.params[29] = 0.1f;
-    nf.params[30] = 5;
+    nf.params[BlockEntry::FrequencyMode] = 1;
+    nf.params[BlockEntry::NormalizingFrequency] = 1000;
+    nf.params[BlockEntry::TolscanUpperFrequency] = 10;
+    nf.params[BlockEntry::TolscanLowerFrequency] = 0.1f;
+    nf.params[BlockEntry::TolscanPointCount] = 5;
     nf.numerator = {1};
     nf.denominator = {1};
     NodeIndexTable table;

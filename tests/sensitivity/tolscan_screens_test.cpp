@@ -64,7 +64,7 @@ struct Example {
     }
     SensitivityValues sweep(const SweepSettings& s) {
         SensitivityValues v;
-        computeSensitivityValues(matrix, table, stamp, nf.params[3], buildFrequencyGrid(SweepVariant::Tolscan, s), v);
+        computeSensitivityValues(matrix, table, stamp, nf.params[BlockEntry::SensitivityFactor], buildFrequencyGrid(SweepVariant::Tolscan, s), v);
         return v;
     }
 };
@@ -111,9 +111,9 @@ struct Ladder {
         nf.title = "RC ladder";
         nf.sourceFile = "LADDER.CIR";
         nf.nodeCount = 12;
-        nf.params[1] = 1;
-        nf.params[2] = 1000;
-        nf.params[6] = 0;
+        nf.params[BlockEntry::FrequencyMode] = 1;
+        nf.params[BlockEntry::NormalizingFrequency] = 1000;
+        nf.params[BlockEntry::FunctionDegree] = 0;
         nf.numerator = {1};
         nf.denominator = {1};
         NodeIndexTable table;
@@ -237,9 +237,9 @@ TEST(TolscanSelection, EscAfterPagingReopensOnTheSelectedElement) {
 TEST(TolscanForm, OnlyRefusedStoredSettingsGiveWay) {
     TolscanRun run;
     Ladder ladder;
-    ladder.nf.params[29] = 0;
-    ladder.nf.params[28] = 50;
-    ladder.nf.params[30] = 500;
+    ladder.nf.params[BlockEntry::TolscanLowerFrequency] = 0;
+    ladder.nf.params[BlockEntry::TolscanUpperFrequency] = 50;
+    ladder.nf.params[BlockEntry::TolscanPointCount] = 500;
     run.writeCircuit(ladder.nf, ladder.matrix);
     ASSERT_EQ(run.run(kToH + kSelectR1 + "Down Down Enter snap"), 0) << run.output();
     const test::Screen& form = run.screens()[0];
@@ -300,11 +300,11 @@ TEST(TolscanValueList, TwentyTwoPointsFillOnePageThenTheSaveOffer) {
 
     // Exit stored the settings in entries 28 ... 31 and entry 11.
     const NetworkFunction written = readNetworkFunction(DosFiles(), (run.dir() / "DATAFILE.DAT").string());
-    EXPECT_EQ(written.params[28], 10);
-    EXPECT_EQ(written.params[29], .1f);
-    EXPECT_EQ(written.params[30], 22);
-    EXPECT_EQ(written.params[31], 0);
-    EXPECT_EQ(written.params[11], 1);
+    EXPECT_EQ(written.params[BlockEntry::TolscanUpperFrequency], 10);
+    EXPECT_EQ(written.params[BlockEntry::TolscanLowerFrequency], .1f);
+    EXPECT_EQ(written.params[BlockEntry::TolscanPointCount], 22);
+    EXPECT_EQ(written.params[BlockEntry::TolscanLinearScale], 0);
+    EXPECT_EQ(written.params[BlockEntry::ProgramFlag], 1);
 }
 
 TEST(TolscanValueList, EscAtThePagePromptEndsTheListWithoutSaveOffer) {
@@ -357,7 +357,7 @@ TEST(TolscanValueList, PointWithoutValueIsMarked) {
                                        2, 0);
     nf.sourceFile = "NOTCH.CIR";
     nf.nodeCount = 3;
-    nf.params[2] = 1000;
+    nf.params[BlockEntry::NormalizingFrequency] = 1000;
     nf.numerator = {1};
     nf.denominator = {1};
     NodeIndexTable table;
@@ -426,8 +426,8 @@ NetworkFunction withRoots(std::vector<Root> zeros, std::vector<Root> poles) {
     nf.poles = std::move(poles);
     nf.numerator.assign(nf.zeros.size() + 1, 1.0);
     nf.denominator.assign(nf.poles.size() + 1, 1.0);
-    nf.params[8] = float(nf.zeros.size());
-    nf.params[9] = float(nf.poles.size());
+    nf.params[BlockEntry::NumeratorDegree] = float(nf.zeros.size());
+    nf.params[BlockEntry::DenominatorDegree] = float(nf.poles.size());
     return nf;
 }
 
@@ -505,10 +505,10 @@ TEST(TolscanQwo, RowKindsNumbersAndTheSortedRootsWrittenOnExit) {
     EXPECT_EQ(written.poles, poles);
     EXPECT_EQ(written.nodeCount, 4);
     EXPECT_EQ(written.elements[3].nodes, (std::array<int16_t, 4>{2, 4, 0, 0}));
-    EXPECT_EQ(written.params[28], 10);
-    EXPECT_EQ(written.params[29], .1f);
-    EXPECT_EQ(written.params[30], 50);
-    EXPECT_EQ(written.params[31], 0);
+    EXPECT_EQ(written.params[BlockEntry::TolscanUpperFrequency], 10);
+    EXPECT_EQ(written.params[BlockEntry::TolscanLowerFrequency], .1f);
+    EXPECT_EQ(written.params[BlockEntry::TolscanPointCount], 50);
+    EXPECT_EQ(written.params[BlockEntry::TolscanLinearScale], 0);
 }
 
 TEST(TolscanQwo, TextbookValuesOfTheExample) {
@@ -578,7 +578,7 @@ TEST(TolscanQwo, SensitivitiesWithoutValueAreMarked) {
     nf.numerator = {1};
     nf.denominator = {1, 1};
     nf.poles = {{-1, 0}};
-    nf.params[9] = 1;
+    nf.params[BlockEntry::DenominatorDegree] = 1;
     NodeIndexTable table;
     buildNodeIndex(nf, table);
     TolscanRun run;

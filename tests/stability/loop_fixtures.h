@@ -91,8 +91,8 @@ inline NetworkFunction makeFunction(const Poly& numerator, const Poly& denominat
     NetworkFunction fn;
     fn.numerator = numerator;
     fn.denominator = denominator;
-    fn.params[8] = static_cast<float>(numerator.size() - 1);
-    fn.params[9] = static_cast<float>(denominator.size() - 1);
+    fn.params[BlockEntry::NumeratorDegree] = static_cast<float>(numerator.size() - 1);
+    fn.params[BlockEntry::DenominatorDegree] = static_cast<float>(denominator.size() - 1);
     for (const auto& p : polynomialRoots(denominator)) {
         fn.poles.push_back(Root{p.real(), p.imag()});
     }

@@ -129,10 +129,10 @@ TEST(GridOnGraph, SecondUseErasesTheDots) {
         f.draw();
         const std::vector<uint8_t> before = f.display().pixels();
         gridOnGraph(*f.pc, f.state);
-        EXPECT_EQ(f.state.session.model.params[0], 1.0f);
+        EXPECT_EQ(f.state.session.model.params[BlockEntry::GridFlag], 1.0f);
         const std::vector<uint8_t> shown = f.display().pixels();
         gridOnGraph(*f.pc, f.state);
-        EXPECT_EQ(f.state.session.model.params[0], 0.0f);
+        EXPECT_EQ(f.state.session.model.params[BlockEntry::GridFlag], 0.0f);
         const test::PlotDifference drawn = test::comparePlotArea(f, before, shown);
         const test::PlotDifference left = test::comparePlotArea(f, before, f.display().pixels());
         EXPECT_GT(drawn.gained, 380);  // of 420 dots, some on the axes or outside
@@ -213,9 +213,9 @@ TEST(AxesScale, RefusesZeroAndNegativeScales) {
         SCOPED_TRACE(c.keys);
         PlotFixture f(c.keys, kCga, {1}, kButterworthDen);
         f.draw();
-        f.state.session.model.params[0] = 1;  // a grid shown before
+        f.state.session.model.params[BlockEntry::GridFlag] = 1;  // a grid shown before
         axesScale(*f.pc, f.state);
-        EXPECT_EQ(f.state.session.model.params[0], 0.0f);
+        EXPECT_EQ(f.state.session.model.params[BlockEntry::GridFlag], 0.0f);
         EXPECT_FLOAT_EQ(f.state.extents.xExtent, c.xExtent);
         EXPECT_FLOAT_EQ(f.state.extents.yExtent, c.yExtent);
         EXPECT_TRUE(std::isfinite(f.state.extents.xExtent));

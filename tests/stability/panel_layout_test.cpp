@@ -191,8 +191,8 @@ TEST(CriterionPanel, LongTableEndsWithMore) {
 NetworkFunction withPoles(std::vector<Root> poles, int n) {
     NetworkFunction fn;
     fn.poles = std::move(poles);
-    fn.params[8] = static_cast<float>(n);
-    fn.params[9] = static_cast<float>(fn.poles.size());
+    fn.params[BlockEntry::NumeratorDegree] = static_cast<float>(n);
+    fn.params[BlockEntry::DenominatorDegree] = static_cast<float>(fn.poles.size());
     return fn;
 }
 

@@ -9,8 +9,8 @@ NetworkFunction withPoles(std::vector<Root> poles, int n) {
     NetworkFunction fn;
     fn.poles = std::move(poles);
     const int m = static_cast<int>(fn.poles.size());
-    fn.params[8] = static_cast<float>(n);
-    fn.params[9] = static_cast<float>(m);
+    fn.params[BlockEntry::NumeratorDegree] = static_cast<float>(n);
+    fn.params[BlockEntry::DenominatorDegree] = static_cast<float>(m);
     fn.numerator.assign(static_cast<size_t>(n) + 1, 1.0);
     fn.denominator.assign(static_cast<size_t>(m) + 1, 1.0);
     return fn;

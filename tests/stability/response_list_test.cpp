@@ -20,7 +20,7 @@ NetworkFunction lowPass() {
     NetworkFunction fn = makeFunction({1}, {1, 1});  // 1 / (s + 1)
     fn.sourceFile = "FILTER.CIR";
     fn.title = "Low pass";
-    fn.params[2] = 1000;
+    fn.params[BlockEntry::NormalizingFrequency] = 1000;
     return fn;
 }
 

@@ -243,9 +243,9 @@ void setPolynomials(NetworkFunction& f, std::vector<double> num, std::vector<dou
     f.denominator = std::move(den);
     const int n = static_cast<int>(f.numerator.size()) - 1;
     const int m = static_cast<int>(f.denominator.size()) - 1;
-    f.params[8] = static_cast<float>(n);
-    f.params[9] = static_cast<float>(m);
-    f.params[6] = static_cast<float>(std::max(n, m));
+    f.params[BlockEntry::NumeratorDegree] = static_cast<float>(n);
+    f.params[BlockEntry::DenominatorDegree] = static_cast<float>(m);
+    f.params[BlockEntry::FunctionDegree] = static_cast<float>(std::max(n, m));
     f.zeros.assign(static_cast<size_t>(n), Root{});
     f.poles.assign(static_cast<size_t>(m), Root{});
 }
@@ -290,16 +290,16 @@ const Variant kVariants[] = {
      }},
     {"odd sweep settings", [](NetworkFunction& f, CircuitMatrix&) {
          const float odd[] = {-1, -5, 1e30f, 30000, 1e9f, -3, 1e-30f, -2, 32767, 7};
-         for (int i = 0; i < 10; ++i) f.params[24 + i] = odd[i];
+         for (int i = 0; i < 10; ++i) f.params[int(BlockEntry::LoopcheckLinearScale) + i] = odd[i];  // entries 24 ... 33
      }},
     {"a huge normalizing frequency", [](NetworkFunction& f, CircuitMatrix&) {
-         f.params[1] = 1;
-         f.params[2] = 1e30f;
+         f.params[BlockEntry::FrequencyMode] = 1;
+         f.params[BlockEntry::NormalizingFrequency] = 1e30f;
      }},
     {"a negative normalizing frequency", [](NetworkFunction& f, CircuitMatrix&) {
-         f.params[1] = 1;
-         f.params[2] = -5;
-         f.params[3] = 0;
+         f.params[BlockEntry::FrequencyMode] = 1;
+         f.params[BlockEntry::NormalizingFrequency] = -5;
+         f.params[BlockEntry::SensitivityFactor] = 0;
      }},
     {"element values of 0", [](NetworkFunction& f, CircuitMatrix&) {
          for (ElementRecord& e : f.elements) e.value = 0;
@@ -315,8 +315,8 @@ const Variant kVariants[] = {
          for (ElementRecord& e : f.elements) e.name = "";
      }},
     {"output nodes not in the table", [](NetworkFunction& f, CircuitMatrix&) {
-         f.params[4] = 99;
-         f.params[5] = -1;
+         f.params[BlockEntry::OutputNodePlus] = 99;
+         f.params[BlockEntry::OutputNodeMinus] = -1;
      }},
     {"a singular matrix", [](NetworkFunction&, CircuitMatrix& m) {
          for (float& v : m.conductancePart) v = 0;

@@ -96,10 +96,10 @@ TEST_P(ImportedExample, NumberingAndBlockAsTolscanReadsThem) {
     EXPECT_EQ(w.nf.nodeCount, w.table.nodeCount());
     for (int k = 0; k <= w.table.nodeCount(); ++k) EXPECT_EQ(w.table.nodeList[static_cast<size_t>(k)], k);
     EXPECT_EQ(w.matrix.matrixSize, mnaSize(w.nf, w.table));
-    EXPECT_EQ(w.nf.params[1], 1.0f);
-    EXPECT_EQ(w.nf.params[2], static_cast<float>(GetParam().normalizeHz));
-    EXPECT_EQ(w.nf.params[3], 1.0f);
-    EXPECT_EQ(w.nf.params[6], static_cast<float>(std::max(w.nf.numeratorDegree(), w.nf.denominatorDegree())));
+    EXPECT_EQ(w.nf.params[BlockEntry::FrequencyMode], 1.0f);
+    EXPECT_EQ(w.nf.params[BlockEntry::NormalizingFrequency], static_cast<float>(GetParam().normalizeHz));
+    EXPECT_EQ(w.nf.params[BlockEntry::SensitivityFactor], 1.0f);
+    EXPECT_EQ(w.nf.params[BlockEntry::FunctionDegree], static_cast<float>(std::max(w.nf.numeratorDegree(), w.nf.denominatorDegree())));
     EXPECT_GT(w.table.outputIndexPlus, 0);
     for (int i : {24, 25, 26, 27, 28, 29, 30, 31, 32, 33}) EXPECT_EQ(w.nf.params[i], 0.0f) << i;
     // Each pole is a zero of D, each zero one of N, to rounding.
@@ -154,7 +154,7 @@ TEST_P(ImportedExample, ResponseAgreesWithNgspice) {
     ASSERT_GE(points.size(), 40u) << log;
     double peak = 0;
     for (const auto& p : points) peak = std::max(peak, std::abs(p.value));
-    const double f0 = double(w.nf.params[2]);
+    const double f0 = double(w.nf.params[BlockEntry::NormalizingFrequency]);
     for (const auto& p : points) {
         const Complex h = test::functionResponse(w.nf, Complex(0, p.hz / f0));
         EXPECT_LE(std::abs(h - p.value), 1e-6 * std::abs(p.value) + 1e-8 * peak)
@@ -191,7 +191,7 @@ TEST_P(ImportedExample, TolscanSensitivityMatchesDifferenceOfImports) {
         const ImportedCircuit down = importWithValue(text, GetParam(), e, 1 - 1e-3);
         const double dlnx = std::log(double(up.function.elements[e].value) / double(down.function.elements[e].value));
         for (float x : {0.2f, 0.7f, 0.95f, 1.0f, 1.05f, 1.5f, 4.0f}) {
-            const auto got = sensitivityAt(w.matrix, w.table, stamp, w.nf.params[3], x);
+            const auto got = sensitivityAt(w.matrix, w.table, stamp, w.nf.params[BlockEntry::SensitivityFactor], x);
             ASSERT_TRUE(got) << w.nf.elements[e].name << " at " << x;
             const Complex s(0, x);
             const double expected = (std::log(std::abs(test::functionResponse(up.function, s))) -

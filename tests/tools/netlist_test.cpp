@@ -100,16 +100,16 @@ TEST(Import, ElementTableAndNodeNumbers) {
     const double w0 = 2 * std::numbers::pi * 1000;
     EXPECT_EQ(nf.elements[2].value, static_cast<float>(1e-6 * w0));
     EXPECT_EQ(nf.elements[3].value, static_cast<float>(10e-3 * w0));
-    EXPECT_EQ(nf.params[4], 4.0f);  // node "5"
-    EXPECT_EQ(nf.params[5], 0.0f);
+    EXPECT_EQ(nf.params[BlockEntry::OutputNodePlus], 4.0f);  // node "5"
+    EXPECT_EQ(nf.params[BlockEntry::OutputNodeMinus], 0.0f);
     EXPECT_EQ(nf.sourceFile, "test.cir");
     EXPECT_EQ(nf.title, "numbers as names");
     // V1, L1 and O1 carry one extra unknown each, after the 4 nodes.
     EXPECT_EQ(c.matrix.matrixSize, 7);
     // Without normalization entries 1 and 2 say rad/s.
     const ImportedCircuit raw = test::importText("t\nV1 a 0\nR1 a b 1k\nC1 b 0 1u\n", "b");
-    EXPECT_EQ(raw.function.params[1], 0.0f);
-    EXPECT_EQ(raw.function.params[2], 1.0f);
+    EXPECT_EQ(raw.function.params[BlockEntry::FrequencyMode], 0.0f);
+    EXPECT_EQ(raw.function.params[BlockEntry::NormalizingFrequency], 1.0f);
     EXPECT_EQ(raw.function.elements[2].value, 1e-6f);
 }
 

@@ -125,7 +125,7 @@ TEST(TransferPolynomials, StructuralZerosAreExact) {
     ASSERT_EQ(divider.function.numerator.size(), 1u);
     EXPECT_NEAR(divider.function.numerator[0], 0.25, 1e-15);
     EXPECT_TRUE(divider.function.poles.empty());
-    EXPECT_EQ(divider.function.params[6], 0.0f);
+    EXPECT_EQ(divider.function.params[BlockEntry::FunctionDegree], 0.0f);
 }
 
 // A fifth-order doubly terminated LC ladder (Butterworth, 50 ohm, 1 MHz, in

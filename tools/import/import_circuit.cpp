@@ -85,15 +85,15 @@ public:
         nf.title = net_.title;
         nf.sourceFile = options_.sourceFile;
         if (options_.normalizeHz) {
-            nf.params[1] = 1;
-            nf.params[2] = static_cast<float>(*options_.normalizeHz);
+            nf.params[BlockEntry::FrequencyMode] = 1;
+            nf.params[BlockEntry::NormalizingFrequency] = static_cast<float>(*options_.normalizeHz);
         } else {
-            nf.params[1] = 0;
-            nf.params[2] = 1;
+            nf.params[BlockEntry::FrequencyMode] = 0;
+            nf.params[BlockEntry::NormalizingFrequency] = 1;
         }
-        nf.params[3] = 1;
-        nf.params[4] = static_cast<float>(plus);
-        nf.params[5] = static_cast<float>(minus);
+        nf.params[BlockEntry::SensitivityFactor] = 1;
+        nf.params[BlockEntry::OutputNodePlus] = static_cast<float>(plus);
+        nf.params[BlockEntry::OutputNodeMinus] = static_cast<float>(minus);
         out.nodeNames = names_;
 
         buildNodeIndex(nf, out.table);
@@ -132,9 +132,9 @@ public:
         out.cancelledPoles = cancelCommonFactors(nf.numerator, nf.zeros, nf.denominator, nf.poles);
         const int n = static_cast<int>(nf.numerator.size()) - 1;
         const int m = static_cast<int>(nf.denominator.size()) - 1;
-        nf.params[6] = static_cast<float>(std::max(n, m));
-        nf.params[8] = static_cast<float>(n);
-        nf.params[9] = static_cast<float>(m);
+        nf.params[BlockEntry::FunctionDegree] = static_cast<float>(std::max(n, m));
+        nf.params[BlockEntry::NumeratorDegree] = static_cast<float>(n);
+        nf.params[BlockEntry::DenominatorDegree] = static_cast<float>(m);
         return out;
     }
 
