@@ -68,6 +68,13 @@ std::string plainDouble(double value);
 std::string fileSingle(float value);
 std::string fileDouble(double value);
 
+// Numbers for exchange formats that other tools read (CSV, JSON): the
+// shortest digits that read back to the same double, with the zero before
+// the point and a lower-case exponent ("0.05", "-1.5e-07", "1e+20"), as
+// JSON and every CSV reader take them. Only for finite values: the callers
+// write a missing value instead of an infinity or NaN.
+std::string exchangeDouble(double value);
+
 // A picture format applied to one number ("##.#####^^^^", "+###.###  )").
 // The value's digits are the shortest that read back to the double.
 std::string formatPicture(std::string_view picture, double value);

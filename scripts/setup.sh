@@ -7,7 +7,8 @@ packages=(build-essential cmake ninja-build pkg-config libpng-dev zlib1g-dev
           libcairo2-dev
           libsdl2-dev xvfb xdotool
           libeigen3-dev ngspice
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev
+          nlohmann-json3-dev python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

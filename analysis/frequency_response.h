@@ -1,0 +1,55 @@
+// The frequency response H(jw) of a network function over a list of
+// frequencies in double precision: magnitude, decibels, phase (unwrapped,
+// and in 0 ... 360 degrees) and group delay.
+//
+// Phase unwrapping: the first point keeps its principal value in
+// (-180, 180]. Where the zeros and poles are given and reproduce H at a
+// point (1E-6 relative), the phase takes the turn of their continuous phase
+// arg(lead) + sum arg(jw - z) - sum arg(jw - p), which is exact however
+// coarse the sweep. Elsewhere each point adds the change of the continuous
+// phase from the point before, followed over 64 steps and within each by
+// halving until no part turns by more than 30 degrees; a zero on the axis
+// itself (where the phase jumps by 180 degrees) is taken as the jump.
+//
+// Group delay tau(w) = -d(phase)/dw = -Re(H'(jw)/H(jw)), exact from the
+// polynomials (no differencing), in the reciprocal unit of w.
+//
+// A value that does not exist is absent, and the point's note says why:
+// |H| = 0 (no decibels, phase or group delay), a pole on the frequency axis
+// (nothing), N = D = 0 or a value beyond double precision (nothing).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/network_function.h"
+
+namespace koru {
+
+// The zeros and poles of H, when they are known (empty lists otherwise).
+struct RootLists {
+    std::vector<Root> zeros;
+    std::vector<Root> poles;
+};
+
+struct ResponsePoint {
+    double w = 0;
+    std::optional<double> magnitude;
+    std::optional<double> db;
+    std::optional<double> phaseDeg;     // unwrapped
+    std::optional<double> phase360;     // 0 <= phase < 360
+    std::optional<double> groupDelay;   // -d(phase in radians)/dw
+    std::string note;                   // why a value is absent; empty otherwise
+};
+
+struct FrequencyResponse {
+    std::vector<ResponsePoint> points;
+};
+
+FrequencyResponse computeFrequencyResponse(const std::vector<double>& numerator,
+                                           const std::vector<double>& denominator,
+                                           const std::vector<double>& frequencies,
+                                           const RootLists& roots = {});
+
+}  // namespace koru

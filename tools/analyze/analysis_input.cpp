@@ -1,0 +1,55 @@
+#include "tools/analyze/analysis_input.h"
+
+#include <cctype>
+#include <filesystem>
+
+#include "common/data_items.h"
+#include "platform/dos_files.h"
+#include "tools/analyze/analyze_options.h"
+
+namespace koru::analyze {
+
+namespace {
+
+// The data folder named by INPUT, with a trailing separator ("" = current).
+std::string dataFolder(const std::string& input) {
+    if (input.empty()) {
+        return "";
+    }
+    std::filesystem::path path(input);
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        std::string folder = path.string();
+        if (folder.back() != '/') {
+            folder += '/';
+        }
+        return folder;
+    }
+    if (std::filesystem::exists(path, ignored)) {
+        std::string name = path.filename().string();
+        for (char& c : name) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        if (name == "DATAFILE.DAT") {
+            const std::string parent = path.parent_path().string();
+            return parent.empty() ? "" : parent + "/";
+        }
+        throw DataFileError(input + ": not a data folder (a folder holding DATAFILE.DAT)");
+    }
+    throw DataFileError(input + ": no such file or folder");
+}
+
+}  // namespace
+
+AnalysisInput loadAnalysisInput(const AnalyzeOptions& options) {
+    AnalysisInput input;
+    input.folder = dataFolder(options.input);
+    input.label = options.input.empty() ? "." : options.input;
+    DosFiles files;
+    // A host path: DosFiles reads a name starting with "/" as one, and a
+    // relative name against the current folder.
+    input.function = readNetworkFunction(files, input.folder + "DATAFILE.DAT");
+    return input;
+}
+
+}  // namespace koru::analyze

@@ -1,0 +1,28 @@
+// What koru-analyze analyses: the network function (and, where there is
+// one, the circuit) named by INPUT.
+//
+// INPUT is a data folder holding DATAFILE.DAT (and MATRIX.DAT for the
+// commands that need the circuit), found without regard to case; the
+// current folder when INPUT is not given. A path to a DATAFILE.DAT itself
+// stands for its folder.
+#pragma once
+
+#include <string>
+
+#include "common/network_function.h"
+
+namespace koru::analyze {
+
+struct AnalyzeOptions;
+
+struct AnalysisInput {
+    NetworkFunction function;
+    std::string label;    // names the input in the output ("examples/rc_ladder")
+    std::string folder;   // the data folder, when the input is one
+};
+
+// Reads the input. A file that cannot be read or is malformed throws a
+// DataFileError naming the file, the line and the item (exit status 1).
+AnalysisInput loadAnalysisInput(const AnalyzeOptions& options);
+
+}  // namespace koru::analyze

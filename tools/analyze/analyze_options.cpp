@@ -1,0 +1,184 @@
+#include "tools/analyze/analyze_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "tools/analyze/command_table.h"
+
+namespace koru::analyze {
+
+const char* const kUsageLine =
+    "usage: koru-analyze COMMAND [INPUT] [--tf EXPR] [--output FILE] [--format csv|json]\n"
+    "       [--from F] [--to F] [--points N] [--log|--lin] [--hz] [--element NAME]\n"
+    "       [--type low|high]   (koru-analyze --help tells more)";
+
+namespace {
+
+double numberArgument(const std::string& option, const std::string& text) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(begin, &end);
+    if (text.empty() || end != begin + text.size() || !std::isfinite(value)) {
+        throw UsageError(option + " needs a number, not \"" + text + "\"");
+    }
+    return value;
+}
+
+int integerArgument(const std::string& option, const std::string& text) {
+    int value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) {
+        throw UsageError(option + " needs a whole number, not \"" + text + "\"");
+    }
+    return value;
+}
+
+}  // namespace
+
+AnalyzeOptions parseAnalyzeOptions(const std::vector<std::string>& arguments) {
+    AnalyzeOptions options;
+    bool haveInput = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= arguments.size()) {
+                throw UsageError(arg + " needs a value");
+            }
+            return arguments[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
+        } else if (arg == "--output" || arg == "-o") {
+            options.output = value();
+            if (options.output.empty()) {
+                throw UsageError("--output needs a file name");
+            }
+        } else if (arg == "--format") {
+            const std::string& format = value();
+            if (format == "csv") {
+                options.format = OutputFormat::csv;
+            } else if (format == "json") {
+                options.format = OutputFormat::json;
+            } else {
+                throw UsageError("--format is csv or json, not \"" + format + "\"");
+            }
+        } else if (arg == "--from") {
+            options.from = numberArgument(arg, value());
+        } else if (arg == "--to") {
+            options.to = numberArgument(arg, value());
+        } else if (arg == "--points") {
+            options.points = integerArgument(arg, value());
+        } else if (arg == "--log") {
+            options.linear = false;
+        } else if (arg == "--lin") {
+            options.linear = true;
+        } else if (arg == "--hz") {
+            options.hertz = true;
+        } else if (arg == "--element") {
+            options.element = value();
+        } else if (arg == "--type") {
+            const std::string& type = value();
+            if (type != "low" && type != "high") {
+                throw UsageError("--type is low or high, not \"" + type + "\"");
+            }
+            options.complementType = type;
+        } else if (arg == "--tf") {
+            options.transferFunction = value();
+        } else if (arg == "--node") {
+            options.outputNodes = value();
+        } else if (arg == "--normalize") {
+            options.normalizeHz = numberArgument(arg, value());
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            throw UsageError("unknown option " + arg);
+        } else if (options.command.empty()) {
+            if (!findCommand(arg)) {
+                throw UsageError("unknown command \"" + arg + "\"");
+            }
+            options.command = arg;
+        } else if (!haveInput) {
+            options.input = arg;
+            haveInput = true;
+        } else {
+            throw UsageError("one input only: \"" + options.input + "\" and \"" + arg + "\"");
+        }
+    }
+    if (options.help || options.version) {
+        return options;
+    }
+    if (options.command.empty()) {
+        throw UsageError("no command given");
+    }
+    if (haveInput && options.transferFunction) {
+        throw UsageError("give an input or --tf, not both");
+    }
+    return options;
+}
+
+std::string helpText() {
+    std::string text = R"TXT(koru-analyze: the analyses of KORU in batch, as CSV or JSON.
+
+usage: koru-analyze COMMAND [INPUT] [options]
+
+INPUT is a data folder holding DATAFILE.DAT (and MATRIX.DAT for the commands
+that need the circuit): the current folder when none is given. A path to a
+DATAFILE.DAT stands for its folder.
+
+Commands:
+)TXT";
+    for (const CommandInfo& command : commandTable()) {
+        std::string line = "  " + std::string(command.name);
+        line.resize(15, ' ');
+        text += line + std::string(command.summary) + "\n";
+    }
+    text += R"TXT(
+Options:
+  --output FILE, -o FILE  write the result to FILE (replaced as a whole, only
+                          when the command succeeds) instead of standard output
+  --format csv|json       csv (the default) or json
+  --from F, --to F        the frequency range
+  --points N              the number of frequencies
+  --log, --lin            logarithmic or linear spacing
+                          (each missing one: the file's own sweep settings,
+                          loopcheck's for response, tolscan's for the
+                          circuit commands)
+  --hz                    frequencies in hertz, on the command line and in the
+                          output (group delay then in seconds); without it,
+                          in the file's units: multiples of wo = 2 pi f0 when
+                          the file is normalized to f0 ("w/wo"), rad/s when not
+  --help, --version
+
+Output. Nothing but the result goes to standard output; messages go to
+standard error. Lines end with CR LF. Numbers are the shortest digits that
+read back to the same double (computation is in double precision).
+A value that does not exist (|H| = 0 for decibels, a pole on the frequency
+axis, a singular circuit matrix) is an empty CSV field or a JSON null, and
+the reason is in the note column (CSV) or the notes array (JSON); never inf
+or nan.
+
+CSV: one header row, one record per line. Each header cell is the field name
+of the JSON output, followed by its unit in parentheses where it has one:
+"w (w/wo)", "db (dB)".
+
+JSON: one object. Every command writes
+  command, input, title        texts
+  frequency_unit               unit of every w: "w/wo", "rad/s" or "Hz"
+  delay_unit                   unit of group delays: "1/wo" or "s"
+  notes: [{w, reason}]         why values are missing (w null: the whole result)
+and its own members:
+  response     points: [{w, magnitude, db, phase_deg, phase_360_deg, group_delay}]
+               phase_deg is unwrapped, phase_360_deg lies in 0 ... 360;
+               CSV columns w, magnitude, db, phase_deg, phase_360_deg,
+               group_delay, note
+
+Exit status: 0 success; 1 an input that cannot be read (the message names the
+file, the line and the item) or an output that cannot be written; 2 an unknown
+command or option, or an option value that cannot be used (with the usage
+line).
+)TXT";
+    return text;
+}
+
+}  // namespace koru::analyze

@@ -1,0 +1,53 @@
+// The command line of koru-analyze:
+//   koru-analyze COMMAND [INPUT] [options]
+// read into one plain struct. All option handling lives here, so that the
+// parser can be exchanged without touching the commands.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+
+namespace koru::analyze {
+
+enum class OutputFormat { csv, json };
+
+// A command line that cannot be run: the message, then the usage line;
+// exit status 2.
+struct UsageError : FatalError {
+    using FatalError::FatalError;
+};
+
+struct AnalyzeOptions {
+    std::string command;
+    std::string input;                 // data folder or netlist; empty = current folder
+    std::optional<std::string> transferFunction;  // --tf EXPR
+    std::string output;                // --output FILE; empty = standard output
+    OutputFormat format = OutputFormat::csv;
+    std::optional<double> from;        // --from F
+    std::optional<double> to;          // --to F
+    std::optional<int> points;         // --points N
+    std::optional<bool> linear;        // --lin (true) / --log (false)
+    bool hertz = false;                // --hz: frequencies in and out in hertz
+    std::optional<std::string> element;  // --element NAME
+    std::optional<std::string> complementType;  // --type low|high
+    // Netlist input (the options of koru-import).
+    std::optional<std::string> outputNodes;   // --node NODE[,NODE]
+    std::optional<double> normalizeHz;        // --normalize HZ
+    bool help = false;
+    bool version = false;
+};
+
+// Reads the arguments after the program name. Throws UsageError for an
+// unknown command or option, a missing or malformed option value, or a
+// second input.
+AnalyzeOptions parseAnalyzeOptions(const std::vector<std::string>& arguments);
+
+// The one-line usage shown with every usage error.
+extern const char* const kUsageLine;
+// The text of --help: commands, options, the CSV and JSON layouts.
+std::string helpText();
+
+}  // namespace koru::analyze

@@ -1,0 +1,27 @@
+// The commands of koru-analyze. A new command is one file with its run
+// function (declared here) and one row of the table in command_table.cpp.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "common/frequency_grid.h"
+
+namespace koru::analyze {
+
+struct CommandContext;
+
+struct CommandInfo {
+    std::string_view name;
+    std::string_view summary;    // one line for --help
+    SweepVariant sweep;          // whose sweep settings are the default frequencies
+    void (*run)(CommandContext& context);
+};
+
+const std::vector<CommandInfo>& commandTable();
+// nullptr when there is no such command.
+const CommandInfo* findCommand(std::string_view name);
+
+void runResponse(CommandContext& context);
+
+}  // namespace koru::analyze
