@@ -75,8 +75,9 @@ double complexOperations(int n) {
 void BM_SensitivityOnePoint(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Ladder ladder(n);
+    SensitivityWorkspace work(n);
     for (auto _ : state) {
-        auto value = sensitivityAt(ladder.matrix, ladder.table, ladder.stamp, 1, 0.7f);
+        auto value = sensitivityAt(ladder.matrix, ladder.table, ladder.stamp, 1, 0.7f, work);
         benchmark::DoNotOptimize(value);
     }
     state.counters["n^3"] = double(n) * n * n;
@@ -93,9 +94,10 @@ void BM_SensitivitySweep200(benchmark::State& state) {
     const double ratio = std::pow(1e4, 1.0 / 199);
     for (size_t i = 1; i < grid.size(); ++i) grid[i] = static_cast<float>(grid[i - 1] * ratio);
     std::vector<float> values(grid.size());
+    SensitivityWorkspace work(n);
     for (auto _ : state) {
         for (size_t i = 0; i < grid.size(); ++i)
-            values[i] = sensitivityAt(ladder.matrix, ladder.table, ladder.stamp, 1, grid[i])
+            values[i] = sensitivityAt(ladder.matrix, ladder.table, ladder.stamp, 1, grid[i], work)
                             .value_or(0.0f);
         benchmark::DoNotOptimize(values.data());
     }

@@ -6,7 +6,7 @@
 
 #include "common/data_items.h"
 #include "fuzz/fuzz_support.h"
-#include "sensitivity/circuit_matrix.h"
+#include "circuit/circuit_matrix.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace koru;

@@ -6,7 +6,7 @@
 #include "common/data_items.h"
 #include "common/network_function.h"
 #include "fuzz/fuzz_support.h"
-#include "sensitivity/circuit_matrix.h"
+#include "circuit/circuit_matrix.h"
 #include "tools/import/import_circuit.h"
 #include "tools/import/import_files.h"
 #include "tools/import/netlist.h"

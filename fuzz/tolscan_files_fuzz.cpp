@@ -11,9 +11,9 @@
 #include "common/network_function.h"
 #include "fuzz/fuzz_support.h"
 #include "sensitivity/adjoint_sensitivity.h"
-#include "sensitivity/circuit_matrix.h"
-#include "sensitivity/derivative_stamp.h"
-#include "sensitivity/node_index.h"
+#include "circuit/circuit_matrix.h"
+#include "circuit/derivative_stamp.h"
+#include "circuit/node_index.h"
 #include "sensitivity/qwo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,45 +1,25 @@
-// Response, element derivative and frequency derivative of the network
-// function from one complex inversion of Y(s) (adjoint network method).
-//
-// At a complex frequency s: Y = G + s*C, dY = D0 + s*D1, Z = inverse of Y,
-// V = Z * excitation (node solution), W = -Z^T * outputSelector (adjoint
-// solution, outputSelector = +1 at the first and -1 at the second output
-// node), then
-//   H = sum_i outputSelector(i) * V(i)          the response
-//   T = sum_i [sum_j W(j) * dY(j,i)] * V(i)     dH/dx
-//   D = sum_q [sum_l W(l) * C(l,q)] * V(q)      dH/ds
-// every sum in single precision in the order of its index.
+// tolscan's sensitivities from the adjoint solution (circuit/adjoint_solution.h):
+// the relative change of |H(jw)| and the derivative of a zero or pole by
+// the value of the selected element. Each call writes only the workspace
+// it is given; the forms without one use a workspace of their own.
 #pragma once
 
 #include <optional>
 
+#include "circuit/adjoint_solution.h"
 #include "common/network_function.h"
-#include "sensitivity/circuit_matrix.h"
-#include "sensitivity/derivative_stamp.h"
-#include "sensitivity/node_index.h"
 
 namespace koru {
-
-struct Evaluation {
-    Complex32 response;             // H(s)
-    Complex32 derivative;           // T(s) = dH/dx
-    Complex32 frequencyDerivative;  // D(s) = dH/ds, when asked for
-};
-
-// Evaluates at s. Returns nullopt when Y(s) has no usable pivot (singular to
-// single precision), when an output index lies outside the matrix, or when
-// the stamp was built for a matrix of another size; the workspace of
-// `matrix` is overwritten either way.
-std::optional<Evaluation> evaluateAt(CircuitMatrix& matrix, const NodeIndexTable& table,
-                                     const DerivativeStamp& stamp, Complex32 s,
-                                     bool withFrequencyDerivative);
 
 // Sensitivity of |H(jw)| to the stamp's element at angular frequency w:
 // Re(T / H) * x * factor, with 1/H formed as conj(H) / |H|^2 and factor =
 // block entry 3. nullopt when the evaluation fails, when H is exactly 0
 // (the relative change of |H| is undefined there) or when the result is not
 // a finite number.
-std::optional<float> sensitivityAt(CircuitMatrix& matrix, const NodeIndexTable& table,
+std::optional<float> sensitivityAt(const CircuitMatrix& matrix, const NodeIndexTable& table,
+                                   const DerivativeStamp& stamp, float factor, float w,
+                                   SensitivityWorkspace& work);
+std::optional<float> sensitivityAt(const CircuitMatrix& matrix, const NodeIndexTable& table,
                                    const DerivativeStamp& stamp, float factor, float w);
 
 // dp/dx for a zero or pole p of H: s = p in single precision, evaluate with
@@ -49,7 +29,10 @@ std::optional<float> sensitivityAt(CircuitMatrix& matrix, const NodeIndexTable& 
 // evaluated a few units in the last place beside p, on its larger part, as
 // -T/D tends to dp/dx there. nullopt when no such point can be evaluated or
 // the result is not finite.
-std::optional<Complex32> rootDerivative(CircuitMatrix& matrix, const NodeIndexTable& table,
+std::optional<Complex32> rootDerivative(const CircuitMatrix& matrix, const NodeIndexTable& table,
+                                        const DerivativeStamp& stamp, Root p,
+                                        SensitivityWorkspace& work);
+std::optional<Complex32> rootDerivative(const CircuitMatrix& matrix, const NodeIndexTable& table,
                                         const DerivativeStamp& stamp, Root p);
 
 }  // namespace koru

@@ -126,10 +126,7 @@ void turnPage(Display& d, TolscanState& state, int step) {
 
 }  // namespace
 
-bool isSelectableKind(const ElementRecord& element) {
-    const char kind = element.kind();
-    return kind == 'R' || kind == 'C' || kind == 'L' || kind == 'G';
-}
+bool isSelectableKind(const ElementRecord& element) { return isSensitivityKind(element); }
 
 std::string stampRefusal(StampStatus status, const ElementRecord& element, int elementNumber,
                          int matrixSize) {

@@ -29,7 +29,8 @@ namespace koru {
 // Elements on one page of the screen.
 inline constexpr int kElementsPerPage = 20;
 
-// R, C, L or G as the first character of the name.
+// R, C, L or G as the first character of the name (the kinds of the table
+// of element kinds whose sensitivity can be computed).
 bool isSelectableKind(const ElementRecord& element);
 
 // The legend-row message for a stamp that could not be built (empty for ok).

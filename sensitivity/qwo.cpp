@@ -55,17 +55,18 @@ QwoRow qwoValues(Root p, std::optional<Complex32> derivative, float elementValue
     return row;
 }
 
-std::vector<QwoRow> computeQwoRows(const std::vector<Root>& roots, CircuitMatrix& matrix,
+std::vector<QwoRow> computeQwoRows(const std::vector<Root>& roots, const CircuitMatrix& matrix,
                                    const NodeIndexTable& table, const DerivativeStamp& stamp,
                                    float factor) {
     std::vector<QwoRow> rows;
     rows.reserve(roots.size());
     PreviousRoot previous;
+    SensitivityWorkspace work(matrix.matrixSize);
     for (const Root& p : roots) {
         const QwoRowKind kind = classifyRoot(p, previous);
         if (kind == QwoRowKind::values) {
             rows.push_back(
-                qwoValues(p, rootDerivative(matrix, table, stamp, p), stamp.elementValue, factor));
+                qwoValues(p, rootDerivative(matrix, table, stamp, p, work), stamp.elementValue, factor));
         } else {
             QwoRow row;
             row.kind = kind;

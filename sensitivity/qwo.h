@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/network_function.h"
-#include "sensitivity/complex_matrix.h"
+#include "circuit/complex_matrix.h"
 
 namespace koru {
 
@@ -65,7 +65,7 @@ QwoRow qwoValues(Root p, std::optional<Complex32> derivative, float elementValue
 // Every row of one root list (zeros or poles), the previous root starting at
 // (0, 0) and following each row; rootDerivative is called only for rows of
 // kind values.
-std::vector<QwoRow> computeQwoRows(const std::vector<Root>& roots, CircuitMatrix& matrix,
+std::vector<QwoRow> computeQwoRows(const std::vector<Root>& roots, const CircuitMatrix& matrix,
                                    const NodeIndexTable& table, const DerivativeStamp& stamp,
                                    float factor);
 

@@ -9,9 +9,10 @@ bool SensitivityValues::allAvailable() const {
                        [](bool a) { return a; });
 }
 
-void computeSensitivityValues(CircuitMatrix& matrix, const NodeIndexTable& table,
+void computeSensitivityValues(const CircuitMatrix& matrix, const NodeIndexTable& table,
                               const DerivativeStamp& stamp, float factor,
-                              const std::vector<float>& frequencies, SensitivityValues& out,
+                              const std::vector<float>& frequencies, SensitivityWorkspace& work,
+                              SensitivityValues& out,
                               const std::function<void(int)>& progress) {
     out.pointCount = static_cast<int>(frequencies.size());
     const size_t length = frequencies.size() + 4;
@@ -20,7 +21,7 @@ void computeSensitivityValues(CircuitMatrix& matrix, const NodeIndexTable& table
     for (int i = 1; i <= out.pointCount; ++i) {
         if (progress) progress(i);
         const auto value =
-            sensitivityAt(matrix, table, stamp, factor, frequencies[static_cast<size_t>(i - 1)]);
+            sensitivityAt(matrix, table, stamp, factor, frequencies[static_cast<size_t>(i - 1)], work);
         out.value[static_cast<size_t>(i)] = value.value_or(0.0f);
         out.available[static_cast<size_t>(i)] = value.has_value();
     }

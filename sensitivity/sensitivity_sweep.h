@@ -20,13 +20,15 @@ struct SensitivityValues {
     bool allAvailable() const;
 };
 
-// Computes the sweep into `out` (resized once to 0 ... pointCount + 3, so
-// nothing is allocated per point). frequencies[i - 1] is grid point i, used
+// Computes the sweep into `out` (resized once to 0 ... pointCount + 3) with
+// the storage of `work` (sized on the first point), so nothing is allocated
+// per point. frequencies[i - 1] is grid point i, used
 // unchanged as w in s = jw. `progress(i)`, when given, is called before
 // point i is computed (the screen's point counter).
-void computeSensitivityValues(CircuitMatrix& matrix, const NodeIndexTable& table,
+void computeSensitivityValues(const CircuitMatrix& matrix, const NodeIndexTable& table,
                               const DerivativeStamp& stamp, float factor,
-                              const std::vector<float>& frequencies, SensitivityValues& out,
+                              const std::vector<float>& frequencies, SensitivityWorkspace& work,
+                              SensitivityValues& out,
                               const std::function<void(int)>& progress = {});
 
 }  // namespace koru

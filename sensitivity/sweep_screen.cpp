@@ -13,7 +13,7 @@ bool computeSweep(Pc& pc, TolscanState& state) {
     writeAt(d, 5, 65, "N(end)=" + formatSingle(static_cast<float>(grid.size())));
     state.sweepOutdated = 0;
     computeSensitivityValues(state.matrix, state.nodes, state.stamp, state.session.model.params[BlockEntry::SensitivityFactor],
-                             grid, state.sensitivity, [&](int i) {
+                             grid, state.work, state.sensitivity, [&](int i) {
                                  writeAt(d, 5, 43, formatSingle(static_cast<float>(i)));
                                  pc.present();
                              });

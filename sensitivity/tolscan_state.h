@@ -7,9 +7,9 @@
 
 #include "common/startup.h"
 #include "common/sweep_form.h"
-#include "sensitivity/circuit_matrix.h"
-#include "sensitivity/derivative_stamp.h"
-#include "sensitivity/node_index.h"
+#include "circuit/circuit_matrix.h"
+#include "circuit/derivative_stamp.h"
+#include "circuit/node_index.h"
 #include "sensitivity/sensitivity_sweep.h"
 
 namespace koru {
@@ -53,6 +53,8 @@ struct TolscanState {
     CircuitMatrix matrix;
     NodeIndexTable nodes;
     DerivativeStamp stamp;
+    // The storage of the sweep's evaluations.
+    SensitivityWorkspace work;
     // The sensitivity of |H(jw)| at the grid points.
     SensitivityValues sensitivity;
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "circuit_fixtures.h"
+#include "support/circuit_fixtures.h"
 
 namespace koru {
 namespace {
@@ -93,10 +93,11 @@ TEST(SensitivityAt, RcLowPassHasTheClosedForm) {
 TEST(SensitivityAt, OutputAgainstReferenceUsesOnlyThePlusEntry) {
     Fixture f(rlcToGround());
     f.select(2);
-    ASSERT_TRUE(sensitivityAt(f.matrix, f.table, f.stamp, 1, 1.0f));
+    SensitivityWorkspace work;
+    ASSERT_TRUE(sensitivityAt(f.matrix, f.table, f.stamp, 1, 1.0f, work));
     EXPECT_EQ(f.table.outputIndexMinus, 0);
     for (int i = 1; i <= f.matrix.matrixSize; ++i) {
-        EXPECT_EQ(f.matrix.work.outputSelector[static_cast<size_t>(i)], i == 3 ? 1.0f : 0.0f);
+        EXPECT_EQ(work.outputSelector[static_cast<size_t>(i)], i == 3 ? 1.0f : 0.0f);
     }
     const auto e = evaluateAt(f.matrix, f.table, f.stamp, {0, 1.0f}, false);
     ASSERT_TRUE(e);

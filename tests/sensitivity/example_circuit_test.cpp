@@ -5,7 +5,7 @@
 #include <cmath>
 #include <complex>
 
-#include "circuit_fixtures.h"
+#include "support/circuit_fixtures.h"
 #include "common/network_function.h"
 #include "common/settings.h"
 #include "platform/dos_files.h"

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "circuit_fixtures.h"
+#include "support/circuit_fixtures.h"
 #include "common/frequency_grid.h"
 #include "common/number_format.h"
 #include "platform/dos_files.h"

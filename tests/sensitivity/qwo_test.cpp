@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "circuit_fixtures.h"
+#include "support/circuit_fixtures.h"
 #include "sensitivity/adjoint_sensitivity.h"
 
 namespace koru {

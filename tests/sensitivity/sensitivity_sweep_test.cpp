@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "circuit_fixtures.h"
+#include "support/circuit_fixtures.h"
 #include "sensitivity/spline.h"
 
 // Counts the allocations of the whole test program, so that a test can tell
@@ -48,8 +48,9 @@ TEST(ComputeSensitivityValues, EveryPointWithSpareEntriesAndProgress) {
     Circuit c;
     const std::vector<float> grid{.1f, .5f, 1, 2, 8};
     SensitivityValues out;
+    SensitivityWorkspace work;
     std::vector<int> counter;
-    computeSensitivityValues(c.matrix, c.table, c.stamp, 1, grid, out,
+    computeSensitivityValues(c.matrix, c.table, c.stamp, 1, grid, work, out,
                              [&](int i) { counter.push_back(i); });
     EXPECT_EQ(counter, (std::vector<int>{1, 2, 3, 4, 5}));
     ASSERT_EQ(out.value.size(), 9u);
@@ -71,7 +72,8 @@ TEST(ComputeSensitivityValues, SingularPointIsMarkedAndTheOthersComputed) {
     c.matrix = test::buildMatrix(c.nf, c.table);
     buildDerivativeStamp(c.nf, c.table, 2, c.matrix.matrixSize, c.stamp);
     SensitivityValues out;
-    computeSensitivityValues(c.matrix, c.table, c.stamp, 1, {0, 1, 2}, out);
+    SensitivityWorkspace work;
+    computeSensitivityValues(c.matrix, c.table, c.stamp, 1, {0, 1, 2}, work, out);
     EXPECT_FALSE(out.available[1]);
     EXPECT_EQ(out.value[1], 0);
     EXPECT_TRUE(out.available[2]);
@@ -84,12 +86,14 @@ TEST(ComputeSensitivityValues, SweepAllocatesNothingPerPoint) {
     std::vector<float> grid(200);
     for (size_t i = 0; i < grid.size(); ++i) grid[i] = .01f * float(i + 1);
     SensitivityValues out;
-    computeSensitivityValues(c.matrix, c.table, c.stamp, 1, grid, out);
+    SensitivityWorkspace work;
+    computeSensitivityValues(c.matrix, c.table, c.stamp, 1, grid, work, out);
     const long before = allocations.load();
-    computeSensitivityValues(c.matrix, c.table, c.stamp, 1, grid, out);
-    // Re-using `out` of the right size: not one allocation in 200 points.
+    computeSensitivityValues(c.matrix, c.table, c.stamp, 1, grid, work, out);
+    // Re-using `out` and the workspace of the right size: not one
+    // allocation in 200 points.
     EXPECT_EQ(allocations.load() - before, 0);
-    for (float w : grid) (void)sensitivityAt(c.matrix, c.table, c.stamp, 1, w);
+    for (float w : grid) (void)sensitivityAt(c.matrix, c.table, c.stamp, 1, w, work);
     EXPECT_EQ(allocations.load() - before, 0);
     // The counter does see allocations.
     auto* probe = new std::vector<int>(3);

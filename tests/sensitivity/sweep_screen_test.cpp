@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "circuit_fixtures.h"
+#include "support/circuit_fixtures.h"
 #include "common/test_pc.h"
 #include "platform/dos_files.h"
 #include "sensitivity/element_selection.h"
@@ -38,7 +38,7 @@ TEST(ComputeSweep, CounterOnRowFiveAndOnlyWhenOutdated) {
     EXPECT_EQ(t.row(5).substr(39, 7), "N=  12 ");
     EXPECT_EQ(t.row(5).substr(64, 11), "N(end)= 12 ");
     SensitivityValues expected;
-    computeSensitivityValues(state.matrix, state.nodes, state.stamp, 1, state.sweep.frequencies, expected);
+    computeSensitivityValues(state.matrix, state.nodes, state.stamp, 1, state.sweep.frequencies, state.work, expected);
     EXPECT_EQ(state.sensitivity.value, expected.value);
     EXPECT_TRUE(state.sensitivity.allAvailable());
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <regex>
 
-#include "circuit_fixtures.h"
+#include "support/circuit_fixtures.h"
 #include "common/frequency_grid.h"
 #include "common/number_format.h"
 #include "platform/dos_files.h"
@@ -64,7 +64,8 @@ struct Example {
     }
     SensitivityValues sweep(const SweepSettings& s) {
         SensitivityValues v;
-        computeSensitivityValues(matrix, table, stamp, nf.params[BlockEntry::SensitivityFactor], buildFrequencyGrid(SweepVariant::Tolscan, s), v);
+        SensitivityWorkspace work;
+        computeSensitivityValues(matrix, table, stamp, nf.params[BlockEntry::SensitivityFactor], buildFrequencyGrid(SweepVariant::Tolscan, s), work, v);
         return v;
     }
 };

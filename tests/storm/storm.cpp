@@ -41,7 +41,7 @@
 #include "common/network_function.h"
 #include "common/settings.h"
 #include "platform/video_mode.h"
-#include "sensitivity/circuit_matrix.h"
+#include "circuit/circuit_matrix.h"
 
 extern char** environ;
 

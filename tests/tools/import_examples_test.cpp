@@ -10,9 +10,9 @@
 #include "import_support.h"
 #include "platform/dos_files.h"
 #include "sensitivity/adjoint_sensitivity.h"
-#include "sensitivity/derivative_stamp.h"
-#include "sensitivity/node_index.h"
-#include "tools/import/mna_stamp.h"
+#include "circuit/derivative_stamp.h"
+#include "circuit/node_index.h"
+#include "circuit/mna_stamp.h"
 #include "tools/import/transfer_polynomials.h"
 
 namespace koru {

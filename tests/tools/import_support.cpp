@@ -57,7 +57,7 @@ std::string ngspiceNetlist(const Netlist& net, const std::string& plus, const st
     out.precision(17);
     out << "* " << net.title << "\n";
     for (const NetlistElement& e : net.elements) {
-        switch (e.kind) {
+        switch (e.kind->netlistLetter) {
             case 'O':
                 out << "E" << e.name << " " << e.nodes[2] << " 0 " << e.nodes[0] << " " << e.nodes[1]
                     << " 1e9\n";

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/network_function.h"
-#include "sensitivity/circuit_matrix.h"
+#include "circuit/circuit_matrix.h"
 #include "tools/import/import_circuit.h"
 #include "tools/import/netlist.h"
 

@@ -9,9 +9,9 @@
 #include <numeric>
 #include <sstream>
 
-#include "sensitivity/derivative_stamp.h"
+#include "circuit/derivative_stamp.h"
 #include "tools/import/common_factors.h"
-#include "tools/import/mna_stamp.h"
+#include "circuit/mna_stamp.h"
 #include "tools/import/polynomial_roots.h"
 #include "tools/import/transfer_polynomials.h"
 
@@ -146,7 +146,7 @@ private:
     void checkSources() {
         const NetlistElement* input = nullptr;
         for (const NetlistElement& e : net_.elements) {
-            if (e.kind != 'V') continue;
+            if (e.kind->stamp != StampRule::voltageSource) continue;
             if (input) {
                 fail(e.line, "a second source " + e.name + ": the importer takes one input source (" +
                                  input->name + ", line " + std::to_string(input->line) + ")");
@@ -161,10 +161,10 @@ private:
 
     void checkElements() {
         for (const NetlistElement& e : net_.elements) {
-            if (e.kind == 'V' && e.nodes[0] == e.nodes[1]) {
+            if (e.kind->stamp == StampRule::voltageSource && e.nodes[0] == e.nodes[1]) {
                 fail(e.line, "both nodes of the source " + e.name + " are " + inQuotes(e.nodes[0]));
             }
-            if (e.kind == 'O') {
+            if (e.kind->stamp == StampRule::nullor) {
                 if (e.nodes[0] == e.nodes[1]) {
                     fail(e.line, "both inputs of the amplifier " + e.name + " are " + inQuotes(e.nodes[0]) +
                                      ": its output would not be determined");
@@ -174,7 +174,7 @@ private:
                                              " is the reference node: it would drive nothing");
                 }
             }
-            if (e.kind == 'R' && e.value == 0) {
+            if (e.kind->stamp == StampRule::resistor && e.value == 0) {
                 fail(e.valueLine, "the resistor " + e.name + " has the value 0: write a small value or join its nodes");
             }
         }
@@ -201,7 +201,7 @@ private:
     void checkFloating() {
         DisjointSets sets(static_cast<int>(names_.size()));
         for (const NetlistElement& e : net_.elements) {
-            if (e.kind == 'O') sets.join(numbers_.at(e.nodes[2]), 0);
+            if (e.kind->stamp == StampRule::nullor) sets.join(numbers_.at(e.nodes[2]), 0);
             else sets.join(numbers_.at(e.nodes[0]), numbers_.at(e.nodes[1]));
         }
         const int ground = sets.find(0);
@@ -253,7 +253,7 @@ private:
             ElementRecord r;
             r.name = e.name;
             double v = e.value;
-            if (e.kind == 'C' || e.kind == 'L') v *= w0;
+            if (e.kind->stamp == StampRule::capacitor || e.kind->stamp == StampRule::inductor) v *= w0;
             const float single = static_cast<float>(v);
             if (!std::isfinite(single) || (v != 0 && std::fabs(single) < FLT_MIN)) {
                 std::string what = "the value " + written(e.value) + " of " + e.name;
@@ -292,7 +292,7 @@ private:
                 if (extraUnknowns(r) == 0 || branchCurrentIndex(nf, table, static_cast<int>(e) + 1) != index)
                     continue;
                 const NetlistElement& source = net_.elements[e];
-                unknowns.push_back(std::string(r.kind() == 'O' ? "the output current of " : "the current of ") +
+                unknowns.push_back(std::string(findKind(r) && findKind(r)->stamp == StampRule::nullor ? "the output current of " : "the current of ") +
                                    r.name + " (line " + std::to_string(source.line) + ")");
                 note(source.line);
             }

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "common/network_function.h"
-#include "sensitivity/circuit_matrix.h"
-#include "sensitivity/node_index.h"
+#include "circuit/circuit_matrix.h"
+#include "circuit/node_index.h"
 #include "tools/import/netlist.h"
 
 namespace koru {

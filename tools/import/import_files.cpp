@@ -2,7 +2,7 @@
 
 #include "common/network_function.h"
 #include "platform/atomic_file.h"
-#include "sensitivity/circuit_matrix.h"
+#include "circuit/circuit_matrix.h"
 
 namespace koru {
 

@@ -209,17 +209,17 @@ private:
         NetlistElement el;
         el.line = st.line;
         el.name = upperCase(t[0].text);
-        el.kind = el.name[0];
-        switch (el.kind) {
-            case 'R':
-            case 'C':
-            case 'L':
+        el.kind = findNetlistKind(el.name[0]);
+        switch (el.kind ? el.kind->stamp : StampRule::none) {
+            case StampRule::resistor:
+            case StampRule::capacitor:
+            case StampRule::inductor:
                 twoTerminal(st, el);
                 break;
-            case 'V':
+            case StampRule::voltageSource:
                 source(st, el);
                 break;
-            case 'O':
+            case StampRule::nullor:
                 amplifier(st, el);
                 break;
             default:
@@ -247,6 +247,7 @@ private:
         el.nodeLines.push_back(tok.line);
     }
 
+    static std::string usage(const ElementKind* kind) { return usage(kind->netlistLetter); }
     static std::string usage(char kind) {
         switch (kind) {
             case 'R': return "; write R<name> <node> <node> <ohms>";
@@ -276,14 +277,14 @@ private:
         Token value = t[3];
         const std::string key = lowerCase(value.text.substr(0, value.text.find('=')));
         if (value.text.find('=') != std::string::npos &&
-            (key == std::string(1, static_cast<char>(std::tolower(el.kind))) || key == "value")) {
+            (key == std::string(1, static_cast<char>(std::tolower(el.kind->netlistLetter))) || key == "value")) {
             value.text = value.text.substr(value.text.find('=') + 1);
         }
         el.value = number(value, el, "value");
         el.valueLine = value.line;
         for (size_t i = 4; i < t.size(); ++i) {
             // An initial condition belongs to a transient analysis only.
-            if ((el.kind == 'C' || el.kind == 'L') && lowerCase(t[i].text).rfind("ic=", 0) == 0) {
+            if ((el.kind->stamp == StampRule::capacitor || el.kind->stamp == StampRule::inductor) && lowerCase(t[i].text).rfind("ic=", 0) == 0) {
                 number({t[i].text.substr(3), t[i].line}, el, "initial condition");
                 continue;
             }

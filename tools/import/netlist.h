@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "circuit/element_kind.h"
 #include "platform/pc.h"
 
 namespace koru {
@@ -42,7 +43,7 @@ inline const std::string kReferenceNode = "0";
 
 struct NetlistElement {
     std::string name;                // upper case; name[0] is the kind
-    char kind = ' ';                 // R, C, L, V or O
+    const ElementKind* kind = nullptr;  // R, C, L, V or O of the table
     std::vector<std::string> nodes;  // canonical names: lower case, gnd -> "0"
     std::vector<int> nodeLines;      // the line of each node name
     double value = 0;                // R, C, L as written; V 1; O 0

@@ -32,7 +32,7 @@
 #include <complex>
 #include <vector>
 
-#include "sensitivity/circuit_matrix.h"
+#include "circuit/circuit_matrix.h"
 
 namespace koru {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/network_function.h"
-#include "sensitivity/circuit_matrix.h"
-#include "sensitivity/derivative_stamp.h"
-#include "sensitivity/node_index.h"
+#include "circuit/circuit_matrix.h"
+#include "circuit/derivative_stamp.h"
+#include "circuit/node_index.h"
 
 namespace koru::test {
 

@@ -1,4 +1,4 @@
-#include "sensitivity/complex_matrix.h"
+#include "circuit/complex_matrix.h"
 
 #include <gtest/gtest.h>
 

@@ -10,18 +10,20 @@
 // entries are assigned in the order (a,a), (b,b), (a,b), (b,a), so for a = b
 // the last one wins; an index 0 falls into the unused row and column 0.
 //
-// The branch current of an inductor: the formulation numbers the extra
-// unknowns after the node rows, in the order of the element table. Each
-// element of kind V, N, P, L, S or T carries one, an amplifier (kind O) one
-// when its code in upper case is "IDEAL" and two otherwise. The inductor's
-// row is the node count + 1 + the extra unknowns of the elements before it.
+// The kind of an element and its rule come from the table of element kinds
+// (element_kind.h). The branch current of an inductor: the formulation
+// numbers the extra unknowns after the node rows, in the order of the
+// element table, each element carrying the extra unknowns of its kind. The
+// inductor's row is the node count + 1 + the extra unknowns of the elements
+// before it.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "circuit/element_kind.h"
 #include "common/network_function.h"
-#include "sensitivity/node_index.h"
+#include "circuit/node_index.h"
 
 namespace koru {
 
@@ -51,8 +53,6 @@ enum class StampStatus {
     noSuchElement,       // the element number is not in the table
 };
 
-// Extra unknowns (branch currents) that an element adds to the formulation.
-int extraUnknowns(const ElementRecord& element);
 // Matrix row of the branch current of element `element` (1-based): node
 // count + 1 + the extra unknowns of the elements before it.
 int branchCurrentIndex(const NetworkFunction& nf, const NodeIndexTable& table, int element);

@@ -1,16 +1,12 @@
-#include "sensitivity/derivative_stamp.h"
+#include "circuit/derivative_stamp.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "circuit/element_kind.h"
 
 namespace koru {
 
 namespace {
-
-std::string upperCase(std::string text) {
-    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return text;
-}
 
 // The four entries of a two-terminal element, assigned in a fixed order.
 void stampPair(DerivativeStamp& stamp, bool capacitive, int a, int b, float diagonal,
@@ -25,22 +21,6 @@ void stampPair(DerivativeStamp& stamp, bool capacitive, int a, int b, float diag
 }
 
 }  // namespace
-
-int extraUnknowns(const ElementRecord& element) {
-    switch (element.kind()) {
-        case 'V':
-        case 'N':
-        case 'P':
-        case 'L':
-        case 'S':
-        case 'T':
-            return 1;
-        case 'O':
-            return upperCase(element.code) == "IDEAL" ? 1 : 2;
-        default:
-            return 0;
-    }
-}
 
 int branchCurrentIndex(const NetworkFunction& nf, const NodeIndexTable& table, int element) {
     int index = table.nodeCount() + 1;
@@ -67,30 +47,32 @@ StampStatus buildDerivativeStamp(const NetworkFunction& nf, const NodeIndexTable
     stamp.elementValue = x;
     const int a = table.index(element, 1);
     const int b = table.index(element, 2);
-    const char kind = record.kind();
-    const bool twoTerminal = kind == 'G' || kind == 'C' || kind == 'R';
+    const ElementKind* kind = findKind(record);
+    const DerivativeRule rule = kind ? kind->derivative : DerivativeRule::none;
+    const bool twoTerminal = rule == DerivativeRule::conductance ||
+                             rule == DerivativeRule::capacitor || rule == DerivativeRule::resistor;
     if (twoTerminal && (a < 0 || b < 0 || a > n || b > n)) return StampStatus::outsideMatrix;
 
-    switch (kind) {
-        case 'G':
+    switch (rule) {
+        case DerivativeRule::conductance:
             stampPair(stamp, false, a, b, 1.0f, -1.0f);
             break;
-        case 'C':
+        case DerivativeRule::capacitor:
             stampPair(stamp, true, a, b, 1.0f, -1.0f);
             break;
-        case 'R': {
+        case DerivativeRule::resistor: {
             if (x == 0.0f) return StampStatus::zeroResistor;
             const float inverseSquare = 1.0f / (x * x);
             stampPair(stamp, false, a, b, -inverseSquare, inverseSquare);
             break;
         }
-        case 'L': {
+        case DerivativeRule::inductor: {
             const int m = branchCurrentIndex(nf, table, element);
             if (m > n) return StampStatus::outsideMatrix;
             stamp.at1(m, m) = -1.0f;
             break;
         }
-        default:
+        case DerivativeRule::none:
             break;
     }
     return StampStatus::ok;

@@ -1,6 +1,7 @@
 // The circuit's admittance matrix Y(s) = G + s*C as read from MATRIX.DAT
-// (or a saved .SNS copy), with the working storage of the sensitivity
-// evaluation.
+// (or a saved .SNS copy). The working storage of an evaluation lives apart
+// (SensitivityWorkspace, adjoint_solution.h), so that one matrix serves
+// evaluations at several frequencies at the same time.
 //
 // File layout (one record per line, the item rules of the data files):
 //   n
@@ -16,35 +17,18 @@
 #include <string>
 #include <vector>
 
-#include "sensitivity/complex_matrix.h"
 
 namespace koru {
 
 class DosFiles;
-
-// Storage that every evaluation overwrites. It is sized when the matrix is
-// read, so that a sweep allocates nothing per point.
-struct SensitivityWorkspace {
-    ComplexMatrix y;        // Y(s), replaced by its inverse Z
-    ComplexMatrix inverse;  // the identity-start matrix of the inversion
-    ComplexMatrix dy;       // dY(s) = D0 + s*D1
-    // Index 0 ... n; index 0 is never read.
-    std::vector<float> vRe, vIm;  // node solution V
-    std::vector<float> wRe, wIm;  // adjoint solution W
-    std::vector<float> outputSelector;
-    std::vector<float> sumRe, sumIm;  // per-column inner sums of T and D
-
-    void resize(int n);
-};
 
 struct CircuitMatrix {
     int16_t matrixSize = 0;              // n
     std::vector<float> excitation;       // index 0 ... n
     std::vector<float> conductancePart;  // G, (n+1) x (n+1), row-major
     std::vector<float> capacitancePart;  // C, (n+1) x (n+1), row-major
-    SensitivityWorkspace work;
 
-    // Resizes every array (and the workspace) to 0 ... n, all entries 0.
+    // Resizes every array to 0 ... n, all entries 0.
     void resize(int16_t n);
 
     float& g(int row, int column) { return conductancePart[index(row, column)]; }

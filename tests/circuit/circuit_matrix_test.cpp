@@ -1,4 +1,4 @@
-#include "sensitivity/circuit_matrix.h"
+#include "circuit/circuit_matrix.h"
 
 #include <gtest/gtest.h>
 
@@ -51,12 +51,6 @@ TEST(CircuitMatrixFile, ReadsBackWhatWasWritten) {
     EXPECT_EQ(back.excitation, m.excitation);
     EXPECT_EQ(back.conductancePart, m.conductancePart);
     EXPECT_EQ(back.capacitancePart, m.capacitancePart);
-    // The working storage is sized by the read, not by the first evaluation.
-    EXPECT_EQ(back.work.y.size(), 2);
-    EXPECT_EQ(back.work.inverse.size(), 2);
-    EXPECT_EQ(back.work.dy.size(), 2);
-    EXPECT_EQ(back.work.vRe.size(), 3u);
-    EXPECT_EQ(back.work.outputSelector.size(), 3u);
 }
 
 TEST(CircuitMatrixFile, AcceptsTheWiderReadingRules) {

@@ -1,4 +1,4 @@
-#include "sensitivity/node_index.h"
+#include "circuit/node_index.h"
 
 #include <unordered_map>
 

@@ -1,8 +1,8 @@
-#include "sensitivity/derivative_stamp.h"
+#include "circuit/derivative_stamp.h"
 
 #include <gtest/gtest.h>
 
-#include "circuit_fixtures.h"
+#include "support/circuit_fixtures.h"
 
 namespace koru {
 namespace {

@@ -1,4 +1,4 @@
-#include "sensitivity/circuit_matrix.h"
+#include "circuit/circuit_matrix.h"
 
 #include <string>
 #include <utility>
@@ -8,22 +8,12 @@
 
 namespace koru {
 
-void SensitivityWorkspace::resize(int n) {
-    y.resize(n);
-    inverse.resize(n);
-    dy.resize(n);
-    const auto length = static_cast<size_t>(n) + 1;
-    for (auto* v : {&vRe, &vIm, &wRe, &wIm, &outputSelector, &sumRe, &sumIm})
-        v->assign(length, 0.0f);
-}
-
 void CircuitMatrix::resize(int16_t n) {
     matrixSize = n < 0 ? int16_t{0} : n;
     const auto length = static_cast<size_t>(matrixSize) + 1;
     excitation.assign(length, 0.0f);
     conductancePart.assign(length * length, 0.0f);
     capacitancePart.assign(length * length, 0.0f);
-    work.resize(matrixSize);
 }
 
 void readCircuitMatrix(const std::string& bytes, const std::string& fileName,

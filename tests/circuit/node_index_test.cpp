@@ -1,9 +1,9 @@
-#include "sensitivity/node_index.h"
+#include "circuit/node_index.h"
 
 #include <gtest/gtest.h>
 
-#include "circuit_fixtures.h"
-#include "sensitivity/derivative_stamp.h"
+#include "support/circuit_fixtures.h"
+#include "circuit/derivative_stamp.h"
 
 namespace koru {
 namespace {

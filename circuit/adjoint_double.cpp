@@ -1,0 +1,108 @@
+#include "circuit/adjoint_double.h"
+
+#include <Eigen/Dense>
+#include <cmath>
+
+#include "circuit/derivative_stamp.h"
+#include "circuit/element_kind.h"
+
+namespace koru {
+namespace {
+
+using Complex = std::complex<double>;
+
+bool finite(Complex z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
+
+}  // namespace
+
+std::optional<AdjointSolutionDouble> solveAdjointDouble(const MnaSystem& system, int plus,
+                                                        int minus, Complex s) {
+    const int n = system.size;
+    if (plus < 0 || plus > n || minus < 0 || minus > n || n == 0) return std::nullopt;
+    Eigen::MatrixXcd y(n, n);
+    Eigen::VectorXcd b(n), c = Eigen::VectorXcd::Zero(n);
+    for (int i = 1; i <= n; ++i) {
+        b(i - 1) = system.excitation[static_cast<size_t>(i)];
+        for (int j = 1; j <= n; ++j) y(i - 1, j - 1) = system.gAt(i, j) + s * system.cAt(i, j);
+    }
+    if (plus > 0) c(plus - 1) += 1.0;
+    if (minus > 0) c(minus - 1) -= 1.0;
+    const Eigen::PartialPivLU<Eigen::MatrixXcd> lu(y);
+    for (int i = 0; i < n; ++i)
+        if (lu.matrixLU()(i, i) == Complex(0.0)) return std::nullopt;
+    const Eigen::VectorXcd v = lu.solve(b);
+    // Y^T w = -c from the same factors: P Y = L U, so Y^T = U^T L^T P.
+    const auto& factors = lu.matrixLU();
+    const Eigen::VectorXcd z = factors.triangularView<Eigen::Upper>().transpose().solve(-c);
+    const Eigen::VectorXcd u = factors.triangularView<Eigen::UnitLower>().transpose().solve(z);
+    const Eigen::VectorXcd w = lu.permutationP().transpose() * u;
+
+    AdjointSolutionDouble out;
+    out.s = s;
+    out.v.assign(static_cast<size_t>(n) + 1, Complex(0.0));
+    out.w.assign(static_cast<size_t>(n) + 1, Complex(0.0));
+    for (int i = 1; i <= n; ++i) {
+        out.v[static_cast<size_t>(i)] = v(i - 1);
+        out.w[static_cast<size_t>(i)] = w(i - 1);
+        if (!finite(v(i - 1)) || !finite(w(i - 1))) return std::nullopt;
+    }
+    // v[0] = 0 stands for the reference node.
+    out.response = out.v[static_cast<size_t>(plus)] - out.v[static_cast<size_t>(minus)];
+    return out;
+}
+
+std::optional<Complex> valueDerivativeDouble(const AdjointSolutionDouble& solution,
+                                             const NetworkFunction& nf,
+                                             const NodeIndexTable& table, int element,
+                                             double value) {
+    if (element < 1 || element > static_cast<int>(nf.elements.size()) ||
+        element > static_cast<int>(table.nodeIndex.size()))
+        return std::nullopt;
+    const ElementKind* kind = findKind(nf.elements[static_cast<size_t>(element - 1)]);
+    if (!kind) return std::nullopt;
+    const int n = static_cast<int>(solution.v.size()) - 1;
+    const int a = table.index(element, 1);
+    const int b = table.index(element, 2);
+    auto in = [&](int i) { return i >= 0 && i <= n; };
+    // W^T P V for the pattern P = +1 at (a,a), (b,b), -1 at (a,b), (b,a).
+    auto pattern = [&]() -> std::optional<Complex> {
+        if (!in(a) || !in(b)) return std::nullopt;
+        const auto& v = solution.v;
+        const auto& w = solution.w;
+        return (w[static_cast<size_t>(a)] - w[static_cast<size_t>(b)]) *
+               (v[static_cast<size_t>(a)] - v[static_cast<size_t>(b)]);
+    };
+    switch (kind->derivative) {
+        case DerivativeRule::conductance: return pattern();
+        case DerivativeRule::capacitor: {
+            const auto p = pattern();
+            if (!p) return std::nullopt;
+            return solution.s * *p;
+        }
+        case DerivativeRule::resistor: {
+            const auto p = pattern();
+            if (!p || value == 0) return std::nullopt;
+            return -*p / (value * value);
+        }
+        case DerivativeRule::inductor: {
+            const int k = branchCurrentIndex(nf, table, element);
+            if (!in(k)) return std::nullopt;
+            return -solution.s * solution.w[static_cast<size_t>(k)] * solution.v[static_cast<size_t>(k)];
+        }
+        case DerivativeRule::none: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+Complex frequencyDerivativeDouble(const AdjointSolutionDouble& solution, const MnaSystem& system) {
+    const int n = system.size;
+    Complex total = 0;
+    for (int l = 1; l <= n; ++l) {
+        Complex row = 0;
+        for (int q = 1; q <= n; ++q) row += system.cAt(l, q) * solution.v[static_cast<size_t>(q)];
+        total += solution.w[static_cast<size_t>(l)] * row;
+    }
+    return total;
+}
+
+}  // namespace koru
