@@ -31,4 +31,6 @@ function(koru_program exe lib)
   target_link_libraries(${exe} PRIVATE ${lib})
   # Programs go to the top of the build folder: build/loopcheck, build/koru.
   set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  install(TARGETS ${exe} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set_property(GLOBAL APPEND PROPERTY KORU_PROGRAMS ${exe})
 endfunction()

@@ -1,5 +1,6 @@
 #include "common/startup.h"
 
+#include "common/first_run.h"
 #include "common/number_format.h"
 #include "common/screen_kit.h"
 #include "platform/atomic_file.h"
@@ -20,9 +21,10 @@ Session startAnalysisProgram(Pc& pc, AnalysisProgram program) {
         d.showCursor(false);
     }
 
+    const std::string firstRun = openFirstRunDataFolder();
     SettingsRead read = readDisplaySettings(pc.files());
     s.display = read.settings;
-    s.settingsNote = read.note;
+    s.settingsNote = firstRun.empty() ? read.note : firstRun + (read.note.empty() ? "" : " " + read.note);
     s.dataFilePath = dataFilePath(s.display.dataPath);
     // Temporary files that a killed run left beside the data file.
     removeStaleTemporaries(pc.files().resolve(s.dataFilePath).parent_path());

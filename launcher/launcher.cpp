@@ -1,5 +1,6 @@
 #include "launcher/launcher.h"
 
+#include "common/first_run.h"
 #include "common/screen_kit.h"
 #include "launcher/data_drive_menu.h"
 #include "launcher/frame_animation.h"
@@ -17,6 +18,10 @@ void runLauncher(Pc& pc, LauncherState& state) {
     d.clear();
     d.resetTextWindow();
 
+    // An installed koru started where no data files are (the desktop menu
+    // starts it in the home folder) works in the user's data folder; its
+    // data drive menu shows the choice, so no note is needed.
+    openFirstRunDataFolder();
     readTitlePicture(pc, state);
     checkSoundKey(pc, state);
     playTitleAnimation(pc, state);

@@ -189,6 +189,14 @@ void loadDriveMap(DosFiles& files) {
         throw FatalError("drive map: " + error);
 }
 
+// The files named on the command line are the ones of the folder the program
+// was started in, even when the program then works in another data folder.
+void anchorToStartFolder(RunOptions& o) {
+    for (std::string* path : {&o.screenText, &o.screenPng, &o.printer.file, &o.printerPictures.pdf,
+                              &o.printerPictures.pngPrefix, &o.soundLog})
+        if (!path->empty()) *path = std::filesystem::absolute(*path).string();
+}
+
 }  // namespace
 
 int runProgram(int argc, char** argv, const ProgramInfo& info, const std::function<void(Pc&)>& body) {
@@ -197,6 +205,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, const std::functi
     std::optional<std::vector<ScriptItem>> script;
     try {
         opts = parseOptions(argc, argv);
+        anchorToStartFolder(opts);
         if (opts.help) {
             printHelp(info);
             return 0;

@@ -31,6 +31,9 @@ if [ ! -e "$data" ]; then
   echo "made the data folder $data from examples/"
 fi
 data=$(cd "$data" && pwd)
+icons=${XDG_DATA_HOME:-$HOME/.local/share}/icons/hicolor/scalable/apps
+mkdir -p "$icons"
+cp "$top/packaging/icons/koru.svg" "$icons/koru.svg"
 apps=${XDG_DATA_HOME:-$HOME/.local/share}/applications
 mkdir -p "$apps"
 for entry in "$here"/*.desktop; do

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Checks KORU as a user gets it, outside the source and build trees:
+#   1. `cmake --install` into a temporary DESTDIR; every installed program run
+#      headless from an empty folder with a clean environment (a first run
+#      makes the data folder from the installed examples);
+#   2. the man pages render without warnings; the bash completion loads and
+#      completes options and koru-analyze's commands;
+#   3. the Debian package (scripts/package.sh, lintian without errors) holds
+#      what the install holds;
+#   4. as root, when no koru package is installed: dpkg -i, a run from PATH,
+#      dpkg --purge, and nothing of the package left behind.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$PWD
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "install_check: $*" >&2; exit 1; }
+
+# 1. The install.
+DESTDIR="$tmp/dest" cmake --install build --prefix /usr >/dev/null
+bin="$tmp/dest/usr/bin"
+programs=(koru tolscan loopcheck dualfn koru-import koru-print)
+[ -x build/koru-analyze ] && programs+=(koru-analyze)
+for p in "${programs[@]}"; do
+  [ -x "$bin/$p" ] || fail "$p is not installed"
+  [ -f "$tmp/dest/usr/share/man/man1/$p.1.gz" ] || fail "no man page for $p"
+  [ -f "$tmp/dest/usr/share/bash-completion/completions/$p" ] || fail "no completion for $p"
+done
+mkdir -p "$tmp/home" "$tmp/empty"
+clean() {  # a program of the install, in the empty folder, with a clean environment
+  (cd "$tmp/empty" && env -i HOME="$tmp/home" PATH="$bin:/usr/bin:/bin" LANG=C.UTF-8 "$@")
+}
+for p in "${programs[@]}"; do
+  clean "$p" --version | grep -q "5\." || fail "$p --version"
+  clean "$p" --help >/dev/null || fail "$p --help"
+done
+for p in loopcheck tolscan dualfn; do
+  clean "$p" --keys 'snap' --screen-text "$tmp/$p.txt" || fail "$p did not run in an empty folder"
+  grep -q "Opened the data folder ~/koru" "$tmp/$p.txt" || fail "$p did not open the first-run data folder"
+  rm -rf "$tmp/home/koru"
+done
+[ -z "$(ls -A "$tmp/empty")" ] || fail "a program wrote into the empty folder"
+clean koru --keys '~Enter ~Enter snap Esc' --screen-text "$tmp/koru.txt" || fail "koru did not run"
+grep -q "Video Card Selection" "$tmp/koru.txt" || fail "koru did not reach its menu"
+# The installed examples import and print.
+mkdir -p "$tmp/mine"
+cp "$tmp/dest/usr/share/koru/examples/rc_ladder/rc_ladder.cir" "$tmp/mine/"
+(cd "$tmp/mine" && env -i HOME="$tmp/home" PATH="$bin:/usr/bin:/bin" koru-import --output 3 rc_ladder.cir >/dev/null 2>&1) ||
+  (cd "$tmp/mine" && env -i HOME="$tmp/home" PATH="$bin:/usr/bin:/bin" koru-import --output out rc_ladder.cir >/dev/null) ||
+  fail "koru-import of the installed rc_ladder example"
+[ -f "$tmp/mine/DATAFILE.DAT" ] || fail "koru-import wrote no DATAFILE.DAT"
+
+# 2. Man pages and completion.
+for p in "${programs[@]}"; do
+  warnings=$(MANWIDTH=80 man --warnings -l "$tmp/dest/usr/share/man/man1/$p.1.gz" 2>&1 >/dev/null || true)
+  [ -z "$warnings" ] || fail "man page of $p: $warnings"
+done
+completion="$tmp/dest/usr/share/bash-completion/completions/loopcheck"
+words=$(bash --norc -c "source '$completion'; PATH='$bin':\$PATH
+  COMP_WORDS=(loopcheck --scr); COMP_CWORD=1; _koru_complete; echo \${COMPREPLY[*]}")
+[ "$words" = "--screen-png --screen-text" ] || fail "completion of loopcheck --scr gave '$words'"
+words=$(bash --norc -c "source '$completion'; COMP_WORDS=(koru-analyze sens); COMP_CWORD=1; _koru_complete; echo \${COMPREPLY[*]}")
+[ "$words" = "sensitivity" ] || fail "completion of koru-analyze sens gave '$words'"
+
+# 3. The package holds what the install holds.
+deb=$(./scripts/package.sh | tail -1)
+dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|; s|/$||' | grep -v '^$' | sort > "$tmp/deb.txt"
+(cd "$tmp/dest" && find . -mindepth 1 | sed 's|^\./|/|' | sort) > "$tmp/install.txt"
+diff <(grep -v '^/usr$\|^/usr/share$\|^/usr/share/doc$' "$tmp/install.txt") \
+     <(grep -v '^/$\|^/usr$\|^/usr/share$\|^/usr/share/doc$' "$tmp/deb.txt") >/dev/null ||
+  fail "the package and the install differ: $(diff "$tmp/install.txt" "$tmp/deb.txt" | head -5)"
+
+# 4. Install, run and remove the package on this machine.
+if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W -f='${Status}' koru 2>/dev/null | grep -q "ok installed"; then
+  dpkg -i "$deb" >/dev/null
+  files=$(dpkg -L koru)
+  out=$(cd "$tmp/empty" && env -i HOME="$tmp/home" PATH=/usr/bin:/bin loopcheck --version) || fail "installed loopcheck --version"
+  echo "$out" | grep -q 5\. || fail "installed loopcheck --version said '$out'"
+  (cd "$tmp/empty" && env -i HOME="$tmp/home" PATH=/usr/bin:/bin loopcheck --keys 'Down Enter snap' --screen-text "$tmp/pkg.txt") ||
+    fail "installed loopcheck did not run"
+  dpkg --purge koru >/dev/null
+  left=""
+  for f in $files; do
+    case $f in /usr | /usr/bin | /usr/share | /usr/share/* ) [ -d "$f" ] && continue ;; esac
+    [ -e "$f" ] && left="$left $f"
+  done
+  [ -z "$left" ] || fail "left behind after dpkg --purge:$left"
+  echo "install_check: package installed, run and removed"
+else
+  echo "install_check: dpkg -i skipped (not root, or a koru package is installed)"
+fi
+echo "install_check: passed"
