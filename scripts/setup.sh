@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 packages=(build-essential cmake ninja-build pkg-config libpng-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev console-setup-linux tmux
-          libcairo2-dev
+          libcairo2-dev fonts-dejavu-core
           libsdl2-dev xvfb xdotool
           libeigen3-dev ngspice
           clang libclang-rt-14-dev

@@ -1,0 +1,205 @@
+// The drawing: data land on the pixels the axes map them to, equal-aspect
+// panels have one length per unit, lines are clipped, and the figure
+// builders put the marks where the mathematics says.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "plot/fixture_figures.h"
+#include "plot/render.h"
+
+namespace koru::plot {
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb pixel(const RgbImage& img, double x, double y) {
+    const int xi = int(std::lround(x)), yi = int(std::lround(y));
+    const uint8_t* p = &img.rgb[(size_t(yi) * size_t(img.width) + size_t(xi)) * 3];
+    return {p[0], p[1], p[2]};
+}
+
+// The pixel of the three around (x, y) along the given direction that is
+// most of the colour `c` (antialiased lines spread over neighbours).
+Rgb bestOf3(const RgbImage& img, double x, double y, bool vertical, Color c) {
+    Rgb best{0, 0, 0};
+    int bestDist = 1 << 30;
+    for (int d = -1; d <= 1; ++d) {
+        const Rgb p = pixel(img, x + (vertical ? 0 : d), y + (vertical ? d : 0));
+        const int dist = std::abs(p.r - int(c.r * 255)) + std::abs(p.g - int(c.g * 255)) + std::abs(p.b - int(c.b * 255));
+        if (dist < bestDist) best = p, bestDist = dist;
+    }
+    return best;
+}
+
+bool near(Rgb a, Color c, int tolerance = 60) {
+    return std::abs(a.r - int(c.r * 255)) <= tolerance && std::abs(a.g - int(c.g * 255)) <= tolerance &&
+           std::abs(a.b - int(c.b * 255)) <= tolerance;
+}
+
+TEST(PlotRender, ALineIsDrawnWhereTheAxesMapIt) {
+    // Lines at y = 0.25 (linear) and a vertical guide at x = 10 on a log axis
+    // from 1 to 100: the guide stands exactly in the middle of the frame.
+    Figure f;
+    Panel p;
+    p.x = axis("x", Scale::log);
+    p.x.min = 1;
+    p.x.max = 100;
+    p.y = axis("y");
+    p.y.min = 0;
+    p.y.max = 1;
+    const Color red{1, 0, 0}, green{0, 0.8, 0};
+    p.series.push_back(line("", {1, 100}, {0.25, 0.25}, red, 6));
+    p.guides.push_back(guide(true, 10, green, Dash::solid));
+    f.panels = {p};
+    std::vector<PanelGeometry> g;
+    const RgbImage img = renderFigure(f, 600, 400, &g);
+    ASSERT_EQ(g.size(), 1u);
+    const Rect fr = g[0].frame;
+    EXPECT_NEAR(g[0].toX(10), (fr.x0 + fr.x1) / 2, 1e-9);
+    EXPECT_NEAR(g[0].toY(0.25), fr.y1 - 0.25 * (fr.y1 - fr.y0), 1e-9);
+    EXPECT_TRUE(near(bestOf3(img, fr.x0 + 0.2 * (fr.x1 - fr.x0), g[0].toY(0.25), true, red), red));
+    EXPECT_TRUE(near(bestOf3(img, g[0].toX(10), fr.y0 + 0.6 * (fr.y1 - fr.y0), false, green), green, 110));
+    // Away from both: the white background.
+    EXPECT_TRUE(near(pixel(img, fr.x0 + 0.2 * (fr.x1 - fr.x0), g[0].toY(0.7)), {1, 1, 1}, 30));
+    // A log axis maps values <= 0 to nothing.
+    EXPECT_TRUE(std::isnan(g[0].toX(0)));
+}
+
+TEST(PlotRender, EqualAspectPanelsHaveOneLengthPerUnit) {
+    for (const Figure& f : {test::nyquistFixture(false), test::nyquistFixture(true), test::poleZeroFixture()}) {
+        std::vector<PanelGeometry> g;
+        renderFigure(f, 900, 600, &g);
+        ASSERT_EQ(g.size(), 1u);
+        const double perX = (g[0].toX(1) - g[0].toX(0));
+        const double perY = (g[0].toY(0) - g[0].toY(1));
+        EXPECT_NEAR(perX, perY, 1e-9 * perX) << f.title;
+    }
+}
+
+TEST(PlotRender, SharedAxisPanelsStackWithTheSameFrequencyMapping) {
+    std::vector<PanelGeometry> g;
+    renderFigure(test::bodeFixture(true), 900, 600, &g);
+    ASSERT_EQ(g.size(), 2u);
+    EXPECT_LT(g[0].frame.y1, g[1].frame.y0);
+    for (double w : {0.01, 1.0, 37.0, 1000.0}) EXPECT_NEAR(g[0].toX(w), g[1].toX(w), 1e-9);
+    // The frequency axis shows exactly the sweep.
+    EXPECT_NEAR(g[1].x.min, 0.01, 1e-12);
+    EXPECT_NEAR(g[1].x.max, 1000, 1e-9);
+}
+
+TEST(PlotRender, SegmentClipping) {
+    const Rect r{0, 0, 10, 10};
+    struct Case {
+        double ax, ay, bx, by;
+        bool visible;
+        double cax, cay, cbx, cby;
+    } cases[] = {
+        {2, 2, 8, 8, true, 2, 2, 8, 8},         // inside
+        {-10, 5, 20, 5, true, 0, 5, 10, 5},     // through, horizontal
+        {5, -1e12, 5, 1e12, true, 5, 0, 5, 10},   // far ends
+        {5, 5, 1e300, 1e300, true, 5, 5, 10, 10},  // one end at the edge of double
+        {-5, -5, -1, 20, false, 0, 0, 0, 0},    // left of it
+        {-5, 5, 5, 15, true, -0.0, 10, 0, 10},  // touches a corner
+        {12, 0, 20, 10, false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        double ax = c.ax, ay = c.ay, bx = c.bx, by = c.by;
+        ASSERT_EQ(clipSegment(r, ax, ay, bx, by), c.visible) << c.ax << " " << c.ay;
+        if (!c.visible) continue;
+        EXPECT_NEAR(ax, c.cax, 1e-9);
+        EXPECT_NEAR(ay, c.cay, 1e-9);
+        EXPECT_NEAR(bx, c.cbx, 1e-9);
+        EXPECT_NEAR(by, c.cby, 1e-9);
+    }
+}
+
+TEST(PlotBuilders, BodeMarginsStandAtTheCrossings) {
+    const BodeMargins m = test::loopMargins();
+    const Figure f = test::bodeFixture(true);
+    // The gain margin bar on the magnitude panel runs from |P| up to 0 dB,
+    // the phase margin bar from -180 degrees up to the phase.
+    const Panel& mag = f.panels[0];
+    const Panel& ph = f.panels[1];
+    ASSERT_EQ(mag.markers.size(), 1u);
+    ASSERT_EQ(ph.markers.size(), 1u);
+    const double w180 = m.phaseCrossings[0].w, wc = m.gainCrossings[0].w;
+    EXPECT_NEAR(mag.markers[0].x, w180, 1e-12);
+    EXPECT_NEAR(mag.markers[0].y, test::db(test::loopP(w180)), 1e-3);
+    EXPECT_NEAR(mag.markers[0].y + m.phaseCrossings[0].gainMarginDb, 0, 1e-3);
+    EXPECT_NEAR(ph.markers[0].y, test::degrees(test::loopP(wc)), 1e-2);
+    EXPECT_NEAR(ph.markers[0].y - m.gainCrossings[0].phaseMarginDeg, -180, 1e-2);
+}
+
+TEST(PlotBuilders, UnwrapAndInterpolate) {
+    EXPECT_EQ(unwrapDegrees({-170, 175, 160, -10, 170}), (std::vector<double>{-170, -185, -200, -370, -550}));
+    const std::vector<double> nanFirst = unwrapDegrees({NAN, 10, -350});
+    EXPECT_TRUE(std::isnan(nanFirst[0]));
+    EXPECT_EQ(nanFirst[2], 10);
+    // Linear in log x: halfway between 1 and 100 lies 10.
+    EXPECT_DOUBLE_EQ(interpolateLogX({1, 100}, {0, 2}, 10), 1);
+    EXPECT_TRUE(std::isnan(interpolateLogX({1, 100}, {0, 2}, 200)));
+    EXPECT_TRUE(std::isnan(interpolateLogX({1, 100}, {0, 2}, 0.5)));
+}
+
+TEST(PlotBuilders, CompressedRadiusKeepsAngleAndUnitCircle) {
+    struct Case {
+        double re, im, radius;
+    } cases[] = {{-1, 0, 1}, {0, 1, 1}, {3, 4, std::log2(6.0)}, {-1000, 1000, std::log2(1 + std::hypot(1000, 1000))}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        double x = c.re, y = c.im;
+        compressRadius(x, y);
+        EXPECT_NEAR(std::hypot(x, y), c.radius, 1e-12);
+        if (c.radius > 0) {
+            EXPECT_NEAR(std::atan2(y, x), std::atan2(c.im, c.re), 1e-12);
+        }
+    }
+    // Infinity has no place on the plot.
+    double x = INFINITY, y = 1;
+    compressRadius(x, y);
+    EXPECT_TRUE(std::isnan(x));
+}
+
+TEST(PlotBuilders, NyquistBranchesMirrorEachOtherAndMarkTheCriticalPoints) {
+    const Figure f = test::nyquistFixture(false);
+    const Panel& p = f.panels[0];
+    const Series* pos = nullptr;
+    const Series* neg = nullptr;
+    for (const Series& s : p.series) {
+        if (s.label == "w > 0") pos = &s;
+        if (s.label == "w < 0 (mirror)") neg = &s;
+    }
+    ASSERT_TRUE(pos && neg);
+    ASSERT_EQ(pos->x.size(), neg->x.size());
+    const size_t n = pos->x.size();
+    for (size_t i = 0; i < n; ++i) {
+        // The negative branch walks w from -infinity up to 0: the conjugate
+        // of the positive branch, backwards.
+        EXPECT_EQ(neg->x[i], pos->x[n - 1 - i]);
+        EXPECT_EQ(neg->y[i], -pos->y[n - 1 - i]);
+    }
+    EXPECT_TRUE(pos->arrows && neg->arrows);
+    bool critical = false, inverseK = false;
+    for (const Marker& m : p.markers) {
+        critical = critical || (m.x == -1 && m.y == 0);
+        inverseK = inverseK || (m.x == 1 / -0.25 && m.y == 0);
+    }
+    EXPECT_TRUE(critical);
+    EXPECT_TRUE(inverseK);
+}
+
+TEST(PlotBuilders, TopSensitivitiesByPeakMagnitude) {
+    std::vector<SensitivityCurve> curves = {
+        {"R1", {0.1, -0.3}}, {"R2", {2, NAN}}, {"C1", {-0.5, 0.2}}, {"C2", {0.3, 0.1}}, {"L1", {0, 0}}};
+    EXPECT_EQ(topCurves(curves, 3), (std::vector<size_t>{1, 2, 0}));
+    // Equal peaks keep the order of the list.
+    EXPECT_EQ(topCurves(curves, 10), (std::vector<size_t>{1, 2, 0, 3, 4}));
+    EXPECT_TRUE(topCurves(curves, 0).empty());
+    const Figure f = test::sensitivityFixture();
+    EXPECT_EQ(f.panels[0].series.size(), 6u + 0u);  // six curves (the zero line is a guide)
+}
+
+}  // namespace
+}  // namespace koru::plot
