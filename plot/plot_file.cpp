@@ -3,14 +3,11 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
+#include "platform/atomic_file.h"
 #include "platform/png.h"
 #include "plot/render.h"
 
@@ -46,11 +43,17 @@ bool writeFigure(const Figure& figure, const std::string& path, std::string* err
         return fail(error, path + ": the picture size must lie between 16 and 20000 pixels");
     if (*format == PlotFormat::png) return writePng(renderFigure(figure, width_px, height_px), path, error);
 
-    const std::string tmp = path + ".tmp" + std::to_string(::getpid());
+    // SVG and PDF are made in memory and written by the one atomic writer.
+    std::string bytes;
+    auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
     const double scale = *format == PlotFormat::pdf ? kPdfPointsPerPixel : 1.0;
-    cairo_surface_t* surface = *format == PlotFormat::pdf
-                                   ? cairo_pdf_surface_create(tmp.c_str(), width_px * scale, height_px * scale)
-                                   : cairo_svg_surface_create(tmp.c_str(), width_px, height_px);
+    cairo_surface_t* surface =
+        *format == PlotFormat::pdf
+            ? cairo_pdf_surface_create_for_stream(append, &bytes, width_px * scale, height_px * scale)
+            : cairo_svg_surface_create_for_stream(append, &bytes, width_px, height_px);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
     drawFigure(cr, figure, width_px, height_px);
@@ -58,16 +61,9 @@ bool writeFigure(const Figure& figure, const std::string& path, std::string* err
     cairo_surface_finish(surface);
     const cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        std::remove(tmp.c_str());
-        return fail(error, path + ": cannot be written (" + cairo_status_to_string(status) + ")");
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        const std::string reason = std::strerror(errno);
-        std::remove(tmp.c_str());
-        return fail(error, path + ": cannot be written (" + reason + ")");
-    }
-    return true;
+    if (status != CAIRO_STATUS_SUCCESS)
+        return fail(error, path + ": the picture cannot be drawn (" + cairo_status_to_string(status) + ")");
+    return writeFileAtomically(path, bytes, error);
 }
 
 }  // namespace koru::plot
