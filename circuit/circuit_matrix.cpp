@@ -1,4 +1,5 @@
 #include "circuit/circuit_matrix.h"
+#include "platform/printable.h"
 
 #include <string>
 #include <utility>
@@ -52,7 +53,7 @@ void readCircuitMatrix(const DosFiles& files, const std::string& dosName,
                        CircuitMatrix& matrix, int requiredSize) {
     std::string why;
     const auto bytes = files.read(dosName, &why);
-    if (!bytes) throw DataFileError(dosName + ": the file cannot be read: " + why);
+    if (!bytes) throw DataFileError(shortItem(dosName) + ": the file cannot be read: " + why);
     readCircuitMatrix(*bytes, dosName, matrix, requiredSize);
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/number_format.h"
+#include "platform/file_read.h"
 #include "platform/printable.h"
 
 namespace koru {
@@ -27,7 +28,10 @@ std::string excerpt(std::string_view s) {
 }  // namespace
 
 ItemReader::ItemReader(std::string bytes, std::string fileLabel)
-    : bytes_(std::move(bytes)), label_(std::move(fileLabel)) {}
+    : bytes_(std::move(bytes)), label_(shortItem(fileLabel, 100)) {
+    // An editor's byte-order mark before the first line is no item.
+    if (withoutByteOrderMark(bytes_).size() != bytes_.size()) bytes_.erase(0, 3);
+}
 
 void ItemReader::expectLines(long long lines, bool atLeast) {
     expectedLines_ = lines;

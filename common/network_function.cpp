@@ -1,4 +1,5 @@
 #include "common/network_function.h"
+#include "platform/printable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,10 +129,10 @@ NetworkFunction readNetworkFunction(const DosFiles& files, const std::string& do
     std::optional<std::string> bytes = files.read(dosPath, &why);
     if (!bytes) {
         if (!files.exists(dosPath)) {
-            throw DataFileError(dosPath + " was not found (looked for " +
-                                files.resolve(dosPath).string() + ")");
+            throw DataFileError(shortItem(dosPath) + " was not found (looked for " +
+                                shortItem(files.resolve(dosPath).string()) + ")");
         }
-        throw DataFileError(dosPath + " could not be read: " + why);
+        throw DataFileError(shortItem(dosPath) + " could not be read: " + why);
     }
     return readNetworkFunction(*bytes, dosPath);
 }

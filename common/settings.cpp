@@ -6,6 +6,7 @@
 #include "common/data_items.h"
 #include "common/number_format.h"
 #include "platform/dos_files.h"
+#include "platform/printable.h"
 #include "platform/video_mode.h"
 
 namespace koru {
@@ -60,6 +61,16 @@ SettingsRead readDisplaySettings(const DosFiles& files) {
         result.settings = DisplaySettings{};
         result.settings.dataPath = dataPath;
         result.usedDefaults = true;
+    }
+    // A control character (a NUL above all) in the path would make every
+    // file name built from it name some other file: the path is refused.
+    const size_t bad = firstControlCharacter(result.settings.dataPath);
+    if (bad != std::string::npos) {
+        // Short enough for the legend row with "  Press a key...".
+        result.note = SettingsFileName + ": control character " +
+                      printableText(result.settings.dataPath.substr(bad, 1)) + " in the data path: refused";
+        result.settings.dataPath.clear();
+        result.dataPathRefused = true;
     }
     return result;
 }

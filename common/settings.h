@@ -31,9 +31,14 @@ struct DisplaySettings {
 // the program to show once. A graphics mode other than 2, 3, 10 and 11 is
 // replaced by the CGA mode and scales (the data path is kept), also with a
 // note.
+//
+// A data path that holds a control character (a NUL byte above all) is
+// refused: the current directory is used, `dataPathRefused` is set and the
+// note names the character.
 struct SettingsRead {
     DisplaySettings settings;
     bool usedDefaults = false;
+    bool dataPathRefused = false;
     std::string note;
 };
 

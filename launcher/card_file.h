@@ -14,8 +14,10 @@ inline const std::string CardFileName = SettingsFileName;
 
 // Reads CARD____.DAT from the current directory, dataPath in upper case.
 // A missing or unreadable file gives mode 2, scales 1 and an empty path
-// (so the menus preselect their first items); returns false then.
-bool readCardFile(Pc& pc, DisplaySettings& settings);
+// (so the menus preselect their first items); returns false then. A data
+// path holding a control character is refused (empty path) and `refusal`
+// gets the message ("" otherwise).
+bool readCardFile(Pc& pc, DisplaySettings& settings, std::string* refusal = nullptr);
 
 // Writes the file into the data directory (dataPath followed directly by
 // the name). False, with the reason, when it cannot be created there.

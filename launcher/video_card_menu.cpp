@@ -18,7 +18,13 @@ const std::string HerculesDriver = "QBHERC.COM";
 Next runVideoCardSelection(Pc& pc, LauncherState& state) {
     Display& d = pc.display();
     pc.flushKeys();
-    readCardFile(pc, state.settings);
+    std::string refusal;
+    readCardFile(pc, state.settings, &refusal);
+    if (!refusal.empty()) {
+        writeLegendRow(d, " " + refusal + "  Press a key...");
+        d.setColor(NormalFg, NormalBg);
+        pc.waitKey();
+    }
 
     d.setColor(NormalFg, NormalBg);
     explodeFrame(pc, state, 4);

@@ -1,4 +1,5 @@
 #include "platform/atomic_file.h"
+#include "platform/printable.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -79,6 +80,8 @@ EndingSignalsHeld::~EndingSignalsHeld() {
     pthread_sigmask(SIG_SETMASK, &maskBeforeHold, nullptr);
 }
 
+std::string writeErrorLead(const fs::path& target) { return "cannot write " + shortItem(target.string(), 160) + ": "; }
+
 bool finalTarget(const fs::path& path, fs::path& target, std::string* why) {
     target = path;
     for (int hops = 0; hops < 40; ++hops) {
@@ -125,9 +128,10 @@ bool StagedFile::stage(const fs::path& requested, std::string_view bytes, std::s
     abandon();
     target_ = requested;
     auto fail = [&](const std::string& why) {
-        if (error) *error = "cannot write " + target_.string() + ": " + why;
+        if (error) *error = writeErrorLead(target_) + why;
         return false;
     };
+    if (requested.string().find('\0') != std::string::npos) return fail("the name holds a NUL byte");
     std::string why;
     if (!finalTarget(requested, target_, &why)) {
         target_ = requested;
@@ -185,12 +189,12 @@ bool StagedFile::stage(const fs::path& requested, std::string_view bytes, std::s
 
 bool StagedFile::commit(std::string* error) {
     if (temporary_.empty()) {
-        if (error) *error = "cannot write " + target_.string() + ": nothing was staged";
+        if (error) *error = writeErrorLead(target_) + "nothing was staged";
         return false;
     }
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
         const int e = errno;
-        if (error) *error = "cannot write " + target_.string() + ": " + errnoText(e);
+        if (error) *error = writeErrorLead(target_) + errnoText(e);
         abandon();
         return false;
     }

@@ -81,6 +81,10 @@ private:
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
                          std::string* error = nullptr, bool simulateFailure = false);
 
+// "cannot write PATH: ", the start of every error of a write (a long path
+// cut in its middle).
+std::string writeErrorLead(const std::filesystem::path& target);
+
 // The file a write to `path` replaces: `path` itself, or the final target of
 // the symbolic links it leads through (relative link targets taken from the
 // link's folder). False with a reason for a loop of links.

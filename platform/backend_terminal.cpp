@@ -1,4 +1,5 @@
 #include "platform/backend_terminal.h"
+#include "platform/printable.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -325,9 +326,9 @@ void TerminalBackend::resume() {
 
 void TerminalBackend::setTitle(const std::string& title) {
     if (!active_) return;
-    std::string clean;
-    for (char c : title)
-        if (uint8_t(c) >= 0x20 && c != 0x7F) clean += c;
+    // Only printable characters: a byte of the data file from 0x80 to 0x9F
+    // would otherwise reach the terminal as an 8-bit control code.
+    const std::string clean = printableTitle(title);
     if (!guard.titleSaved) {
         write(kSaveTitleSequence);
         guard.titleSaved = 1;

@@ -1,4 +1,5 @@
 #include "platform/backend_window.h"
+#include "platform/printable.h"
 
 #include "platform/backend_factory.h"
 #include "platform/pc.h"
@@ -135,10 +136,7 @@ public:
     }
 
     void setTitle(const std::string& title) override {
-        std::string clean;
-        for (char c : title)
-            if (uint8_t(c) >= 0x20) clean += c;
-        title_ = cp437ToUtf8(clean);
+        title_ = printableTitle(title);
         if (window_) SDL_SetWindowTitle(window_, title_.c_str());
     }
 

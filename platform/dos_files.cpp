@@ -87,11 +87,13 @@ void DosFiles::mapDrive(char letter, const fs::path& folder) {
 }
 
 bool DosFiles::loadDriveMap(const fs::path& settingsFile, std::string* error) {
-    std::ifstream in(settingsFile);
-    if (!in) {
-        if (error) *error = settingsFile.string() + ": cannot be read";
+    std::string why;
+    const std::optional<std::string> bytes = readRegularFile(settingsFile, &why);
+    if (!bytes) {
+        if (error) *error = shortItem(settingsFile.string()) + ": cannot be read: " + why;
         return false;
     }
+    std::istringstream in{std::string(withoutByteOrderMark(*bytes))};
     std::map<char, fs::path> found;
     std::string line;
     int number = 0;
@@ -165,7 +167,7 @@ std::string DosFiles::writeFailureReason(const std::string& dosName, const std::
     fs::path target = named;
     finalTarget(named, target, nullptr);
     for (const fs::path& p : {named, target}) {
-        const std::string lead = "cannot write " + p.string() + ": ";
+        const std::string lead = writeErrorLead(p);
         if (error.rfind(lead, 0) == 0) return error.substr(lead.size());
     }
     return error;

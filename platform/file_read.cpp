@@ -32,6 +32,7 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& path, st
         if (why) *why = reason;
         return std::nullopt;
     };
+    if (path.string().find('\0') != std::string::npos) return fail("the name holds a NUL byte");
     // Non-blocking, so that opening a FIFO with no writer returns at once.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return fail(std::strerror(errno));

@@ -4,11 +4,27 @@
 // sequence (ESC [ 2 J ...) to the terminal it is written to.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace koru {
 
 std::string printableText(std::string_view text);
+
+// printableText cut to at most `limit` characters: a longer text keeps its
+// start and its end (where a path has its file name) around "...", so that
+// a huge item (a 10 MB data path) gives a message of one line.
+std::string shortItem(std::string_view text, size_t limit = 80);
+
+// The position of the first control character (below 32, or 127) of
+// `text`; npos when there is none.
+size_t firstControlCharacter(std::string_view text);
+
+// A window or terminal title from a text of the programs (code page 437):
+// control characters dropped, the other bytes as Unicode (UTF-8), so that
+// no byte reaches the terminal as a 7- or 8-bit control code; at most
+// `limit` characters.
+std::string printableTitle(std::string_view cp437, size_t limit = 120);
 
 }  // namespace koru

@@ -14,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/backend_factory.h"
 #include "platform/backend_headless.h"
+#include "platform/file_read.h"
 #include "platform/key_script.h"
 #include "platform/pc.h"
 #include "platform/pc_access.h"
@@ -30,6 +31,10 @@
 namespace koru {
 
 namespace {
+
+// A message longer than this is cut in its middle (each item in it is cut
+// where it is put in; this holds whatever a message quotes).
+constexpr size_t kLongestMessage = 1000;
 
 struct RunOptions {
     std::optional<std::string> keys;      // --keys
@@ -161,11 +166,10 @@ void printHelp(const ProgramInfo& info) {
 }
 
 std::string readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw UsageError("cannot read the key file " + path + ": " + std::strerror(errno));
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return std::move(ss).str();
+    std::string why;
+    std::optional<std::string> bytes = readRegularFile(path, &why);
+    if (!bytes) throw UsageError("cannot read the key file " + shortItem(path) + ": " + why);
+    return std::string(withoutByteOrderMark(*bytes));
 }
 
 // A desktop to open the window on.
@@ -290,7 +294,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, const std::functi
     if (pc) {
         if (!failure.empty()) {
             try {
-                PcAccess::backend(*pc).showFailure(name + ": " + printableText(failure));
+                PcAccess::backend(*pc).showFailure(name + ": " + shortItem(failure, kLongestMessage));
             } catch (...) {
             }
         }
@@ -313,7 +317,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, const std::functi
         pc.reset();  // closes the printer job and the sound log
     }
     // Quoted file contents must not reach the terminal as control sequences.
-    if (!failure.empty()) std::cerr << name << ": " << printableText(failure) << "\n";
+    if (!failure.empty()) std::cerr << name << ": " << shortItem(failure, kLongestMessage) << "\n";
     for (const auto& e : dumpErrors) std::cerr << name << ": " << e << "\n";
     if (!dumpErrors.empty() && status == 0) status = 1;
     return status;

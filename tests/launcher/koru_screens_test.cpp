@@ -205,6 +205,25 @@ TEST(KoruCardFile, StoredPathIsShownOnItemSevenAndKeptInBothCopies) {
     EXPECT_EQ(run.read("data/CARD____.DAT"), expected);
 }
 
+TEST(KoruCardFile, AStoredPathWithAControlCharacterIsRefusedWithAMessage) {
+    for (const std::string& path : {std::string("EV\0IL\\", 6), std::string("C:\x1b[2J\\"), std::string("A\x7f")}) {
+        KoruRun run;
+        run.write("CARD____.DAT", card("10", "1", "1.75", path));
+        ASSERT_EQ(run.run("snap Space Enter snap Enter Esc"), 0) << run.output();
+        const std::string legend = trimmedRow(run.screens()[0], 25);
+        EXPECT_EQ(legend.rfind(" CARD____.DAT: control character \\x", 0), 0u) << legend;
+        EXPECT_NE(legend.find(" in the data path: refused  Press a key..."), std::string::npos) << legend;
+        // Item 7 shows no path; Enter on the first item writes "A:".
+        EXPECT_TRUE(hasItem(run.screens()[1], 13, 21, "Other Drive or Path: "));
+        EXPECT_EQ(run.read("CARD____.DAT"), card("10", "1", "1.75", "A:"));
+        // No file was made anywhere else.
+        for (const auto& e : std::filesystem::directory_iterator(run.dir())) {
+            const std::string name = e.path().filename().string();  // the run's own files start with a dot
+            EXPECT_TRUE(name == "CARD____.DAT" || name == "KORU.PCW" || name[0] == '.') << e.path();
+        }
+    }
+}
+
 TEST(KoruCardFile, ItemSevenWithoutAPathAsksAgain) {
     KoruRun run;
     // No file: item 7 has no path, so the menu comes again; then "B:".

@@ -101,6 +101,11 @@ TEST(TitlePicture, ShortOrMalformedFileKeepsWhatWasRead) {
     texts = parseTitlePicture(whole, "KORU.PCW", note);
     EXPECT_EQ(note, "");
     EXPECT_EQ(texts[26], "row 27");
+
+    // An editor's byte-order mark before the first line is skipped.
+    texts = parseTitlePicture("\xEF\xBB\xBF" + whole, "KORU.PCW", note);
+    EXPECT_EQ(note, "");
+    EXPECT_EQ(texts[0], "row 1");
 }
 
 }  // namespace

@@ -126,6 +126,25 @@ TEST_F(Pty, DrawsOnTheAlternateScreenAndRestoresTheTerminal) {
     EXPECT_EQ(after.c_oflag, original_.c_oflag);
 }
 
+TEST_F(Pty, TheTitleGetsOnlyPrintableCharacters) {
+    {
+        TerminalBackend backend(slave_, false);
+        // A file name with ESC, BEL, a C1 control code (0x9B, CSI in 8 bits)
+        // and code page 437 letters.
+        backend.setTitle(std::string("loopcheck - A\x9b" "31m\x1b]0;x\x07\x81.CIR"));
+        const std::string out = settledOutput();
+        EXPECT_NE(out.find("\x1b]2;loopcheck - A\u00a231m]0;x\u00fc.CIR\x07"), std::string::npos);
+        // No byte of the C1 range stands alone (only inside UTF-8 sequences).
+        const size_t start = out.find("\x1b]2;");
+        ASSERT_NE(start, std::string::npos);
+        const std::string title = out.substr(start, out.find('\x07', start) - start);
+        EXPECT_EQ(title.find('\x9b'), std::string::npos);
+        // A huge name is cut.
+        backend.setTitle(std::string(100000, 'N'));
+        EXPECT_EQ(settledOutput().find(std::string(200, 'N')), std::string::npos);
+    }
+}
+
 TEST_F(Pty, ReadsKeysWithTheEscTimeout) {
     TerminalBackend backend(slave_, false);
     EXPECT_EQ(backend.readKey(false), "");

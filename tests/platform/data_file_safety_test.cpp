@@ -2,7 +2,8 @@
 // their own: a link (written through to its target), a read-only file (not
 // replaced, with the reason), a device or FIFO (refused at once), and the
 // temporary files a killed run left (removed at the next start when their
-// process is gone).
+// process is gone), a settings file whose data path holds a control
+// character, a byte-order mark before the first line, a huge data path.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -107,6 +108,56 @@ TEST(DataFileRuns, StaleTemporaryFilesOfAGoneProcessAreRemovedAtTheNextStart) {
     EXPECT_FALSE(run.exists(staleThere));
     EXPECT_TRUE(run.exists(live));
     EXPECT_TRUE(run.exists(other));
+}
+
+TEST(DataFileRuns, ADataPathWithAControlCharacterIsRefusedAndTheCurrentFolderUsed) {
+    for (const char* program : {"loopcheck", "tolscan", "dualfn"}) {
+        ProgramRun run(program);
+        run.copyExample("sallen_key");
+        fs::create_directory(run.dir() / "sub");
+        // Cut at the NUL, the path would name sub/ and a file of its own.
+        run.write("CARD____.DAT", std::string("2,1,1,\"sub/\0../../elsewhere/\"\r\n", 30));
+        const std::string before = run.read("DATAFILE.DAT");
+        ASSERT_EQ(run.run("snap Space Esc"), 0) << program << run.output();
+        EXPECT_EQ(test::trimmedRow(run.screens()[0], 25),
+                  " CARD____.DAT: control character \\x00 in the data path: refused  Press a key...")
+            << program;
+        EXPECT_TRUE(fs::is_empty(run.dir() / "sub")) << program;
+        if (std::string(program) != "dualfn") {
+            EXPECT_NE(run.read("DATAFILE.DAT"), "<missing>");
+        }
+    }
+}
+
+TEST(DataFileRuns, AByteOrderMarkBeforeTheFirstLineIsSkippedInEveryDataFile) {
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* program;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"loopcheck", "DATAFILE.DAT"}, {"tolscan", "DATAFILE.DAT"}, {"dualfn", "DATAFILE.DAT"},
+        {"tolscan", "MATRIX.DAT"},     {"loopcheck", "CARD____.DAT"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run(c.program);
+        run.copyExample("sallen_key");
+        run.write("CARD____.DAT", "10,1,1.75,\"\"\r\n");
+        run.write(c.file, bom + run.read(c.file));
+        ASSERT_EQ(run.run("snap Esc"), 0) << c.program << " " << c.file << ": " << run.output();
+        EXPECT_EQ(run.output(), "") << c.program << " " << c.file;
+        // No note of a settings file that could not be read.
+        EXPECT_EQ(run.screens()[0][24].find("CARD____.DAT"), std::string::npos) << c.program << " " << c.file;
+    }
+}
+
+TEST(DataFileRuns, AHugeDataPathGivesAMessageOfOneShortLine) {
+    ProgramRun run("loopcheck");
+    run.write("CARD____.DAT", "2,1,1,\"" + std::string(10 << 20, 'P') + "/\"\r\n");
+    EXPECT_EQ(run.run("Esc"), 1);
+    EXPECT_NE(run.output().find("DATAFILE.DAT was not found"), std::string::npos) << run.output().substr(0, 300);
+    EXPECT_NE(run.output().find("PPP...PPP"), std::string::npos) << run.output().substr(0, 300);
+    EXPECT_LT(run.output().size(), 400u);
 }
 
 }  // namespace

@@ -76,6 +76,11 @@ TEST(Netlist, TitleCommentsContinuationAndEnd) {
 // The element table: netlist order, names in upper case, nodes numbered by
 // first appearance (whatever the netlist calls them), C and L normalized to
 // wo = 2 pi f0, V of value 1, O of value 0 with code IDEAL.
+TEST(Netlist, AByteOrderMarkIsNoPartOfTheTitle) {
+    const Netlist net = parseNetlist("\xEF\xBB\xBFRC\nV1 in 0 AC 1\nR1 in out 1k\nC1 out 0 1u\n.end\n", "rc.cir");
+    EXPECT_EQ(net.title, "RC");
+}
+
 TEST(Import, ElementTableAndNodeNumbers) {
     const ImportedCircuit c = test::importText(
         "numbers as names\n"

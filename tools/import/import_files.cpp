@@ -39,7 +39,7 @@ bool writeFilesTogether(const std::vector<OutputFile>& files, std::string* error
     std::vector<StagedFile> staged(files.size());
     // The reason of a staged write without its lead "cannot write PATH: ".
     auto reasonOf = [&](size_t i, const std::string& why) {
-        const std::string lead = "cannot write " + staged[i].target().string() + ": ";
+        const std::string lead = writeErrorLead(staged[i].target());
         return why.rfind(lead, 0) == 0 ? why.substr(lead.size()) : why;
     };
     for (size_t i = 0; i < files.size(); ++i) {

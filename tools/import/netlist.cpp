@@ -1,4 +1,5 @@
 #include "tools/import/netlist.h"
+#include "platform/file_read.h"
 
 #include <algorithm>
 #include <cctype>
@@ -367,7 +368,8 @@ void failNetlist(const std::string& fileLabel, int line, const std::string& what
 }
 
 Netlist parseNetlist(std::string_view text, const std::string& fileLabel) {
-    return Parser(text, fileLabel).run();
+    // An editor's byte-order mark is not part of the title line.
+    return Parser(withoutByteOrderMark(text), fileLabel).run();
 }
 
 }  // namespace koru
