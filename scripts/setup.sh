@@ -8,7 +8,7 @@ packages=(build-essential cmake ninja-build pkg-config libpng-dev zlib1g-dev
           libgtest-dev libgmock-dev libbenchmark-dev console-setup-linux tmux
           libcairo2-dev fonts-dejavu-core
           libsdl2-dev xvfb xdotool
-          libeigen3-dev ngspice
+          libeigen3-dev ngspice libgmp-dev
           clang libclang-rt-14-dev
           nlohmann-json3-dev python3
           scdoc lintian man-db)

@@ -1,0 +1,554 @@
+#include "analysis/loop_study.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <limits>
+
+#include "analysis/polynomial.h"
+#include "analysis/polynomial_roots.h"
+
+namespace koru {
+
+namespace {
+
+using namespace polynomial;
+
+// A root counts as on the frequency axis when its real part is below this
+// fraction of its size (light damping down to 1E-6 stays off the axis; a
+// double root on the axis, split by rounding, stays on it).
+constexpr double axisTolerance = 3e-7;
+// Roots of N and D closer than this (relative) are one common factor.
+constexpr double commonTolerance = 1e-7;
+// Roots on the axis within this (relative) of each other are one multiple root.
+constexpr double clusterTolerance = 1e-5;
+
+template <typename S>
+using Complex = std::complex<S>;
+
+// A root pair +-j w0 of multiplicity `order`.
+template <typename S>
+struct AxisRoot {
+    S w = 0;
+    int order = 0;
+};
+
+template <typename S>
+struct Split {
+    Poly<S> rest;                     // the polynomial without its axis roots
+    std::vector<AxisRoot<S>> axis;    // w0 > 0, increasing
+    int axisOrder = 0;                // sum of the orders
+};
+
+template <typename S>
+bool onAxis(const Complex<S>& z) {
+    return std::fabs(z.real()) <= S(axisTolerance) * std::abs(z);
+}
+
+// Divides the roots on the axis out of p (no roots at the origin left).
+template <typename S>
+Split<S> splitAxisRoots(const Poly<S>& p, const std::vector<Complex<S>>& roots) {
+    std::vector<S> upper;
+    for (const auto& z : roots)
+        if (z.imag() > 0 && onAxis(z)) upper.push_back(std::abs(z));
+    std::sort(upper.begin(), upper.end());
+    Split<S> out;
+    out.rest = p;
+    for (size_t i = 0; i < upper.size();) {
+        size_t j = i + 1;
+        S sum = upper[i];
+        while (j < upper.size() && upper[j] - upper[i] <= S(clusterTolerance) * upper[i]) sum += upper[j++];
+        const int order = static_cast<int>(j - i);
+        const S w = sum / S(order);
+        for (int k = 0; k < order; ++k) out.rest = quotient(out.rest, Poly<S>{w * w, S(0), S(1)});
+        out.axis.push_back(AxisRoot<S>{w, order});
+        out.axisOrder += order;
+        i = j;
+    }
+    return out;
+}
+
+// sign of prod (w0^2 - t^2)^order: the real value of the axis factors at jt.
+template <typename S>
+int axisFactorSign(const std::vector<AxisRoot<S>>& axis, S t) {
+    int sign = 1;
+    for (const auto& a : axis)
+        if ((a.order & 1) && t > a.w) sign = -sign;
+    return sign;
+}
+
+template <typename S>
+int signAtInfinity(const std::vector<AxisRoot<S>>& axis) {
+    int order = 0;
+    for (const auto& a : axis) order += a.order;
+    return (order & 1) ? -1 : 1;
+}
+
+// j^k as (re, im).
+std::pair<int, int> powerOfJ(int k) {
+    switch (((k % 4) + 4) % 4) {
+        case 0: return {1, 0};
+        case 1: return {0, 1};
+        case 2: return {-1, 0};
+        default: return {0, -1};
+    }
+}
+
+// j^e a(jw) conj(b(jw)) as real and imaginary polynomials in w.
+template <typename S>
+std::pair<Bounded<S>, Bounded<S>> productOnAxis(const Poly<S>& a, const Poly<S>& b, int e) {
+    const size_t size = a.empty() || b.empty() ? 0 : a.size() + b.size() - 1;
+    Bounded<S> re{Poly<S>(size, S(0)), Poly<S>(size, S(0))};
+    Bounded<S> im = re;
+    for (size_t l = 0; l < a.size(); ++l) {
+        for (size_t m = 0; m < b.size(); ++m) {
+            const S t = a[l] * b[m];
+            const auto [jr, ji] = powerOfJ(e + static_cast<int>(l) - static_cast<int>(m));
+            if (jr != 0) {
+                re.value[l + m] += S(jr) * t;
+                re.magnitude[l + m] += std::fabs(t);
+            } else {
+                im.value[l + m] += S(ji) * t;
+                im.magnitude[l + m] += std::fabs(t);
+            }
+        }
+    }
+    dropResidue(re);
+    dropResidue(im);
+    return {re, im};
+}
+
+// |p(jw)|^2 as a polynomial in u = w^2.
+template <typename S>
+Bounded<S> squareMagnitudeInU(const Poly<S>& p) {
+    const size_t size = p.empty() ? 0 : p.size();
+    Bounded<S> out{Poly<S>(size, S(0)), Poly<S>(size, S(0))};
+    for (size_t l = 0; l < p.size(); ++l) {
+        for (size_t m = 0; m < p.size(); ++m) {
+            if ((l + m) % 2 != 0) continue;
+            const S t = p[l] * p[m];
+            const int sign = (((static_cast<int>(l) - static_cast<int>(m)) / 2) % 2 == 0) ? 1 : -1;
+            out.value[(l + m) / 2] += S(sign) * t;
+            out.magnitude[(l + m) / 2] += std::fabs(t);
+        }
+    }
+    return out;
+}
+
+template <typename S>
+Poly<S> shifted(const Poly<S>& p, int k) {
+    Poly<S> out(static_cast<size_t>(k), S(0));
+    out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// The positive line cut at the candidate roots of q and at the given axis
+// roots, with the sign of q times `factorSign` on each piece (0 where the
+// rounding of q hides it).
+template <typename S>
+struct Scan {
+    struct Point {
+        S x = 0;
+        int kind = 0;  // 0 candidate root of q, 1 pole on the axis, 2 zero on the axis
+        int order = 0;
+    };
+    std::vector<Point> points;  // increasing x
+    std::vector<S> tests;       // one per piece: points.size() + 1
+    std::vector<int> signs;
+};
+
+template <typename S, typename FactorSign>
+Scan<S> scanSigns(const Bounded<S>& q, const std::vector<AxisRoot<S>>& poles,
+                  const std::vector<AxisRoot<S>>& zeros, FactorSign factorSign, int signNearZero,
+                  int signNearInfinity) {
+    Scan<S> scan;
+    const Bounded<S> reduced = withoutPowerOfX(q);
+    for (const auto& z : roots(reduced.value))
+        if (z.real() > 0 && std::fabs(z.imag()) <= z.real()) scan.points.push_back({z.real(), 0, 0});
+    for (const auto& p : poles) scan.points.push_back({p.w, 1, p.order});
+    for (const auto& z : zeros) scan.points.push_back({z.w, 2, z.order});
+    std::sort(scan.points.begin(), scan.points.end(),
+              [](const auto& a, const auto& b) { return a.x < b.x; });
+    const size_t n = scan.points.size();
+    for (size_t i = 0; i <= n; ++i) {
+        S t;
+        if (n == 0) t = 1;
+        else if (i == 0) t = scan.points[0].x / 2;
+        else if (i == n) t = scan.points[n - 1].x * 2;
+        else t = (scan.points[i - 1].x + scan.points[i].x) / 2;
+        scan.tests.push_back(t);
+        int s = reliableSign(q, t);
+        if (i == 0) s = signNearZero;
+        else if (i == n) s = signNearInfinity;
+        else s *= factorSign(t);
+        scan.signs.push_back(s);
+    }
+    return scan;
+}
+
+// Sign of q near 0+ (its lowest coefficient) and near +oo (its highest).
+template <typename S>
+int lowestSign(const Bounded<S>& q) {
+    return q.value.empty() ? 0 : signOf(q.value[static_cast<size_t>(lowestNonZero(q.value))]);
+}
+
+template <typename S>
+int highestSign(const Bounded<S>& q) {
+    return q.value.empty() ? 0 : signOf(q.value.back());
+}
+
+// Bisection for the sign change of q * factorSign between lo and hi.
+template <typename S, typename FactorSign>
+S bisect(const Bounded<S>& q, FactorSign factorSign, S lo, S hi, int signLo) {
+    for (int i = 0; i < 200; ++i) {
+        const S mid = (lo + hi) / 2;
+        if (mid <= lo || mid >= hi) break;
+        const int s = signOf(evaluate(q.value, mid)) * factorSign(mid);
+        if (s == signLo) lo = mid;
+        else hi = mid;
+    }
+    return (lo + hi) / 2;
+}
+
+// Representative angle (degrees) of a side: the centre of its quadrant or
+// half axis.
+int sideAngle(int imSign, int reSign) {
+    return static_cast<int>(std::lround(std::atan2(double(imSign), double(reSign)) * 180.0 / M_PI));
+}
+
+// The multiples of 180 degrees strictly inside an arc that turns clockwise
+// by 180 p from the side (imB, reB) to the side (imA, reA), largest first.
+std::vector<int> arcAxisAngles(int imB, int reB, int imA, int reA, int p) {
+    const int start = sideAngle(imB, reB);
+    const int target = start - 180 * p;
+    int end = sideAngle(imA, reA);
+    while (end - target > 180) end -= 360;
+    while (target - end > 180) end += 360;
+    std::vector<int> angles;
+    int a = static_cast<int>(std::floor(start / 180.0)) * 180;
+    if (a == start) a -= 180;
+    for (; a > end; a -= 180) angles.push_back(a);
+    return angles;
+}
+
+bool isPositiveAxis(int angle) { return ((angle % 360) + 360) % 360 == 0; }
+
+// Passes of the vertical through 1/K by an arc of a curve on the real axis
+// that starts at angle `start` (0 or 180) and turns clockwise by 180 p.
+// `bothHalves`: passes at -90 count too (the mirror arc of a pole at -j w0
+// passes the upward ray there).
+int verticalPasses(int start, int p, bool bothHalves) {
+    int count = 0;
+    for (int a = start - 90; a > start - 180 * p; a -= 180) {
+        const bool up = ((a % 360) + 360) % 360 == 90;
+        if (up || bothHalves) ++count;
+    }
+    return count;
+}
+
+template <typename S>
+Complex<S> onAxis(const Poly<S>& p, S w) {
+    return evaluate(p, Complex<S>(0, w));
+}
+
+template <typename S>
+LoopStudy study(const std::vector<double>& numD, const std::vector<double>& denD) {
+    LoopStudy out;
+    LoopCrossings& c = out.crossings;
+    Poly<S> num(numD.begin(), numD.end());
+    Poly<S> den(denD.begin(), denD.end());
+    trim(num);
+    trim(den);
+    const double inf = std::numeric_limits<double>::infinity();
+    if (den.empty() || num.empty()) {
+        c.degenerate = true;
+        if (!den.empty()) {
+            for (const auto& z : roots(den))
+                if (!onAxis(z) && z.real() > 0) ++out.openLoopRhpPoles;
+            out.contributions.push_back({0.0, 0});
+        } else {
+            out.commonAxisRoot = true;
+        }
+        return out;
+    }
+
+    // The ends, from the coefficients as they stand.
+    int i = lowestNonZero(num);
+    int k = lowestNonZero(den);
+    const int n = degree(num);
+    const int m = degree(den);
+    c.valueAtZero = i > k ? 0.0 : (i < k ? inf : double(num[size_t(i)] / den[size_t(k)]));
+    c.valueAtInfinity = n < m ? 0.0 : (n > m ? inf : double(num.back() / den.back()));
+    out.zeroFromNegativeSide = n < m && num.back() * den.back() < 0;
+
+    // Powers of s common to both are a closed-loop pole at the origin.
+    const int common = std::min(i, k);
+    if (common > 0) out.commonAxisRoot = true;
+    i -= common;
+    k -= common;
+    Poly<S> n0 = withoutPowerOfX(num);
+    Poly<S> d0 = withoutPowerOfX(den);
+    std::vector<Complex<S>> zeroRoots = roots(n0);
+    std::vector<Complex<S>> poleRoots = roots(d0);
+    for (const auto& z : poleRoots)
+        if (!onAxis(z) && z.real() > 0) ++out.openLoopRhpPoles;
+
+    // Factors common to N and D: divided out of both.
+    std::vector<bool> usedZero(zeroRoots.size(), false);
+    std::vector<bool> usedPole(poleRoots.size(), false);
+    for (size_t a = 0; a < zeroRoots.size(); ++a) {
+        const Complex<S> z = zeroRoots[a];
+        if (z.imag() < 0) continue;
+        for (size_t b = 0; b < poleRoots.size(); ++b) {
+            if (usedPole[b]) continue;
+            const Complex<S> p = poleRoots[b];
+            if (std::abs(z - p) > S(commonTolerance) * std::max(std::abs(z), std::abs(p))) continue;
+            usedZero[a] = usedPole[b] = true;
+            if (onAxis(z)) out.commonAxisRoot = true;
+            if (std::fabs(z.imag()) <= S(axisTolerance) * std::abs(z) && !onAxis(z)) {
+                const S r = (z.real() + p.real()) / 2;
+                n0 = quotient(n0, Poly<S>{-r, S(1)});
+                d0 = quotient(d0, Poly<S>{-r, S(1)});
+            } else if (z.imag() == 0) {
+                n0 = quotient(n0, Poly<S>{-z.real(), S(1)});
+                d0 = quotient(d0, Poly<S>{-z.real(), S(1)});
+            } else {
+                const Complex<S> r = (z + p) / S(2);
+                const Poly<S> f{std::norm(r), S(-2) * r.real(), S(1)};
+                n0 = quotient(n0, f);
+                d0 = quotient(d0, f);
+                // The conjugates go with them.
+                for (size_t a2 = 0; a2 < zeroRoots.size(); ++a2)
+                    if (!usedZero[a2] && std::abs(zeroRoots[a2] - std::conj(z)) <= S(commonTolerance) * std::abs(z)) {
+                        usedZero[a2] = true;
+                        break;
+                    }
+                for (size_t b2 = 0; b2 < poleRoots.size(); ++b2)
+                    if (!usedPole[b2] && std::abs(poleRoots[b2] - std::conj(p)) <= S(commonTolerance) * std::abs(p)) {
+                        usedPole[b2] = true;
+                        break;
+                    }
+            }
+            break;
+        }
+    }
+    std::vector<Complex<S>> restZeros, restPoles;
+    for (size_t a = 0; a < zeroRoots.size(); ++a)
+        if (!usedZero[a]) restZeros.push_back(zeroRoots[a]);
+    for (size_t b = 0; b < poleRoots.size(); ++b)
+        if (!usedPole[b]) restPoles.push_back(poleRoots[b]);
+
+    const Split<S> zeros = splitAxisRoots(n0, restZeros);
+    const Split<S> poles = splitAxisRoots(d0, restPoles);
+    const Poly<S> numR = shifted(n0, i);
+    const Poly<S> denR = shifted(d0, k);
+    auto valueAt = [&](S w) { return onAxis(numR, w) / onAxis(denR, w); };
+    auto factorSign = [&](S t) { return axisFactorSign(poles.axis, t) * axisFactorSign(zeros.axis, t); };
+    const int factorAtInfinity = signAtInfinity(poles.axis) * signAtInfinity(zeros.axis);
+
+    // Unit circle: sign changes of |N|^2 - |D|^2 in u = w^2.
+    {
+        Bounded<S> mu = squareMagnitudeInU(numR);
+        const Bounded<S> du = squareMagnitudeInU(denR);
+        const size_t size = std::max(mu.value.size(), du.value.size());
+        mu.value.resize(size, S(0));
+        mu.magnitude.resize(size, S(0));
+        for (size_t q = 0; q < du.value.size(); ++q) {
+            mu.value[q] -= du.value[q];
+            mu.magnitude[q] += du.magnitude[q];
+        }
+        dropResidue(mu);
+        if (mu.value.empty()) {
+            c.unitCircleEverywhere = true;
+        } else {
+            auto one = [](S) { return 1; };
+            const Scan<S> scan = scanSigns(mu, {}, {}, one, lowestSign(mu), highestSign(mu));
+            int last = 0;
+            for (size_t j = 1; j < scan.signs.size(); ++j) {
+                if (scan.signs[j] == 0) continue;
+                if (scan.signs[j] != scan.signs[last]) {
+                    const S u = bisect(mu, one, scan.tests[last], scan.tests[j], scan.signs[last]);
+                    const S w = std::sqrt(u);
+                    const Complex<S> p = valueAt(w);
+                    double phase = double(std::arg(p)) * 180.0 / M_PI;
+                    if (phase <= -180.0) phase += 360.0;
+                    c.unitCircle.push_back({double(w), phase, scan.signs[j]});
+                }
+                last = j;
+            }
+        }
+    }
+
+    // Real axis.
+    const int e = i - k;
+    const auto [qr, qi] = productOnAxis(zeros.rest, poles.rest, e);
+    if (!qi.value.empty()) {
+        const int imNearZero = lowestSign(qi);
+        const int reNearZero = lowestSign(qr);
+        const int imNearInfinity = highestSign(qi) * factorAtInfinity;
+        const int reNearInfinity = highestSign(qr) * factorAtInfinity;
+        const Scan<S> scan = scanSigns(qi, poles.axis, zeros.axis, factorSign, imNearZero, imNearInfinity);
+        auto reSign = [&](size_t piece) {
+            if (piece == 0) return reNearZero;
+            if (piece + 1 == scan.tests.size()) return reNearInfinity;
+            return reliableSign(qr, scan.tests[piece]) * factorSign(scan.tests[piece]);
+        };
+        size_t last = 0;
+        for (size_t j = 1; j < scan.signs.size(); ++j) {
+            if (scan.signs[j] == 0) continue;
+            const int before = scan.signs[last];
+            const int after = scan.signs[j];
+            // The points between the pieces `last` and `j`.
+            const typename Scan<S>::Point* pole = nullptr;
+            const typename Scan<S>::Point* zero = nullptr;
+            int poleOrder = 0;
+            for (size_t q = last; q < j; ++q) {
+                const auto& pt = scan.points[q];
+                if (pt.kind == 1) {
+                    if (!pole) pole = &pt;
+                    poleOrder += pt.order;
+                } else if (pt.kind == 2 && !zero) {
+                    zero = &pt;
+                }
+            }
+            if (pole) {
+                for (int angle : arcAxisAngles(before, reSign(last), after, reSign(j), poleOrder)) {
+                    const bool positive = isPositiveAxis(angle);
+                    c.realAxis.push_back({double(pole->x), positive ? inf : -inf, AxisPass::infinite, 0});
+                    if (positive) out.arcEncirclements += 2;
+                }
+            } else if (before != after) {
+                if (zero) {
+                    c.realAxis.push_back({double(zero->x), 0.0, AxisPass::origin, after});
+                    out.contributions.push_back({0.0, -2 * after});
+                } else {
+                    const S w = bisect(qi, factorSign, scan.tests[last], scan.tests[j], before);
+                    const double v = double(valueAt(w).real());
+                    c.realAxis.push_back({double(w), v, AxisPass::finite, after});
+                    out.contributions.push_back({v, -2 * after});
+                }
+            }
+            last = j;
+        }
+        // The origin: an arc for poles there, else the point P(0).
+        if (k > i) {
+            for (int angle : arcAxisAngles(-imNearZero, reNearZero, imNearZero, reNearZero, k - i))
+                if (isPositiveAxis(angle)) ++out.arcEncirclements;
+        } else {
+            out.contributions.push_back({c.valueAtZero, -imNearZero});
+        }
+        if (n > m) {
+            for (int angle : arcAxisAngles(imNearInfinity, reNearInfinity, -imNearInfinity, reNearInfinity, n - m))
+                if (isPositiveAxis(angle)) ++out.arcEncirclements;
+        } else {
+            out.contributions.push_back({c.valueAtInfinity, imNearInfinity});
+        }
+        return out;
+    }
+
+    // P(jw) real at every frequency: f(w) = U(w)/V(w) with U = w^e+ B Qr and
+    // V = w^e- A |D1|^2, and the axis cut at its extreme values.
+    c.realAxisEverywhere = true;
+    Poly<S> b{S(1)};
+    for (const auto& z : zeros.axis)
+        for (int q = 0; q < z.order; ++q) b = multiply(b, Poly<S>{z.w * z.w, S(0), S(-1)});
+    Poly<S> a{S(1)};
+    for (const auto& p : poles.axis)
+        for (int q = 0; q < p.order; ++q) a = multiply(a, Poly<S>{p.w * p.w, S(0), S(-1)});
+    const Bounded<S> d1 = squareMagnitudeInU(poles.rest);
+    Poly<S> d1w;  // |D1(jw)|^2 as a polynomial in w
+    for (size_t q = 0; q < d1.value.size(); ++q) {
+        d1w.push_back(d1.value[q]);
+        if (q + 1 < d1.value.size()) d1w.push_back(S(0));
+    }
+    const Poly<S> u = shifted(multiply(b, qr.value), std::max(e, 0));
+    const Poly<S> v = shifted(multiply(a, d1w), std::max(-e, 0));
+    auto bounded = [](const Poly<S>& p) {
+        Bounded<S> r{p, Poly<S>(p.size())};
+        for (size_t q = 0; q < p.size(); ++q) r.magnitude[q] = std::fabs(p[q]) * S(64);
+        return r;
+    };
+    auto positiveSignChanges = [&](const Bounded<S>& q) {
+        std::vector<S> found;
+        auto one = [](S) { return 1; };
+        const Scan<S> scan = scanSigns(q, {}, {}, one, lowestSign(q), highestSign(q));
+        size_t last = 0;
+        for (size_t j = 1; j < scan.signs.size(); ++j) {
+            if (scan.signs[j] == 0) continue;
+            if (scan.signs[j] != scan.signs[last])
+                found.push_back(bisect(q, one, scan.tests[last], scan.tests[j], scan.signs[last]));
+            last = j;
+        }
+        return found;
+    };
+    std::vector<double> values{inf, -inf};
+    if (std::isfinite(c.valueAtZero)) values.push_back(c.valueAtZero);
+    if (std::isfinite(c.valueAtInfinity)) values.push_back(c.valueAtInfinity);
+    {
+        Poly<S> h = multiply(derivative(u), v);
+        const Poly<S> uv = multiply(u, derivative(v));
+        h.resize(std::max(h.size(), uv.size()), S(0));
+        for (size_t q = 0; q < uv.size(); ++q) h[q] -= uv[q];
+        Bounded<S> hb = bounded(h);
+        dropResidue(hb);
+        for (S w : positiveSignChanges(hb)) {
+            const S f = evaluate(u, w) / evaluate(v, w);
+            if (std::isfinite(double(f))) values.push_back(double(f));
+        }
+    }
+    std::sort(values.begin(), values.end(), std::greater<double>());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    out.bounds = values;
+    for (size_t q = 0; q + 1 < values.size(); ++q) {
+        const double hi = values[q];
+        const double lo = values[q + 1];
+        double sample;
+        if (std::isinf(hi) && std::isinf(lo)) sample = 1.0;
+        else if (std::isinf(hi)) sample = lo + 1 + std::fabs(lo);
+        else if (std::isinf(lo)) sample = hi - 1 - std::fabs(hi);
+        else sample = (hi + lo) / 2;
+        Poly<S> eq = u;
+        eq.resize(std::max(u.size(), v.size()), S(0));
+        for (size_t t = 0; t < v.size(); ++t) eq[t] -= S(sample) * v[t];
+        Bounded<S> eb = bounded(eq);
+        dropResidue(eb);
+        out.covered.push_back(eb.value.empty() || !positiveSignChanges(eb).empty());
+    }
+    // Arcs, counted on the vertical through 1/K.
+    const int reNearZero = lowestSign(qr);
+    const int reNearInfinity = highestSign(qr) * factorAtInfinity;
+    if (k > i) out.arcEncirclements += verticalPasses(reNearZero > 0 ? 0 : 180, k - i, false);
+    if (n > m) out.arcEncirclements += verticalPasses(reNearInfinity > 0 ? 0 : 180, n - m, false);
+    if (!poles.axis.empty()) {
+        const Scan<S> scan = scanSigns(qr, poles.axis, zeros.axis, factorSign, reNearZero, reNearInfinity);
+        for (size_t q = 0; q < scan.points.size(); ++q) {
+            if (scan.points[q].kind != 1) continue;
+            size_t before = q;
+            while (before > 0 && scan.signs[before] == 0) --before;
+            out.arcEncirclements +=
+                verticalPasses(scan.signs[before] > 0 ? 0 : 180, scan.points[q].order, true);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+template <typename Scalar>
+LoopStudy studyLoop(const std::vector<double>& num, const std::vector<double>& den) {
+    return study<Scalar>(num, den);
+}
+
+template LoopStudy studyLoop<double>(const std::vector<double>&, const std::vector<double>&);
+template LoopStudy studyLoop<long double>(const std::vector<double>&, const std::vector<double>&);
+
+template <typename Scalar>
+LoopCrossings findLoopCrossingsAs(const std::vector<double>& num, const std::vector<double>& den) {
+    return study<Scalar>(num, den).crossings;
+}
+
+template LoopCrossings findLoopCrossingsAs<double>(const std::vector<double>&, const std::vector<double>&);
+template LoopCrossings findLoopCrossingsAs<long double>(const std::vector<double>&,
+                                                        const std::vector<double>&);
+
+}  // namespace koru

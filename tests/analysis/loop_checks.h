@@ -1,0 +1,138 @@
+// Independent checks of crossing lists and criterion intervals: verdicts
+// against the exact Routh-Hurwitz test of the closed loop at points inside
+// every interval, and crossings against a dense scan of P(jw) in double
+// precision.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/loop_crossings.h"
+#include "analysis/nyquist_intervals.h"
+#include "support/routh_hurwitz.h"
+
+namespace koru::test {
+
+using Poly = std::vector<double>;
+
+inline Poly times(const Poly& a, const Poly& b) {
+    Poly out(a.size() + b.size() - 1, 0.0);
+    for (size_t i = 0; i < a.size(); ++i)
+        for (size_t j = 0; j < b.size(); ++j) out[i + j] += a[i] * b[j];
+    return out;
+}
+
+inline Poly scaled(const Poly& a, double k) {
+    Poly out = a;
+    for (double& c : out) c *= k;
+    return out;
+}
+
+inline std::string describe(const LoopCriterion& c) {
+    std::ostringstream out;
+    out.precision(10);
+    out << "open-loop RHP poles " << c.openLoopRhpPoles << "\n";
+    for (const auto& r : c.intervals)
+        out << "  " << r.invKFrom << " .. " << r.invKTo << (r.stable ? " YES" : " NO") << " Z="
+            << r.closedLoopRhpPoles << " N=" << r.encirclements << (r.marginal ? " marginal" : "") << "\n";
+    return out.str();
+}
+
+inline std::string describe(const LoopCrossings& x) {
+    std::ostringstream out;
+    out.precision(12);
+    for (const auto& u : x.unitCircle) out << "  unit w=" << u.w << " phase=" << u.phaseDeg << "\n";
+    for (const auto& r : x.realAxis) out << "  axis w=" << r.w << " value=" << r.value << "\n";
+    return out.str();
+}
+
+// Points strictly inside an interval of 1/K, away from its ends.
+inline std::vector<double> samplesInside(const CriterionInterval& r) {
+    const double u = r.invKFrom;
+    const double l = r.invKTo;
+    if (std::isinf(u) && std::isinf(l)) return {3.0, 0.7, -0.7, -3.0};
+    if (std::isinf(u)) return {l + 1 + 2 * std::fabs(l), l + 0.05 * (1 + std::fabs(l)) , l * 1.5 + 1e3};
+    if (std::isinf(l)) return {u - 1 - 2 * std::fabs(u), u - 0.05 * (1 + std::fabs(u)), u * 1.5 - 1e3};
+    return {(u + l) / 2, u - 0.1 * (u - l), l + 0.1 * (u - l)};
+}
+
+// Every interval's verdict and closed-loop RHP count against the exact
+// Routh-Hurwitz test; the intervals run from +oo down to -oo without gaps.
+inline void expectVerdictsMatchRouth(const Poly& num, const Poly& den, const LoopCriterion& c) {
+    ASSERT_FALSE(c.intervals.empty());
+    EXPECT_TRUE(std::isinf(c.intervals.front().invKFrom) && c.intervals.front().invKFrom > 0);
+    EXPECT_TRUE(std::isinf(c.intervals.back().invKTo) && c.intervals.back().invKTo < 0);
+    for (size_t i = 0; i < c.intervals.size(); ++i) {
+        const CriterionInterval& r = c.intervals[i];
+        if (i > 0) {
+            EXPECT_EQ(r.invKFrom, c.intervals[i - 1].invKTo);
+        }
+        EXPECT_GT(r.invKFrom, r.invKTo) << "an interval of no width\n" << describe(c);
+        for (double q : samplesInside(r)) {
+            if (q == 0 || !(q < r.invKFrom && q > r.invKTo)) continue;
+            const RouthResult exact = closedLoopRouth(num, den, q);
+            EXPECT_EQ(r.stable, exact.stable) << "1/K = " << q << "\n" << describe(c);
+            if (exact.regular && !r.marginal) {
+                EXPECT_EQ(r.closedLoopRhpPoles, exact.rhpRoots) << "1/K = " << q << "\n" << describe(c);
+            }
+        }
+    }
+}
+
+inline std::complex<double> loopValue(const Poly& num, const Poly& den, double w) {
+    std::complex<double> n = 0, d = 0;
+    const std::complex<double> s(0, w);
+    for (size_t k = num.size(); k-- > 0;) n = n * s + num[k];
+    for (size_t k = den.size(); k-- > 0;) d = d * s + den[k];
+    return n / d;
+}
+
+// Every sign change of Im P and of |P| - 1 seen by a dense scan between two
+// scan points whose values are clear of rounding has a listed crossing (or
+// a pole on the axis) between them; every listed crossing lies on the axis
+// or on the circle.
+inline void expectCrossingsMatchScan(const Poly& num, const Poly& den, const LoopCrossings& x,
+                                     double lower, double upper, int points) {
+    const double ratio = std::pow(upper / lower, 1.0 / (points - 1));
+    auto between = [](double w, double a, double b) { return w >= a * (1 - 1e-12) && w <= b * (1 + 1e-12); };
+    double wPrev = lower;
+    std::complex<double> pPrev = loopValue(num, den, wPrev);
+    for (int i = 1; i < points; ++i) {
+        const double w = lower * std::pow(ratio, i);
+        const std::complex<double> p = loopValue(num, den, w);
+        const bool finite = std::isfinite(std::abs(p)) && std::isfinite(std::abs(pPrev));
+        const double clear = 1e-9;
+        if (finite && !x.realAxisEverywhere && std::fabs(p.imag()) > clear * std::abs(p) &&
+            std::fabs(pPrev.imag()) > clear * std::abs(pPrev) && (p.imag() > 0) != (pPrev.imag() > 0)) {
+            bool listed = false;
+            for (const auto& r : x.realAxis) listed = listed || between(r.w, wPrev, w);
+            EXPECT_TRUE(listed) << "axis crossing between " << wPrev << " and " << w << "\n" << describe(x);
+        }
+        if (finite && !x.unitCircleEverywhere && std::fabs(std::abs(p) - 1) > clear &&
+            std::fabs(std::abs(pPrev) - 1) > clear && (std::abs(p) > 1) != (std::abs(pPrev) > 1)) {
+            bool listed = false;
+            for (const auto& u : x.unitCircle) listed = listed || between(u.w, wPrev, w);
+            EXPECT_TRUE(listed) << "unit crossing between " << wPrev << " and " << w << "\n" << describe(x);
+        }
+        wPrev = w;
+        pPrev = p;
+    }
+    for (const auto& u : x.unitCircle) {
+        const std::complex<double> p = loopValue(num, den, u.w);
+        EXPECT_NEAR(std::abs(p), 1.0, 1e-6) << "at w = " << u.w << "\n" << describe(x);
+        EXPECT_NEAR(std::remainder(std::arg(p) * 180 / M_PI - u.phaseDeg, 360.0), 0.0, 1e-4);
+    }
+    for (const auto& r : x.realAxis) {
+        if (r.kind != AxisPass::finite) continue;
+        const std::complex<double> p = loopValue(num, den, r.w);
+        EXPECT_LE(std::fabs(p.imag()), 1e-6 * std::abs(p)) << "at w = " << r.w << "\n" << describe(x);
+        EXPECT_NEAR(p.real(), r.value, 1e-6 * std::abs(p));
+    }
+}
+
+}  // namespace koru::test
