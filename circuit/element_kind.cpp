@@ -3,6 +3,8 @@
 #include <array>
 #include <cctype>
 
+#include "platform/text_case.h"
+
 namespace koru {
 namespace {
 
@@ -41,25 +43,13 @@ constexpr std::array<ElementKind, 15> kElementKinds{{
 
 std::span<const ElementKind> elementKinds() { return kElementKinds; }
 
-namespace {
-
-// `text` equals the upper-case `word` without regard to case.
-bool equalsUpperCase(std::string_view text, std::string_view word) {
-    if (text.size() != word.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != word[i]) return false;
-    return true;
-}
-
-}  // namespace
-
-bool isIdealCode(std::string_view code) { return equalsUpperCase(code, "IDEAL"); }
+bool isIdealCode(std::string_view code) { return equalsNoCase(code, "IDEAL"); }
 
 const ElementKind* findKind(const ElementRecord& element) {
     const char letter = element.kind();
     for (const ElementKind& kind : kElementKinds) {
         if (kind.letter != letter) continue;
-        if (!kind.code.empty() && !equalsUpperCase(element.code, kind.code)) continue;
+        if (!kind.code.empty() && !equalsNoCase(element.code, kind.code)) continue;
         return &kind;
     }
     return nullptr;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/number_format.h"
+#include "common/number_scan.h"
 #include "platform/file_read.h"
 #include "platform/printable.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isLineEndChar(char c) { return c == '\r' || c == '\n'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Shortens a quoted piece of the file for a message; its control
 // characters are shown as \xNN.
@@ -166,82 +166,22 @@ std::string ItemReader::scanNumber() {
         if (raw[0] == '"') fail("a number was expected, found the text " + excerpt(raw));
         fail("a number was expected, found \"" + excerpt(raw) + "\"");
     };
-    std::string text;
-    size_t p = pos_;
-    if (p < bytes_.size() && (bytes_[p] == '+' || bytes_[p] == '-')) {
-        if (bytes_[p] == '-') text += '-';
-        ++p;
-    }
-    size_t digits = 0;
-    while (p < bytes_.size() && isDigit(bytes_[p])) text += bytes_[p++], ++digits;
-    if (p < bytes_.size() && bytes_[p] == '.') {
-        text += bytes_[p++];
-        while (p < bytes_.size() && isDigit(bytes_[p])) text += bytes_[p++], ++digits;
-    }
-    if (digits == 0) notANumber();
-    if (p < bytes_.size() && (bytes_[p] == 'E' || bytes_[p] == 'e' || bytes_[p] == 'D' ||
-                              bytes_[p] == 'd')) {
-        ++p;
-        bool negative = false;
-        if (p < bytes_.size() && (bytes_[p] == '+' || bytes_[p] == '-')) {
-            negative = bytes_[p] == '-';
-            ++p;
-        }
-        if (p >= bytes_.size() || !isDigit(bytes_[p])) notANumber();
-        // Exponents are clamped far beyond any precision so that a long
-        // run of digits cannot overflow; the range check below still fails.
-        long long exp = 0;
-        while (p < bytes_.size() && isDigit(bytes_[p])) {
-            exp = std::min<long long>(exp * 10 + (bytes_[p] - '0'), 1000000);
-            ++p;
-        }
-        text += 'e';
-        if (negative) text += '-';
-        text += std::to_string(exp);
-    }
-    pos_ = p;
+    const std::optional<ScannedNumber> n =
+        koru::scanNumber(std::string_view(bytes_).substr(pos_), DataItemsSyntax);
+    if (!n) notANumber();
+    pos_ += n->length;
     skipBlanks();
     if (pos_ < bytes_.size() && bytes_[pos_] != ',' && !atLineEnd()) notANumber();
-    return text;
+    return n->decimal;
 }
 
 namespace {
 
-// True when the number in from_chars form is at least 1 in magnitude (its
-// out-of-range reading is then an overflow, not an underflow to 0).
-bool magnitudeAtLeastOne(const std::string& text) {
-    // The power of ten of the first significant digit, plus the exponent.
-    const size_t point = text.find('.');
-    const size_t expPos = text.find('e');
-    const size_t mantEnd = expPos == std::string::npos ? text.size() : expPos;
-    const size_t intEnd = point == std::string::npos ? mantEnd : point;
-    const size_t begin = text[0] == '-' ? 1 : 0;
-    const size_t first = text.find_first_of("123456789", begin);
-    if (first >= mantEnd) return false;  // zero
-    long long power = 0;
-    if (first < intEnd) {
-        power = static_cast<long long>(intEnd - first) - 1;
-    } else {
-        power = -static_cast<long long>(first - intEnd);
-    }
-    long long exp = 0;
-    if (expPos != std::string::npos) exp = std::stoll(text.substr(expPos + 1));
-    return power + exp >= 0;
-}
-
+// A scanned number in single or double precision; false when it is too
+// large (one too small to be held is a zero of its sign).
 template <typename T>
-bool parseFloating(const std::string& text, T& value, bool& overflow) {
-    overflow = false;
-    auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (r.ec == std::errc::result_out_of_range) {
-        if (magnitudeAtLeastOne(text)) {
-            overflow = true;
-            return false;
-        }
-        value = text[0] == '-' ? -T(0) : T(0);
-        return true;
-    }
-    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+bool parseFloating(const std::string& text, T& value) {
+    return decimalValue(text, value) != Conversion::Overflow;
 }
 
 }  // namespace
@@ -251,8 +191,7 @@ float ItemReader::readSingle() {
     const size_t start = pos_;
     std::string text = scanNumber();
     float value = 0;
-    bool overflow = false;
-    if (!parseFloating(text, value, overflow)) {
+    if (!parseFloating(text, value)) {
         pos_ = start;
         fail("the number " + excerpt(rawItem()) + " is too large for single precision");
     }
@@ -265,8 +204,7 @@ double ItemReader::readDouble() {
     const size_t start = pos_;
     std::string text = scanNumber();
     double value = 0;
-    bool overflow = false;
-    if (!parseFloating(text, value, overflow)) {
+    if (!parseFloating(text, value)) {
         pos_ = start;
         fail("the number " + excerpt(rawItem()) + " is too large for double precision");
     }
@@ -279,8 +217,7 @@ int16_t ItemReader::readInteger() {
     const size_t start = pos_;
     std::string text = scanNumber();
     double value = 0;
-    bool overflow = false;
-    const bool ok = parseFloating(text, value, overflow);
+    const bool ok = parseFloating(text, value);
     const double rounded = ok ? std::nearbyint(value) : 0;
     if (!ok || rounded < -32768 || rounded > 32767) {
         pos_ = start;

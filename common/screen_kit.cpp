@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "common/number_format.h"
+#include "common/number_scan.h"
+#include "platform/text_case.h"
 
 namespace koru {
 
@@ -158,11 +160,6 @@ int runMenu(Pc& pc, const std::vector<std::string>& items, int& selection, int t
     }
 }
 
-static std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Shows the block cursor at (row, column) and reads one line there.
 static std::string readField(Pc& pc, int row, int column) {
     Display& d = pc.display();
@@ -177,7 +174,7 @@ void editTextField(Pc& pc, int row, int column, std::string& value, int& changed
     Display& d = pc.display();
     std::string line = readField(pc, row, column);
     if (!line.empty()) {
-        value = upper(line);
+        value = upperCase(line);
         d.locate(row, column);
         d.print(value);
         padTo(d, column + 11);
@@ -199,37 +196,6 @@ void editNumberField(Pc& pc, int row, int column, float& value, int& changed, in
         changed = 1;
     }
     d.showCursor(false);
-}
-
-double leadingNumber(std::string_view text) {
-    // Gather the characters that form a number, skipping blanks, in the
-    // order sign, digits, point, digits, exponent letter, sign, digits.
-    std::string s;
-    size_t i = 0;
-    auto skipBlanks = [&] { while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i; };
-    auto peek = [&]() -> char { skipBlanks(); return i < text.size() ? text[i] : '\0'; };
-    char c = peek();
-    if (c == '+' || c == '-') { s.push_back(c); ++i; }
-    bool digits = false;
-    while (std::isdigit(static_cast<unsigned char>(c = peek()))) { s.push_back(c); ++i; digits = true; }
-    if (peek() == '.') {
-        s.push_back('.'); ++i;
-        while (std::isdigit(static_cast<unsigned char>(c = peek()))) { s.push_back(c); ++i; digits = true; }
-    }
-    if (!digits) return 0;
-    c = peek();
-    if (c == 'e' || c == 'E' || c == 'd' || c == 'D') {
-        size_t save = i;
-        std::string e = "e";
-        ++i;
-        char sc = peek();
-        if (sc == '+' || sc == '-') { e.push_back(sc); ++i; }
-        bool expDigits = false;
-        while (std::isdigit(static_cast<unsigned char>(c = peek()))) { e.push_back(c); ++i; expDigits = true; }
-        if (expDigits) s += e; else i = save;
-    }
-    double v = std::strtod(s.c_str(), nullptr);
-    return std::isfinite(v) ? v : 0.0;
 }
 
 }  // namespace koru

@@ -70,15 +70,10 @@ int runMenu(Pc& pc, const std::vector<std::string>& items, int& selection, int t
 void editTextField(Pc& pc, int row, int column, std::string& value, int& changed);
 
 // The same for a single-precision number: the typed line's leading number
-// (0 when it does not start with one) becomes the value, shown in the
+// (leadingNumber of common/number_scan.h; 0 when it does not start with one) becomes the value, shown in the
 // general number form followed by blanks up to column + padWidth
 // (tolscan 14, loopcheck 15).
 void editNumberField(Pc& pc, int row, int column, float& value, int& changed,
                      int padWidth = 14);
-
-// The number a typed line starts with, read as PC BASIC's VAL reads it:
-// blanks anywhere are skipped, reading stops at the first character that
-// cannot continue the number, no number gives 0. E or D exponents.
-double leadingNumber(std::string_view text);
 
 }  // namespace koru

@@ -1,9 +1,6 @@
 #include "complement/accuracy_entry.h"
 
-#include <cctype>
-#include <cmath>
-#include <cstdlib>
-#include <string>
+#include "common/number_scan.h"
 
 namespace koru {
 
@@ -13,27 +10,11 @@ std::optional<double> parseAccuracyEntry(std::string_view text) {
     while (e > b && text[e - 1] == ' ') --e;
     if (b == e) return 0.0;
 
-    std::string number;
-    size_t i = b;
-    auto digit = [&](size_t k) { return k < e && std::isdigit(static_cast<unsigned char>(text[k])); };
-    if (text[i] == '+' || text[i] == '-') number += text[i++];
-    size_t digits = 0;
-    while (digit(i)) number += text[i++], ++digits;
-    if (i < e && text[i] == '.') {
-        number += text[i++];
-        while (digit(i)) number += text[i++], ++digits;
-    }
-    if (digits == 0) return std::nullopt;
-    if (i < e && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
-        number += 'e';
-        ++i;
-        if (i < e && (text[i] == '+' || text[i] == '-')) number += text[i++];
-        if (!digit(i)) return std::nullopt;
-        while (digit(i)) number += text[i++];
-    }
-    if (i != e) return std::nullopt;
-    const double value = std::strtod(number.c_str(), nullptr);
-    if (!std::isfinite(value)) return std::nullopt;
+    const std::string_view entry = text.substr(b, e - b);
+    const std::optional<ScannedNumber> n = scanNumber(entry, DataItemsSyntax);
+    if (!n || n->length != entry.size()) return std::nullopt;
+    double value = 0;
+    if (decimalValue(n->decimal, value) == Conversion::Overflow) return std::nullopt;
     return value;
 }
 

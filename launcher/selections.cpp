@@ -57,9 +57,5 @@ DriveMenu driveMenu(const std::string& dataPath) {
     return menu;
 }
 
-std::string upperCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 }  // namespace koru

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/settings.h"
+#include "platform/text_case.h"
 
 namespace koru {
 
@@ -38,7 +39,5 @@ struct DriveMenu {
     int preselection = 1;
 };
 DriveMenu driveMenu(const std::string& dataPath);
-
-std::string upperCase(std::string text);
 
 }  // namespace koru

@@ -2,6 +2,7 @@
 #include "platform/atomic_file.h"
 #include "platform/file_read.h"
 #include "platform/printable.h"
+#include "platform/text_case.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,13 +20,6 @@ namespace koru {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string upper(std::string s) {
-    for (char& c : s) c = char(std::toupper(uint8_t(c)));
-    return s;
-}
-
-bool equalNoCase(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
 
 bool hasDrive(const std::string& name) {
     return name.size() >= 2 && name[1] == ':' && std::isalpha(uint8_t(name[0]));
@@ -57,7 +51,7 @@ std::optional<std::string> findNoCase(const fs::path& folder, const std::string&
     std::optional<std::string> found;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::string entry = it->path().filename().string();
-        if (equalNoCase(entry, name)) {
+        if (equalsNoCase(entry, name)) {
             // Several names differing only in case: take the first in order.
             if (!found || entry < *found) found = entry;
         }
@@ -83,7 +77,7 @@ std::string trim(std::string s) {
 DosFiles::DosFiles() = default;
 
 void DosFiles::mapDrive(char letter, const fs::path& folder) {
-    drives_[char(std::toupper(uint8_t(letter)))] = folder;
+    drives_[upperCase(letter)] = folder;
 }
 
 bool DosFiles::loadDriveMap(const fs::path& settingsFile, std::string* error) {
@@ -113,7 +107,7 @@ bool DosFiles::loadDriveMap(const fs::path& settingsFile, std::string* error) {
         fs::path folder = trim(t.substr(eq + 1));
         // A relative folder is taken from the folder of the settings file.
         if (folder.is_relative()) folder = settingsFile.parent_path() / folder;
-        found[char(std::toupper(uint8_t(left[0])))] = folder;
+        found[upperCase(left[0])] = folder;
     }
     for (auto& [letter, folder] : found) drives_[letter] = folder;
     return true;
@@ -124,7 +118,7 @@ fs::path DosFiles::resolve(const std::string& dosNameIn) const {
     fs::path base;  // empty: the current directory
     std::string rest = name;
     if (hasDrive(name)) {
-        char letter = char(std::toupper(uint8_t(name[0])));
+        char letter = upperCase(name[0]);
         auto it = drives_.find(letter);
         if (it != drives_.end()) base = it->second;
         rest = name.substr(2);
@@ -212,7 +206,7 @@ bool globMatch(const char* p, const char* n) {
         if (*p == '*') {
             star = p++;
             resume = n;
-        } else if (*p == '?' || (*p && std::toupper(uint8_t(*p)) == std::toupper(uint8_t(*n)))) {
+        } else if (*p == '?' || (*p && upperCase(*p) == upperCase(*n))) {
             ++p;
             ++n;
         } else if (star) {
@@ -251,7 +245,7 @@ std::vector<std::string> DosFiles::list(const std::string& dosPattern) const {
         if (matchDosPattern(namePattern, entry)) names.push_back(entry);
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        std::string ua = upper(a), ub = upper(b);
+        std::string ua = upperCase(a), ub = upperCase(b);
         return ua != ub ? ua < ub : a < b;
     });
     return names;

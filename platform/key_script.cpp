@@ -4,6 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/printable.h"
+#include "platform/text_case.h"
 
 namespace koru {
 
@@ -43,13 +44,6 @@ const std::vector<NamedKey>& namedKeys() {
         {"F10", std::string("\0D", 2)},
     };
     return table;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
-    return true;
 }
 
 }  // namespace

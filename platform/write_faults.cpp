@@ -4,24 +4,15 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/text_case.h"
+
 namespace koru {
 
-namespace {
-
-bool sameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-}  // namespace
 
 WriteFaults parseWriteFaults(std::string_view value) {
     WriteFaults faults;
     if (value.empty() || value == "0") return faults;
-    if (value == "1" || sameNoCase(value, "all")) {
+    if (value == "1" || equalsNoCase(value, "all")) {
         faults.allFiles = true;
         faults.printer = true;
         return faults;
@@ -30,7 +21,7 @@ WriteFaults parseWriteFaults(std::string_view value) {
     while (p < value.size()) {
         const size_t end = value.find_first_of(",; ", p);
         const std::string_view name = value.substr(p, end == std::string_view::npos ? std::string_view::npos : end - p);
-        if (sameNoCase(name, "LPT1") || sameNoCase(name, "PRN")) {
+        if (equalsNoCase(name, "LPT1") || equalsNoCase(name, "PRN")) {
             faults.printer = true;
         } else if (!name.empty()) {
             faults.filePatterns.emplace_back(name);

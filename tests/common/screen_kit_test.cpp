@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/number_scan.h"
 #include "common/test_pc.h"
 
 namespace koru {

@@ -7,7 +7,7 @@
 
 #include "import_support.h"
 #include "tools/import/netlist.h"
-#include "tools/import/spice_value.h"
+#include "common/number_scan.h"
 
 namespace koru {
 namespace {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "circuit/derivative_stamp.h"
+#include "platform/text_case.h"
 #include "tools/import/common_factors.h"
 #include "circuit/mna_stamp.h"
 #include "tools/import/polynomial_roots.h"
@@ -19,7 +20,7 @@ namespace koru {
 namespace {
 
 std::string canonical(std::string name) {
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    name = lowerCase(name);
     if (name == "gnd") return kReferenceNode;
     return name;
 }

@@ -13,7 +13,7 @@
 #include "tools/import/import_circuit.h"
 #include "tools/import/import_files.h"
 #include "tools/import/netlist.h"
-#include "tools/import/spice_value.h"
+#include "common/number_scan.h"
 
 namespace {
 

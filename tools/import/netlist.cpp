@@ -6,8 +6,9 @@
 #include <map>
 #include <optional>
 
+#include "common/number_scan.h"
 #include "platform/printable.h"
-#include "tools/import/spice_value.h"
+#include "platform/text_case.h"
 
 namespace koru {
 namespace {
@@ -21,18 +22,6 @@ struct Statement {
     std::vector<Token> tokens;
     int line = 0;
 };
-
-std::string lowerCase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string upperCase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
 
@@ -278,7 +267,7 @@ private:
         Token value = t[3];
         const std::string key = lowerCase(value.text.substr(0, value.text.find('=')));
         if (value.text.find('=') != std::string::npos &&
-            (key == std::string(1, static_cast<char>(std::tolower(el.kind->netlistLetter))) || key == "value")) {
+            (key == std::string(1, lowerCase(el.kind->netlistLetter)) || key == "value")) {
             value.text = value.text.substr(value.text.find('=') + 1);
         }
         el.value = number(value, el, "value");
