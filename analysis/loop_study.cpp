@@ -7,6 +7,7 @@
 
 #include "analysis/polynomial.h"
 #include "analysis/polynomial_roots.h"
+#include "analysis/sign_scan.h"
 
 namespace koru {
 
@@ -27,11 +28,6 @@ template <typename S>
 using Complex = std::complex<S>;
 
 // A root pair +-j w0 of multiplicity `order`.
-template <typename S>
-struct AxisRoot {
-    S w = 0;
-    int order = 0;
-};
 
 template <typename S>
 struct Split {
@@ -118,96 +114,11 @@ std::pair<Bounded<S>, Bounded<S>> productOnAxis(const Poly<S>& a, const Poly<S>&
     return {re, im};
 }
 
-// |p(jw)|^2 as a polynomial in u = w^2.
-template <typename S>
-Bounded<S> squareMagnitudeInU(const Poly<S>& p) {
-    const size_t size = p.empty() ? 0 : p.size();
-    Bounded<S> out{Poly<S>(size, S(0)), Poly<S>(size, S(0))};
-    for (size_t l = 0; l < p.size(); ++l) {
-        for (size_t m = 0; m < p.size(); ++m) {
-            if ((l + m) % 2 != 0) continue;
-            const S t = p[l] * p[m];
-            const int sign = (((static_cast<int>(l) - static_cast<int>(m)) / 2) % 2 == 0) ? 1 : -1;
-            out.value[(l + m) / 2] += S(sign) * t;
-            out.magnitude[(l + m) / 2] += std::fabs(t);
-        }
-    }
-    return out;
-}
-
 template <typename S>
 Poly<S> shifted(const Poly<S>& p, int k) {
     Poly<S> out(static_cast<size_t>(k), S(0));
     out.insert(out.end(), p.begin(), p.end());
     return out;
-}
-
-// The positive line cut at the candidate roots of q and at the given axis
-// roots, with the sign of q times `factorSign` on each piece (0 where the
-// rounding of q hides it).
-template <typename S>
-struct Scan {
-    struct Point {
-        S x = 0;
-        int kind = 0;  // 0 candidate root of q, 1 pole on the axis, 2 zero on the axis
-        int order = 0;
-    };
-    std::vector<Point> points;  // increasing x
-    std::vector<S> tests;       // one per piece: points.size() + 1
-    std::vector<int> signs;
-};
-
-template <typename S, typename FactorSign>
-Scan<S> scanSigns(const Bounded<S>& q, const std::vector<AxisRoot<S>>& poles,
-                  const std::vector<AxisRoot<S>>& zeros, FactorSign factorSign, int signNearZero,
-                  int signNearInfinity) {
-    Scan<S> scan;
-    const Bounded<S> reduced = withoutPowerOfX(q);
-    for (const auto& z : roots(reduced.value))
-        if (z.real() > 0 && std::fabs(z.imag()) <= z.real()) scan.points.push_back({z.real(), 0, 0});
-    for (const auto& p : poles) scan.points.push_back({p.w, 1, p.order});
-    for (const auto& z : zeros) scan.points.push_back({z.w, 2, z.order});
-    std::sort(scan.points.begin(), scan.points.end(),
-              [](const auto& a, const auto& b) { return a.x < b.x; });
-    const size_t n = scan.points.size();
-    for (size_t i = 0; i <= n; ++i) {
-        S t;
-        if (n == 0) t = 1;
-        else if (i == 0) t = scan.points[0].x / 2;
-        else if (i == n) t = scan.points[n - 1].x * 2;
-        else t = (scan.points[i - 1].x + scan.points[i].x) / 2;
-        scan.tests.push_back(t);
-        int s = reliableSign(q, t);
-        if (i == 0) s = signNearZero;
-        else if (i == n) s = signNearInfinity;
-        else s *= factorSign(t);
-        scan.signs.push_back(s);
-    }
-    return scan;
-}
-
-// Sign of q near 0+ (its lowest coefficient) and near +oo (its highest).
-template <typename S>
-int lowestSign(const Bounded<S>& q) {
-    return q.value.empty() ? 0 : signOf(q.value[static_cast<size_t>(lowestNonZero(q.value))]);
-}
-
-template <typename S>
-int highestSign(const Bounded<S>& q) {
-    return q.value.empty() ? 0 : signOf(q.value.back());
-}
-
-// Bisection for the sign change of q * factorSign between lo and hi.
-template <typename S, typename FactorSign>
-S bisect(const Bounded<S>& q, FactorSign factorSign, S lo, S hi, int signLo) {
-    for (int i = 0; i < 200; ++i) {
-        const S mid = (lo + hi) / 2;
-        if (mid <= lo || mid >= hi) break;
-        const int s = signOf(evaluate(q.value, mid)) * factorSign(mid);
-        if (s == signLo) lo = mid;
-        else hi = mid;
-    }
-    return (lo + hi) / 2;
 }
 
 // Representative angle (degrees) of a side: the centre of its quadrant or
@@ -361,20 +272,12 @@ LoopStudy study(const std::vector<double>& numD, const std::vector<double>& denD
         if (mu.value.empty()) {
             c.unitCircleEverywhere = true;
         } else {
-            auto one = [](S) { return 1; };
-            const Scan<S> scan = scanSigns(mu, {}, {}, one, lowestSign(mu), highestSign(mu));
-            int last = 0;
-            for (size_t j = 1; j < scan.signs.size(); ++j) {
-                if (scan.signs[j] == 0) continue;
-                if (scan.signs[j] != scan.signs[last]) {
-                    const S u = bisect(mu, one, scan.tests[last], scan.tests[j], scan.signs[last]);
-                    const S w = std::sqrt(u);
-                    const Complex<S> p = valueAt(w);
-                    double phase = double(std::arg(p)) * 180.0 / M_PI;
-                    if (phase <= -180.0) phase += 360.0;
-                    c.unitCircle.push_back({double(w), phase, scan.signs[j]});
-                }
-                last = j;
+            for (const SignChange<S>& change : positiveSignChanges(mu)) {
+                const S w = std::sqrt(change.x);
+                const Complex<S> p = valueAt(w);
+                double phase = double(std::arg(p)) * 180.0 / M_PI;
+                if (phase <= -180.0) phase += 360.0;
+                c.unitCircle.push_back({double(w), phase, change.after});
             }
         }
     }
@@ -468,19 +371,6 @@ LoopStudy study(const std::vector<double>& numD, const std::vector<double>& denD
         for (size_t q = 0; q < p.size(); ++q) r.magnitude[q] = std::fabs(p[q]) * S(64);
         return r;
     };
-    auto positiveSignChanges = [&](const Bounded<S>& q) {
-        std::vector<S> found;
-        auto one = [](S) { return 1; };
-        const Scan<S> scan = scanSigns(q, {}, {}, one, lowestSign(q), highestSign(q));
-        size_t last = 0;
-        for (size_t j = 1; j < scan.signs.size(); ++j) {
-            if (scan.signs[j] == 0) continue;
-            if (scan.signs[j] != scan.signs[last])
-                found.push_back(bisect(q, one, scan.tests[last], scan.tests[j], scan.signs[last]));
-            last = j;
-        }
-        return found;
-    };
     std::vector<double> values{inf, -inf};
     if (std::isfinite(c.valueAtZero)) values.push_back(c.valueAtZero);
     if (std::isfinite(c.valueAtInfinity)) values.push_back(c.valueAtInfinity);
@@ -491,7 +381,8 @@ LoopStudy study(const std::vector<double>& numD, const std::vector<double>& denD
         for (size_t q = 0; q < uv.size(); ++q) h[q] -= uv[q];
         Bounded<S> hb = bounded(h);
         dropResidue(hb);
-        for (S w : positiveSignChanges(hb)) {
+        for (const SignChange<S>& change : positiveSignChanges(hb)) {
+            const S w = change.x;
             const S f = evaluate(u, w) / evaluate(v, w);
             if (std::isfinite(double(f))) values.push_back(double(f));
         }

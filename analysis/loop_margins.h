@@ -1,0 +1,40 @@
+// Classic margins of the loop closed with K = -1 (negative unity feedback,
+// critical point -1), read from the crossings of the whole frequency axis:
+// a gain margin at every crossing of the negative real axis, a phase margin
+// at every crossing of the unit circle, and the stability (vector) margin,
+// the least distance of the curve from -1.
+#pragma once
+
+#include <vector>
+
+namespace koru {
+
+struct GainMargin {
+    double w = 0;
+    double value = 0;     // P(jw), below 0
+    double marginDb = 0;  // -20 log10 |P(jw)|: by how much the gain may rise
+};
+
+struct PhaseMargin {
+    double w = 0;
+    double phaseDeg = 0;   // arg P(jw) in (-180, 180]
+    double marginDeg = 0;  // 180 + phase, in (-180, 180]
+};
+
+struct StabilityMargin {
+    double w = 0;         // where |1 + P(jw)| is least (0 or +infinity at the ends)
+    double distance = 0;  // min over w >= 0 of |1 + P(jw)|
+};
+
+struct ClassicMargins {
+    std::vector<GainMargin> gain;    // increasing w
+    std::vector<PhaseMargin> phase;  // increasing w
+    StabilityMargin vector;
+    // The closed loop 1/(1 + P) from the Nyquist criterion at 1/K = -1.
+    bool closedLoopStable = false;
+    int closedLoopRhpPoles = 0;  // -1: not known (poles on the axis)
+};
+
+ClassicMargins classicMargins(const std::vector<double>& num, const std::vector<double>& den);
+
+}  // namespace koru

@@ -1,0 +1,133 @@
+// Where a real polynomial changes sign on the positive half line, found
+// from its complex roots (Aberth) and confirmed by signs that stand above
+// the rounding bound; a pair of roots closer than rounding, or a root of
+// even multiplicity, changes no sign and gives nothing. Poles and zeros on
+// the frequency axis (known roots +-j w0 of a factor divided out) can be
+// put in as further cut points, with the sign of their factor.
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+#include "analysis/polynomial.h"
+#include "analysis/polynomial_roots.h"
+
+namespace koru::polynomial {
+
+// A root pair +-j w0 of multiplicity `order`.
+template <typename S>
+struct AxisRoot {
+    S w = 0;
+    int order = 0;
+};
+
+// |p(jw)|^2 as a polynomial in u = w^2.
+template <typename S>
+Bounded<S> squareMagnitudeInU(const Poly<S>& p) {
+    const size_t size = p.empty() ? 0 : p.size();
+    Bounded<S> out{Poly<S>(size, S(0)), Poly<S>(size, S(0))};
+    for (size_t l = 0; l < p.size(); ++l) {
+        for (size_t m = 0; m < p.size(); ++m) {
+            if ((l + m) % 2 != 0) continue;
+            const S t = p[l] * p[m];
+            const int sign = (((static_cast<int>(l) - static_cast<int>(m)) / 2) % 2 == 0) ? 1 : -1;
+            out.value[(l + m) / 2] += S(sign) * t;
+            out.magnitude[(l + m) / 2] += std::fabs(t);
+        }
+    }
+    return out;
+}
+
+
+// The positive line cut at the candidate roots of q and at the given axis
+// roots, with the sign of q times `factorSign` on each piece (0 where the
+// rounding of q hides it).
+template <typename S>
+struct Scan {
+    struct Point {
+        S x = 0;
+        int kind = 0;  // 0 candidate root of q, 1 pole on the axis, 2 zero on the axis
+        int order = 0;
+    };
+    std::vector<Point> points;  // increasing x
+    std::vector<S> tests;       // one per piece: points.size() + 1
+    std::vector<int> signs;
+};
+
+template <typename S, typename FactorSign>
+Scan<S> scanSigns(const Bounded<S>& q, const std::vector<AxisRoot<S>>& poles,
+                  const std::vector<AxisRoot<S>>& zeros, FactorSign factorSign, int signNearZero,
+                  int signNearInfinity) {
+    Scan<S> scan;
+    const Bounded<S> reduced = withoutPowerOfX(q);
+    for (const auto& z : roots(reduced.value))
+        if (z.real() > 0 && std::fabs(z.imag()) <= z.real()) scan.points.push_back({z.real(), 0, 0});
+    for (const auto& p : poles) scan.points.push_back({p.w, 1, p.order});
+    for (const auto& z : zeros) scan.points.push_back({z.w, 2, z.order});
+    std::sort(scan.points.begin(), scan.points.end(),
+              [](const auto& a, const auto& b) { return a.x < b.x; });
+    const size_t n = scan.points.size();
+    for (size_t i = 0; i <= n; ++i) {
+        S t;
+        if (n == 0) t = 1;
+        else if (i == 0) t = scan.points[0].x / 2;
+        else if (i == n) t = scan.points[n - 1].x * 2;
+        else t = (scan.points[i - 1].x + scan.points[i].x) / 2;
+        scan.tests.push_back(t);
+        int s = reliableSign(q, t);
+        if (i == 0) s = signNearZero;
+        else if (i == n) s = signNearInfinity;
+        else s *= factorSign(t);
+        scan.signs.push_back(s);
+    }
+    return scan;
+}
+
+// Sign of q near 0+ (its lowest coefficient) and near +oo (its highest).
+template <typename S>
+int lowestSign(const Bounded<S>& q) {
+    return q.value.empty() ? 0 : signOf(q.value[static_cast<size_t>(lowestNonZero(q.value))]);
+}
+
+template <typename S>
+int highestSign(const Bounded<S>& q) {
+    return q.value.empty() ? 0 : signOf(q.value.back());
+}
+
+// Bisection for the sign change of q * factorSign between lo and hi.
+template <typename S, typename FactorSign>
+S bisect(const Bounded<S>& q, FactorSign factorSign, S lo, S hi, int signLo) {
+    for (int i = 0; i < 200; ++i) {
+        const S mid = (lo + hi) / 2;
+        if (mid <= lo || mid >= hi) break;
+        const int s = signOf(evaluate(q.value, mid)) * factorSign(mid);
+        if (s == signLo) lo = mid;
+        else hi = mid;
+    }
+    return (lo + hi) / 2;
+}
+
+
+template <typename S>
+struct SignChange {
+    S x = 0;
+    int after = 0;  // the sign beyond x
+};
+
+// The sign changes of q on 0 < x < oo.
+template <typename S>
+std::vector<SignChange<S>> positiveSignChanges(const Bounded<S>& q) {
+    std::vector<SignChange<S>> found;
+    auto one = [](S) { return 1; };
+    const Scan<S> scan = scanSigns(q, {}, {}, one, lowestSign(q), highestSign(q));
+    size_t last = 0;
+    for (size_t j = 1; j < scan.signs.size(); ++j) {
+        if (scan.signs[j] == 0) continue;
+        if (scan.signs[j] != scan.signs[last])
+            found.push_back({bisect(q, one, scan.tests[last], scan.tests[j], scan.signs[last]), scan.signs[j]});
+        last = j;
+    }
+    return found;
+}
+
+}  // namespace koru::polynomial
