@@ -165,6 +165,24 @@ CircuitMatrix singlePrecision(const MnaSystem& system) {
     return m;
 }
 
+MnaSystem doublePrecision(const CircuitMatrix& matrix) {
+    const int n = matrix.matrixSize;
+    MnaSystem system;
+    system.size = n;
+    const size_t entries = static_cast<size_t>(n + 1) * static_cast<size_t>(n + 1);
+    system.g.assign(entries, 0.0);
+    system.c.assign(entries, 0.0);
+    system.excitation.assign(static_cast<size_t>(n) + 1, 0.0);
+    for (int i = 1; i <= n; ++i) {
+        system.excitation[static_cast<size_t>(i)] = matrix.excitation[static_cast<size_t>(i)];
+        for (int j = 1; j <= n; ++j) {
+            system.gAt(i, j) = matrix.g(i, j);
+            system.cAt(i, j) = matrix.c(i, j);
+        }
+    }
+    return system;
+}
+
 CircuitMatrix stampCircuitMatrix(const NetworkFunction& nf, const NodeIndexTable& table) {
     return singlePrecision(stampMnaSystem(nf, table));
 }

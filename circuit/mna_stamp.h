@@ -73,6 +73,9 @@ MnaSystem stampMnaSystem(const NetworkFunction& nf, const NodeIndexTable& table,
 
 // The matrix rounded to single precision, entry by entry.
 CircuitMatrix singlePrecision(const MnaSystem& system);
+// A matrix read from a file (single precision) widened to double, entry by
+// entry, for the double-precision analyses.
+MnaSystem doublePrecision(const CircuitMatrix& matrix);
 
 // singlePrecision(stampMnaSystem(nf, table)).
 CircuitMatrix stampCircuitMatrix(const NetworkFunction& nf, const NodeIndexTable& table);

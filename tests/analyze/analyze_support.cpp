@@ -150,6 +150,23 @@ CsvColumns readCsvColumns(const std::string& text) {
     return table;
 }
 
+BothFormats runBothFormats(const std::vector<std::string>& arguments) {
+    BothFormats both;
+    const AnalyzeRun csvRun = runAnalyzeProgram(arguments);
+    std::vector<std::string> jsonArguments = arguments;
+    jsonArguments.insert(jsonArguments.end(), {"--format", "json"});
+    const AnalyzeRun jsonRun = runAnalyzeProgram(jsonArguments);
+    EXPECT_EQ(csvRun.status, 0) << csvRun.err;
+    EXPECT_EQ(jsonRun.status, 0) << jsonRun.err;
+    if (csvRun.status != 0 || jsonRun.status != 0) {
+        return both;
+    }
+    both.csv = readCsvColumns(csvRun.out);
+    both.json = parseJson(jsonRun.out);
+    both.ok = !both.csv.names.empty() && both.json.is_object();
+    return both;
+}
+
 std::string exampleFolder(const std::string& name) { return std::string(KORU_EXAMPLES) + "/" + name; }
 
 NetworkFunction readDataFolder(const std::string& folder) {
@@ -170,11 +187,11 @@ NetworkFunction makeNetworkFunction(const std::vector<double>& numerator,
     NetworkFunction fn;
     fn.title = "test function";
     fn.sourceFile = "TEST.DAT";
-    fn.params[1] = 1;
-    fn.params[2] = f0;
-    fn.params[3] = 1;
-    fn.params[8] = static_cast<float>(numerator.size() - 1);
-    fn.params[9] = static_cast<float>(denominator.size() - 1);
+    fn.params[BlockEntry::FrequencyMode] = 1;
+    fn.params[BlockEntry::NormalizingFrequency] = f0;
+    fn.params[BlockEntry::SensitivityFactor] = 1;
+    fn.params[BlockEntry::NumeratorDegree] = static_cast<float>(numerator.size() - 1);
+    fn.params[BlockEntry::DenominatorDegree] = static_cast<float>(denominator.size() - 1);
     fn.numerator = numerator;
     fn.denominator = denominator;
     fn.zeros = zeros;

@@ -43,6 +43,15 @@ struct CsvColumns {
 };
 CsvColumns readCsvColumns(const std::string& text);
 
+// The same command run twice, as CSV and as JSON, each read back; a run
+// that fails is a test failure (ok = false).
+struct BothFormats {
+    bool ok = false;
+    CsvColumns csv;
+    nlohmann::json json;
+};
+BothFormats runBothFormats(const std::vector<std::string>& arguments);
+
 // A folder with example data: the path of examples/NAME.
 std::string exampleFolder(const std::string& name);
 

@@ -98,9 +98,9 @@ TEST(CommandLine, DefaultInputIsTheCurrentFolderAndItsSweep) {
     const CsvColumns csv = readCsvColumns(run.out);
     // loopcheck's sweep of the file, or the form's defaults: 0.01 ... 100, 100 points.
     const NetworkFunction fn = readDataFolder(exampleFolder("rc_ladder"));
-    const int points = fn.params[27] > 0 ? static_cast<int>(fn.params[27]) : 100;
+    const int points = fn.params[BlockEntry::LoopcheckPointCount] > 0 ? static_cast<int>(fn.params[BlockEntry::LoopcheckPointCount]) : 100;
     ASSERT_EQ(csv.records.size(), static_cast<size_t>(points));
-    EXPECT_EQ(csv.number(0, "w"), fn.params[25] > 0 ? std::stod(std::to_string(fn.params[25])) : 0.01);
+    EXPECT_EQ(csv.number(0, "w"), fn.params[BlockEntry::LoopcheckLowerFrequency] > 0 ? std::stod(std::to_string(fn.params[BlockEntry::LoopcheckLowerFrequency])) : 0.01);
 }
 
 TEST(CommandLine, HelpDocumentsEveryCommandAndItsJsonFields) {

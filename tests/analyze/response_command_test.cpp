@@ -197,15 +197,10 @@ TEST(ResponseCommand, ValuesThatDoNotExistAreEmptyOrNullWithAReason) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string folder = writeDataFolder(c.fn);
-        const std::vector<std::string> args = {"response", folder, "--from", "0.5", "--to", "1.5", "--points", "3", "--lin"};
-        const AnalyzeRun csvRun = runAnalyzeProgram(args);
-        std::vector<std::string> jsonArgs = args;
-        jsonArgs.insert(jsonArgs.end(), {"--format", "json"});
-        const AnalyzeRun jsonRun = runAnalyzeProgram(jsonArgs);
-        ASSERT_EQ(csvRun.status, 0) << csvRun.err;
-        ASSERT_EQ(jsonRun.status, 0) << jsonRun.err;
-        const CsvColumns csv = readCsvColumns(csvRun.out);
-        const nlohmann::json json = parseJson(jsonRun.out);
+        const BothFormats run = runBothFormats({"response", folder, "--from", "0.5", "--to", "1.5", "--points", "3", "--lin"});
+        ASSERT_TRUE(run.ok);
+        const CsvColumns& csv = run.csv;
+        const nlohmann::json& json = run.json;
         expectNoNonNumbers(csv, json);
         ASSERT_EQ(csv.records.size(), 3u);
         EXPECT_EQ(csv.number(1, "w"), 1.0);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "circuit/circuit_matrix.h"
 #include "common/data_items.h"
 #include "platform/dos_files.h"
 #include "tools/analyze/analyze_options.h"
@@ -41,7 +42,7 @@ std::string dataFolder(const std::string& input) {
 
 }  // namespace
 
-AnalysisInput loadAnalysisInput(const AnalyzeOptions& options) {
+AnalysisInput loadAnalysisInput(const AnalyzeOptions& options, CircuitUse circuit) {
     AnalysisInput input;
     input.folder = dataFolder(options.input);
     input.label = options.input.empty() ? "." : options.input;
@@ -49,6 +50,22 @@ AnalysisInput loadAnalysisInput(const AnalyzeOptions& options) {
     // A host path: DosFiles reads a name starting with "/" as one, and a
     // relative name against the current folder.
     input.function = readNetworkFunction(files, input.folder + "DATAFILE.DAT");
+    if (circuit == CircuitUse::none) {
+        return input;
+    }
+    const std::string matrixName = input.folder + "MATRIX.DAT";
+    if (!files.exists(matrixName)) {
+        input.noCircuitReason = "no MATRIX.DAT in " + input.label + ": no circuit, so no element sensitivities";
+        if (circuit == CircuitUse::required) {
+            throw DataFileError(matrixName + ": missing (this command needs the circuit matrix)");
+        }
+        return input;
+    }
+    NodeIndexTable table;
+    buildNodeIndex(input.function, table);
+    CircuitMatrix matrix;
+    readCircuitMatrix(files, matrixName, matrix, table.nodeCount());
+    input.circuit = makeCircuitModel(input.function, doublePrecision(matrix));
     return input;
 }
 

@@ -7,8 +7,10 @@
 // stands for its folder.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "analysis/circuit_model.h"
 #include "common/network_function.h"
 
 namespace koru::analyze {
@@ -19,10 +21,21 @@ struct AnalysisInput {
     NetworkFunction function;
     std::string label;    // names the input in the output ("examples/rc_ladder")
     std::string folder;   // the data folder, when the input is one
+    // The circuit (MATRIX.DAT with the element table), for the commands
+    // that use it.
+    std::optional<CircuitModel> circuit;
+    std::string noCircuitReason;  // why there is none, when there is none
+};
+
+// How much a command needs the circuit.
+enum class CircuitUse {
+    none,      // the network function alone
+    optional,  // used where there is one
+    required,  // no result without it: a missing MATRIX.DAT is an error
 };
 
 // Reads the input. A file that cannot be read or is malformed throws a
 // DataFileError naming the file, the line and the item (exit status 1).
-AnalysisInput loadAnalysisInput(const AnalyzeOptions& options);
+AnalysisInput loadAnalysisInput(const AnalyzeOptions& options, CircuitUse circuit = CircuitUse::none);
 
 }  // namespace koru::analyze

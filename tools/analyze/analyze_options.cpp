@@ -148,6 +148,7 @@ Options:
                           output (group delay then in seconds); without it,
                           in the file's units: multiples of wo = 2 pi f0 when
                           the file is normalized to f0 ("w/wo"), rad/s when not
+  --element NAME          sensitivity, roots: that element only
   --help, --version
 
 Output. Nothing but the result goes to standard output; messages go to
@@ -172,6 +173,19 @@ and its own members:
                phase_deg is unwrapped, phase_360_deg lies in 0 ... 360;
                CSV columns w, magnitude, db, phase_deg, phase_360_deg,
                group_delay, note
+  sensitivity  w: [..], elements: [{name, rank, value, peak, sensitivity: [..]}]
+               sensitivity[i] belongs to w[i]: Re((x/H) dH/dx) times block
+               entry 3, the relative change of |H| per relative change of
+               the element value x; ranked by peak = the largest |value|
+               over the band. CSV columns element, w, sensitivity, note (one
+               record per element and frequency, in rank order)
+  roots        roots: [{kind, index, re, im, q, wo,
+                        sensitivities: {ELEMENT: {q, wo, dp_re, dp_im}}}]
+               kind "zero" or "pole", as the file lists them; q and wo
+               sensitivities are relative (S = (x/Q) dQ/dx), dp the root's
+               derivative by the element value. CSV columns kind, index, re,
+               im, q, wo, element, s_q, s_wo, note (one record per root and
+               element)
 
 Exit status: 0 success; 1 an input that cannot be read (the message names the
 file, the line and the item) or an output that cannot be written; 2 an unknown

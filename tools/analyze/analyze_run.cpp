@@ -39,7 +39,7 @@ int runAnalyze(const std::vector<std::string>& arguments, std::FILE* out, std::F
     }
     try {
         const CommandInfo& command = *findCommand(options.command);
-        const AnalysisInput input = loadAnalysisInput(options);
+        const AnalysisInput input = loadAnalysisInput(options, command.circuit);
         CommandContext context{options, input, frequencyUnits(input.function.params, options.hertz), {}, {}};
         context.frequencies =
             analysisFrequencies(options, input.function.params, command.sweep, context.units);

@@ -5,7 +5,11 @@ namespace koru::analyze {
 const std::vector<CommandInfo>& commandTable() {
     static const std::vector<CommandInfo> table = {
         {"response", "w, |H|, dB, phase (unwrapped and 0 ... 360), group delay",
-         SweepVariant::Loopcheck, runResponse},
+         SweepVariant::Loopcheck, CircuitUse::none, runResponse},
+        {"sensitivity", "the |H(jw)| sensitivity of every element, ranked by its largest magnitude",
+         SweepVariant::Tolscan, CircuitUse::required, runSensitivity},
+        {"roots", "every zero and pole with Q, wo and their sensitivities to every element",
+         SweepVariant::Tolscan, CircuitUse::optional, runRoots},
     };
     return table;
 }

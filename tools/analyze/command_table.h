@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/frequency_grid.h"
+#include "tools/analyze/analysis_input.h"
 
 namespace koru::analyze {
 
@@ -15,6 +16,7 @@ struct CommandInfo {
     std::string_view name;
     std::string_view summary;    // one line for --help
     SweepVariant sweep;          // whose sweep settings are the default frequencies
+    CircuitUse circuit;          // whether it reads MATRIX.DAT
     void (*run)(CommandContext& context);
 };
 
@@ -23,5 +25,7 @@ const std::vector<CommandInfo>& commandTable();
 const CommandInfo* findCommand(std::string_view name);
 
 void runResponse(CommandContext& context);
+void runSensitivity(CommandContext& context);
+void runRoots(CommandContext& context);
 
 }  // namespace koru::analyze

@@ -32,8 +32,8 @@ double FrequencyUnits::shownDelay(double delay) const {
 FrequencyUnits frequencyUnits(const ParameterBlock& params, bool hertz) {
     FrequencyUnits units;
     units.hertz = hertz;
-    const bool normalized = params[1] == 1.0f && params[2] > 0.0f && std::isfinite(params[2]);
-    units.hertzPerUnit = normalized ? decimalOf(params[2]) : 1.0 / (2 * std::numbers::pi);
+    const bool normalized = params[BlockEntry::FrequencyMode] == 1.0f && params[BlockEntry::NormalizingFrequency] > 0.0f && std::isfinite(params[BlockEntry::NormalizingFrequency]);
+    units.hertzPerUnit = normalized ? decimalOf(params[BlockEntry::NormalizingFrequency]) : 1.0 / (2 * std::numbers::pi);
     if (hertz) {
         units.unit = "Hz";
         units.delayUnit = "s";

@@ -1,0 +1,71 @@
+#include "analysis/circuit_model.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "circuit/element_kind.h"
+
+namespace koru {
+
+CircuitModel makeCircuitModel(const NetworkFunction& function, const MnaSystem& system) {
+    CircuitModel model;
+    model.function = function;
+    model.system = system;
+    buildNodeIndex(function, model.table);
+    for (const ElementRecord& e : function.elements) {
+        model.values.push_back(e.value);
+    }
+    model.factor = function.params[BlockEntry::SensitivityFactor];
+    return model;
+}
+
+std::vector<int> differentiableElements(const CircuitModel& model) {
+    std::vector<int> elements;
+    for (size_t i = 0; i < model.function.elements.size(); ++i) {
+        const ElementKind* kind = findKind(model.function.elements[i]);
+        if (kind && kind->derivative != DerivativeRule::none) {
+            elements.push_back(static_cast<int>(i) + 1);
+        }
+    }
+    return elements;
+}
+
+std::optional<AdjointSolutionDouble> solveModel(const CircuitModel& model, std::complex<double> s) {
+    return solveAdjointDouble(model.system, model.table.outputIndexPlus, model.table.outputIndexMinus, s);
+}
+
+std::optional<std::complex<double>> elementDerivative(const CircuitModel& model,
+                                                      const AdjointSolutionDouble& solution, int element) {
+    return valueDerivativeDouble(solution, model.function, model.table, element,
+                                 model.values[static_cast<size_t>(element - 1)]);
+}
+
+void forEachIndexInParallel(int count, int threads, const std::function<void(int)>& body) {
+    if (threads <= 0) {
+        threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    }
+    threads = std::min(threads, count);
+    if (threads <= 1) {
+        for (int i = 0; i < count; ++i) {
+            body(i);
+        }
+        return;
+    }
+    std::atomic<int> next{0};
+    auto worker = [&] {
+        for (int i; (i = next.fetch_add(1)) < count;) {
+            body(i);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) {
+        pool.emplace_back(worker);
+    }
+    worker();
+    for (std::thread& t : pool) {
+        t.join();
+    }
+}
+
+}  // namespace koru

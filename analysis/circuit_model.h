@@ -1,0 +1,45 @@
+// A circuit as the double-precision analyses take it: the network function
+// with its element table, the matrix Y(s) = G + s*C in double precision,
+// the node numbering and the element values the matrix was built with.
+#pragma once
+
+#include <complex>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "circuit/adjoint_double.h"
+#include "circuit/mna_stamp.h"
+#include "circuit/node_index.h"
+#include "common/network_function.h"
+
+namespace koru {
+
+struct CircuitModel {
+    NetworkFunction function;
+    MnaSystem system;
+    NodeIndexTable table;
+    std::vector<double> values;  // element values, table order, as in `system`
+    double factor = 1;           // block entry 3, applied to every sensitivity
+};
+
+// The model of a network function and its matrix (as read from a file):
+// the node numbering of its element table, its values widened to double.
+CircuitModel makeCircuitModel(const NetworkFunction& function, const MnaSystem& system);
+
+// Elements (1-based) whose value has a derivative (R, C, L, G), in table order.
+std::vector<int> differentiableElements(const CircuitModel& model);
+
+// The adjoint solution at s for the model's output pair.
+std::optional<AdjointSolutionDouble> solveModel(const CircuitModel& model, std::complex<double> s);
+
+// dH/dx of element `element` (1-based) from a solution of the model.
+std::optional<std::complex<double>> elementDerivative(const CircuitModel& model,
+                                                      const AdjointSolutionDouble& solution, int element);
+
+// Runs body(i) for i = 0 ... count - 1 on up to `threads` threads (0 = one
+// per core), each index exactly once; the calls must be independent.
+void forEachIndexInParallel(int count, int threads, const std::function<void(int)>& body);
+
+}  // namespace koru

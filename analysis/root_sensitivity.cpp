@@ -1,0 +1,100 @@
+#include "analysis/root_sensitivity.h"
+
+#include <cmath>
+
+namespace koru {
+
+namespace {
+
+bool finite(std::complex<double> z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
+
+// The solution at p, or a few parts in 1E12 beside it when Y(p) is
+// singular (an exact pole), with dH/ds there.
+struct RootSolution {
+    AdjointSolutionDouble solution;
+    std::complex<double> frequencyDerivative;
+};
+
+std::optional<RootSolution> solveNear(const CircuitModel& model, std::complex<double> p) {
+    const double scale = std::abs(p) > 0 ? std::abs(p) : 1.0;
+    const std::complex<double> offsets[] = {0.0, {4e-12, 0}, {0, 4e-12}, {-4e-12, 0}, {0, -4e-12}};
+    for (const std::complex<double> offset : offsets) {
+        const std::complex<double> s = p + offset * scale;
+        const auto solution = solveModel(model, s);
+        if (!solution) {
+            continue;
+        }
+        const std::complex<double> d = frequencyDerivativeDouble(*solution, model.system);
+        if (finite(d) && d != std::complex<double>{}) {
+            return RootSolution{*solution, d};
+        }
+    }
+    return std::nullopt;
+}
+
+void fillRow(const CircuitModel* model, const std::vector<int>& elements, RootSensitivityRow& row) {
+    const double pre = row.root.re;
+    const double pim = row.root.im;
+    const double wo = std::hypot(pre, pim);
+    if (wo == 0) {
+        row.note = "root at the origin: wo = 0, Q does not exist";
+    } else {
+        row.wo = wo;
+        if (pre != 0) {
+            row.q = wo / (pre * -2.0);
+        } else {
+            row.note = "root on the imaginary axis: Q is infinite";
+        }
+    }
+    if (!model) {
+        return;
+    }
+    const std::optional<RootSolution> at = solveNear(*model, {pre, pim});
+    if (!at) {
+        row.note += std::string(row.note.empty() ? "" : "; ") +
+                    "the circuit cannot be solved at this root: no sensitivities";
+    }
+    for (const int e : elements) {
+        RootElementSensitivity s;
+        s.element = e;
+        if (at) {
+            const auto t = elementDerivative(*model, at->solution, e);
+            if (t) {
+                const std::complex<double> dp = -*t / at->frequencyDerivative;
+                if (finite(dp)) {
+                    s.derivative = dp;
+                    const double x = model->values[static_cast<size_t>(e - 1)] * model->factor;
+                    if (wo != 0) {
+                        s.wo = x * (dp.real() * pre + dp.imag() * pim) / (wo * wo);
+                        if (pre != 0) {
+                            s.q = *s.wo - x * dp.real() / pre;
+                        }
+                    }
+                }
+            }
+        }
+        row.sensitivities.push_back(s);
+    }
+}
+
+}  // namespace
+
+RootSensitivities computeRootSensitivities(const CircuitModel* model, const std::vector<Root>& zeros,
+                                           const std::vector<Root>& poles, const std::vector<int>& elements,
+                                           int threads) {
+    RootSensitivities result;
+    for (const Root& z : zeros) {
+        result.rows.push_back({RootKind::zero, z, {}, {}, {}, {}});
+    }
+    for (const Root& p : poles) {
+        result.rows.push_back({RootKind::pole, p, {}, {}, {}, {}});
+    }
+    const std::vector<int> chosen = !model ? std::vector<int>{}
+                                    : elements.empty() ? differentiableElements(*model)
+                                                       : elements;
+    forEachIndexInParallel(static_cast<int>(result.rows.size()), threads,
+                           [&](int i) { fillRow(model, chosen, result.rows[static_cast<size_t>(i)]); });
+    return result;
+}
+
+}  // namespace koru
