@@ -76,10 +76,12 @@ void reportPrinterFailure(Pc& pc, int messageRow, std::string text) {
     const std::string hint = "  [A key]:Continue";
     if (text.size() + hint.size() > 80) text.resize(80 - hint.size());
     text += hint;
+    // Padded to the full row in one print: a blank printed after the last
+    // cell would scroll the screen.
+    if (text.size() < size_t(d.columns())) text.append(size_t(d.columns()) - text.size(), ' ');
     d.setColor(HighlightFg, HighlightBg);
     d.locate(messageRow, 1);
     d.print(text);
-    padTo(d, d.columns());
     d.setColor(NormalFg, NormalBg);
     pc.flushKeys();
     pc.waitKey();
@@ -101,7 +103,10 @@ bool closePrinter(Pc& pc, int messageRow) {
     printer.close();
     const std::string error = printer.jobError();
     if (error.empty()) return true;
-    reportPrinterFailure(pc, messageRow, " Not printed: " + error);
+    // A destination that refused the job says so itself ("Printer not
+    // ready: ...").
+    const bool notReady = error.rfind(kPrinterNotReady, 0) == 0;
+    reportPrinterFailure(pc, messageRow, (notReady ? " " : " Not printed: ") + error);
     return false;
 }
 

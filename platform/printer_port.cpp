@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/printable.h"
 
 namespace koru {
 
@@ -47,7 +51,10 @@ public:
         const int flushErrno = errno;
         const bool failed = flushFailed || std::ferror(out_) || writeErrno_ != 0;
         if (failed) jobError_ = describe(writeErrno_ != 0 ? writeErrno_ : flushErrno);
-        closeJob(out_, failed);
+        // What the destination itself says of the job wins (a print command
+        // that failed, with its own words).
+        std::string ending = closeJob(out_, failed);
+        if (!ending.empty()) jobError_ = std::move(ending);
         out_ = nullptr;
     }
 
@@ -55,8 +62,9 @@ public:
 
 protected:
     virtual std::FILE* openJob(std::string* error) = 0;
-    // Ends the job; `failed` when a write of it failed.
-    virtual void closeJob(std::FILE* f, bool failed) = 0;
+    // Ends the job; `failed` when a write of it failed. Returns why the
+    // destination did not take the job ("" when it did or cannot tell).
+    virtual std::string closeJob(std::FILE* f, bool failed) = 0;
     // The reason of a failed job, from errno.
     virtual std::string describe(int error) const = 0;
     void finishStream() { close(); }
@@ -83,12 +91,13 @@ protected:
         }
         return f;
     }
-    void closeJob(std::FILE* f, bool failed) override {
+    std::string closeJob(std::FILE* f, bool failed) override {
         // What a failed job left of itself is cut off again.
         if (failed && jobStart_ >= 0 && ::ftruncate(::fileno(f), jobStart_) != 0) {
             // Nothing more can be done; the reason is already reported.
         }
         std::fclose(f);
+        return {};
     }
     std::string describe(int error) const override {
         return "cannot write the printer file " + path_ + ": " + std::strerror(error);
@@ -99,6 +108,10 @@ private:
     long jobStart_ = -1;
 };
 
+// Each job runs the command through /bin/sh with the job on its standard
+// input. Its standard output and error go to a file of their own, never to
+// the terminal (they would paint over the program's screen); when the
+// command fails, its first line of output is the reason of the job.
 class CommandPrinter : public StreamPrinter {
 public:
     explicit CommandPrinter(std::string command) : command_(std::move(command)) {}
@@ -109,18 +122,99 @@ protected:
         // A command that ends before reading everything must not kill the
         // program with SIGPIPE; the write then just fails.
         std::signal(SIGPIPE, SIG_IGN);
+        auto fail = [&](int e) -> std::FILE* {
+            if (error) *error = "cannot start the printer command " + shortItem(command_) + ": " + std::strerror(e);
+            return nullptr;
+        };
+        std::FILE* capture = std::tmpfile();
+        if (!capture) return fail(errno);
+        int in[2];
+        if (::pipe2(in, O_CLOEXEC) != 0) {
+            const int e = errno;
+            std::fclose(capture);
+            return fail(e);
+        }
         std::fflush(nullptr);
-        std::FILE* f = ::popen(command_.c_str(), "w");
-        if (!f && error) *error = "cannot start the printer command " + command_ + ": " + std::strerror(errno);
+        const pid_t child = ::fork();
+        if (child < 0) {
+            const int e = errno;
+            ::close(in[0]);
+            ::close(in[1]);
+            std::fclose(capture);
+            return fail(e);
+        }
+        if (child == 0) {
+            const int out = ::fileno(capture);
+            ::dup2(in[0], STDIN_FILENO);
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(out, STDERR_FILENO);
+            ::signal(SIGPIPE, SIG_DFL);
+            ::execl("/bin/sh", "sh", "-c", command_.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        std::FILE* f = ::fdopen(in[1], "w");
+        if (!f) {
+            const int e = errno;
+            ::close(in[1]);
+            waitFor(child);
+            std::fclose(capture);
+            return fail(e);
+        }
+        child_ = child;
+        capture_ = capture;
         return f;
     }
-    void closeJob(std::FILE* f, bool) override { ::pclose(f); }
+
+    std::string closeJob(std::FILE* f, bool) override {
+        std::fclose(f);  // the command sees the end of its input
+        const int status = waitFor(child_);
+        child_ = -1;
+        const std::string said = firstLine(capture_);
+        std::fclose(capture_);
+        capture_ = nullptr;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+        std::string ending = WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status))
+                                               : "signal " + std::to_string(WTERMSIG(status));
+        std::string reason = kPrinterNotReady;
+        reason += ": " + (said.empty() ? shortItem(command_, 40) + " failed" : shortItem(said, 60)) + " (" + ending + ")";
+        return reason;
+    }
+
     std::string describe(int error) const override {
-        return "the printer command " + command_ + " did not take the printout: " + std::strerror(error);
+        return "the printer command " + shortItem(command_) + " did not take the printout: " + std::strerror(error);
     }
 
 private:
     std::string command_;
+    pid_t child_ = -1;
+    std::FILE* capture_ = nullptr;
+
+    static int waitFor(pid_t child) {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0) {
+            if (errno != EINTR) return 0;
+        }
+        return status;
+    }
+
+    // The first line of the command's output that is not blank.
+    static std::string firstLine(std::FILE* capture) {
+        std::rewind(capture);
+        char buffer[4096];
+        const size_t n = std::fread(buffer, 1, sizeof buffer, capture);
+        const std::string text(buffer, n);
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(start, end - start);
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+            if (line.find_first_not_of(" \t") != std::string::npos) return line;
+            start = end + 1;
+        }
+        return {};
+    }
 };
 
 }  // namespace

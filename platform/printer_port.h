@@ -41,10 +41,17 @@ private:
     int width_ = 80;
 };
 
+// The first words of a job's error when the destination refused the job
+// (a print command that failed): "Printer not ready: lpr: no default
+// destination (status 1)".
+inline constexpr const char* kPrinterNotReady = "Printer not ready";
+
 // The default destination: a file, each job appended.
 std::unique_ptr<PrinterPort> makeFilePrinter(const std::string& hostPath);
 // Each job piped to the standard input of a shell command (a print spooler
-// such as "lpr -o raw"); the command runs once per job.
+// such as "lpr -o raw"); the command runs once per job. Its output is
+// captured, never shown on the terminal; a command that ends with a status
+// other than 0 fails the job with its first line of output as the reason.
 std::unique_ptr<PrinterPort> makeCommandPrinter(const std::string& commandLine);
 
 // The file LPT1 writes to when no destination is chosen.

@@ -61,11 +61,17 @@ public:
         if (!open_) return;
         open_ = false;
         if (raw_) raw_->close();
+        renderError_.clear();
         if (!job_.empty()) render();
         job_.clear();
     }
 
-    std::string jobError() const override { return raw_ ? raw_->jobError() : std::string(); }
+    // A picture that could not be written is the job's error too (told on
+    // the legend row like any other, not on the terminal).
+    std::string jobError() const override {
+        const std::string raw = raw_ ? raw_->jobError() : std::string();
+        return raw.empty() ? renderError_ : raw;
+    }
 
 private:
     std::unique_ptr<PrinterPort> raw_;
@@ -76,6 +82,7 @@ private:
     std::vector<PrintedPage> allPages_;  // every page of the run, for the PDF
     int nextPng_ = 1;
     bool fontNoted_ = false;
+    std::string renderError_;
 
     void render() {
         Printout printout = interpretEscp(job_);
@@ -92,12 +99,13 @@ private:
         std::string error;
         if (!pictures_.pdf.empty()) {
             allPages_.insert(allPages_.end(), printout.pages.begin(), printout.pages.end());
-            if (!writePrintoutPdf(allPages_, pictures_.pdf, font, &error)) std::cerr << "printer: " << error << "\n";
+            if (!writePrintoutPdf(allPages_, pictures_.pdf, font, &error)) renderError_ = error;
         }
         if (!pictures_.pngPrefix.empty()) {
             if (!writePrintoutPngs(printout.pages, pictures_.pngPrefix, pictures_.pngDpi, font, nextPng_, nullptr,
-                                   &error))
-                std::cerr << "printer: " << error << "\n";
+                                   &error) &&
+                renderError_.empty())
+                renderError_ = error;
             nextPng_ += int(printout.pages.size());
         }
     }

@@ -1,6 +1,7 @@
 #include "sensitivity/h_menu.h"
 
 #include "common/screen_kit.h"
+#include "platform/printable.h"
 #include "sensitivity/graph_viewer.h"
 #include "sensitivity/sweep_screen.h"
 #include "sensitivity/value_list.h"
@@ -31,14 +32,17 @@ void saveSensitivityData(Pc& pc, TolscanState& state) {
     d.setColor(NormalFg, NormalBg);
     d.clear();
     const std::string name = sensitivityDataName(state.session.model.sourceFile);
-    d.print("Saving With Name :" + name);
+    d.print("Saving With Name :" + shortItem(name, 60));
     d.newLine();
     std::string error;
-    if (writeCircuitMatrix(pc.files(), name, state.matrix, &error)) {
+    // A control character would make the file system see another name.
+    if (firstControlCharacter(name) != std::string::npos) {
+        error = "the name holds a control character";
+    } else if (writeCircuitMatrix(pc.files(), name, state.matrix, &error)) {
         pc.pause(2);
         return;
     }
-    d.print(" Not saved: " + error);
+    d.print(" Not saved: " + shortItem(error, 160));
     d.newLine();
     writeLegendRow(d, " [A key]:Continue");
     d.setColor(NormalFg, NormalBg);
@@ -49,6 +53,9 @@ void saveSensitivityData(Pc& pc, TolscanState& state) {
 }  // namespace
 
 std::string sensitivityDataName(std::string_view sourceFile) {
+    // The base name: after the last separator or a drive letter.
+    const size_t cut = sourceFile.find_last_of("\\/:");
+    if (cut != std::string_view::npos) sourceFile.remove_prefix(cut + 1);
     std::string base(sourceFile);
     if (base.size() >= 4) {
         base.resize(base.size() - 4);
@@ -56,7 +63,8 @@ std::string sensitivityDataName(std::string_view sourceFile) {
         const size_t dot = base.rfind('.');
         if (dot != std::string::npos) base.resize(dot);
     }
-    if (base.empty()) base = "TOLSCAN";
+    // No stem, or only dots (".", ".." would name a folder): a name of our own.
+    if (base.find_first_not_of('.') == std::string::npos) base = "TOLSCAN";
     return base + ".SNS";
 }
 

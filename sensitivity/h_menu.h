@@ -19,7 +19,10 @@
 
 namespace koru {
 
-// The name "Save Data on Disk" writes.
+// The name "Save Data on Disk" writes: the base name of `sourceFile`
+// without its last four characters, followed by ".SNS". Only the base name
+// is kept (a folder or drive in the source-file field is dropped), so the
+// file always goes to the current directory, whatever the data file says.
 std::string sensitivityDataName(std::string_view sourceFile);
 
 void runHMenu(Pc& pc, TolscanState& state);

@@ -13,6 +13,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/printer_port.h"
+#include "platform/printer_render.h"
 #include "platform/write_faults.h"
 #include "support/program_run.h"
 
@@ -146,6 +147,27 @@ TEST(PrinterJobError, TheFailingPrinterStillOpensItsDestinationFirst) {
     EXPECT_EQ(t.read("LPT1.PRN"), "");
 }
 
+TEST(PrinterJobError, APrintoutPictureThatCannotBeWrittenIsTheJobsError) {
+    TempFolder t;
+    PrinterPictures pictures;
+    pictures.pdf = (t.path / "OUT.PDF").string();
+    auto printer = makeRenderingPrinter(nullptr, pictures);
+    WriteFaults faults;
+    faults.filePatterns = {"*.PDF"};
+    setProcessWriteFaults(faults);
+    ASSERT_TRUE(printer->open());
+    printer->write("text\r\n");
+    printer->close();
+    setProcessWriteFaults(WriteFaults{});
+    EXPECT_NE(printer->jobError().find("simulated write failure"), std::string::npos) << printer->jobError();
+    // The next job writes the picture and has no error.
+    ASSERT_TRUE(printer->open());
+    printer->write("text\r\n");
+    printer->close();
+    EXPECT_EQ(printer->jobError(), "");
+    EXPECT_TRUE(fs::exists(t.path / "OUT.PDF"));
+}
+
 // ---- the programs ---------------------------------------------------------
 
 // No temporary file of a write is left in the folder.
@@ -208,6 +230,43 @@ TEST(WriteFaultRuns, LoopcheckTellsOfAGraphFileAndAPrintoutNotMadeAndGoesOn) {
     // The program went on to its end: DATAFILE.DAT written with the new sweep.
     EXPECT_EQ(run.lines("DATAFILE.DAT")[7 + 27], "10");
     expectNoTemporaryFiles(run);
+}
+
+TEST(WriteFaultRuns, AFailingPrinterCommandIsReportedOnTheLegendRowWithItsOwnWords) {
+    struct Case {
+        const char* command;
+        const char* legend;  // row 25 of the snap after the printout
+    };
+    const Case cases[] = {
+        {"echo lpr: no default destination >&2; exit 3",
+         " Printer not ready: lpr: no default destination (status 3)  [A key]:Continue"},
+        {"cat > /dev/null; exit 1", " Printer not ready: cat > /dev/null; exit 1 failed (status 1)  [A key]:Continue"},
+        // A message too long for the row is cut before the key hint.
+        {"nosuchspooler-koru", " Printer not ready: sh: 1: nosuchspooler-koru: not found (stat  [A key]:Continue"},
+        {"kill -9 $$", " Printer not ready: kill -9 $$ failed (signal 9)  [A key]:Continue"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run("loopcheck");
+        run.copyExample("sallen_key");
+        const std::string keys =
+            "Down Down Down Enter Enter Enter \"0.1\" Enter \"100\" Enter \"10\" Enter Enter Enter Esc "
+            "Up Up Down Enter Space snap Space Esc";  // Print List of Values, then Exit
+        ASSERT_EQ(run.run(keys, std::string("--printer-command '") + c.command + "'"), 0) << run.output();
+        ASSERT_EQ(run.screens().size(), 2u) << c.command;
+        EXPECT_EQ(trimmedRow(run.screens()[0], 25), c.legend) << c.command;
+        // The command's own output never reaches the terminal.
+        EXPECT_EQ(run.output(), "") << c.command;
+    }
+    // A command that takes the printout says nothing.
+    ProgramRun run("loopcheck");
+    run.copyExample("sallen_key");
+    ASSERT_EQ(run.run("Down Down Down Enter Enter Enter \"0.1\" Enter \"100\" Enter \"10\" Enter Enter Enter Esc "
+                      "Up Up Down Enter Space snap Esc",
+                      "--printer-command 'cat > got.prn; echo queued'"),
+              0);
+    EXPECT_EQ(trimmedRow(run.screens()[0], 25).find("Printer not ready"), std::string::npos);
+    EXPECT_NE(run.read("got.prn"), "<missing>");
+    EXPECT_EQ(run.output(), "");
 }
 
 TEST(WriteFaultRuns, LoopcheckKeepsItsFunctionWhenTheOverlayCannotSaveIt) {

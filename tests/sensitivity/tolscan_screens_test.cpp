@@ -3,6 +3,8 @@
 // screen, the printer copies and the write-back of DATAFILE.DAT on exit.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 #include <regex>
 
@@ -25,6 +27,7 @@ namespace {
 using test::cells;
 using test::element;
 using test::trimmedRow;
+namespace fs = std::filesystem;
 
 // tolscan in a fresh folder with a CGA CARD____.DAT and an empty data path.
 struct TolscanRun : test::ProgramRun {
@@ -394,6 +397,10 @@ TEST(TolscanSaveData, NamesForShortSourceFiles) {
     const std::pair<const char*, const char*> cases[] = {
         {"SALKEY.CIR", "SALKEY.SNS"}, {"FILTER", "FI.SNS"}, {"A.C", "A.SNS"},
         {"AB", "AB.SNS"},             {"", "TOLSCAN.SNS"},  {".CIR", "TOLSCAN.SNS"},
+        // Only the base name: the file stays in the current directory.
+        {"..\\elsewhere\\VICTIM.CIR", "VICTIM.SNS"}, {"/tmp/x/VICTIM.CIR", "VICTIM.SNS"},
+        {"C:VICTIM.CIR", "VICTIM.SNS"},                {"D:\\WORK\\", "TOLSCAN.SNS"},
+        {"..\\..", "TOLSCAN.SNS"},                     {"a/..CIR", "TOLSCAN.SNS"},
     };
     for (const auto& [source, name] : cases) EXPECT_EQ(sensitivityDataName(source), name) << source;
 
@@ -404,6 +411,40 @@ TEST(TolscanSaveData, NamesForShortSourceFiles) {
     run.write("DATAFILE.DAT", writeNetworkFunction(nf));
     ASSERT_EQ(run.run(kToH + kSelectR1 + "Down Down Down Down Enter " + kExit + kExit), 0) << run.output();
     EXPECT_TRUE(run.exists("TOLSCAN.SNS"));
+}
+
+TEST(TolscanSaveData, TheSourceFileFieldCannotSendTheFileElsewhere) {
+    struct Case {
+        const char* sourceFile;
+        const char* shown;     // after "Saving With Name :"
+        const char* written;   // in the current directory ("" = nothing)
+        const char* message;   // row 2 ("" = saved)
+    };
+    const Case cases[] = {
+        {"..\\elsewhere\\VICTIM.CIR", "VICTIM.SNS", "VICTIM.SNS", ""},
+        {"elsewhere/VICTIM.CIR", "VICTIM.SNS", "VICTIM.SNS", ""},
+        {"V\x01X.CIR", "V\\x01X.SNS", "", " Not saved: the name holds a control character"},
+    };
+    for (const Case& c : cases) {
+        TolscanRun run;
+        run.copyExample();
+        fs::create_directory(run.dir() / "elsewhere");
+        run.write("elsewhere/VICTIM.SNS", "kept");
+        NetworkFunction nf = readNetworkFunction(DosFiles(), kExample + "DATAFILE.DAT");
+        nf.sourceFile = c.sourceFile;
+        run.write("DATAFILE.DAT", writeNetworkFunction(nf));
+        const std::string more = *c.message ? "Space " : "";
+        ASSERT_EQ(run.run(kToH + kSelectR1 + "Down Down Down Down Enter snap ~Space " + more + kExit + kExit), 0)
+            << run.output();
+        EXPECT_EQ(trimmedRow(run.screens()[0], 1), std::string("Saving With Name :") + c.shown) << c.sourceFile;
+        EXPECT_EQ(trimmedRow(run.screens()[0], 2), c.message) << c.sourceFile;
+        EXPECT_EQ(run.read("elsewhere/VICTIM.SNS"), "kept") << c.sourceFile;
+        if (*c.written) {
+            EXPECT_TRUE(run.exists(c.written)) << c.sourceFile;
+        }
+        for (const auto& e : fs::directory_iterator(run.dir() / "elsewhere"))
+            EXPECT_EQ(e.path().filename(), "VICTIM.SNS") << c.sourceFile;
+    }
 }
 
 TEST(TolscanStartup, MatrixTooSmallForTheNodesStopsWithAMessage) {
