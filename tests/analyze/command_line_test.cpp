@@ -106,7 +106,11 @@ TEST(CommandLine, DefaultInputIsTheCurrentFolderAndItsSweep) {
 TEST(CommandLine, HelpDocumentsEveryCommandAndItsJsonFields) {
     const AnalyzeRun run = runAnalyzeProgram({"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* word : {"response", "points: [{w, magnitude, db, phase_deg", "notes: [{w, reason}]",
+    for (const char* word : {"response", "margins", "criterion", "sensitivity", "roots",
+                             "points: [{w, magnitude, db, phase_deg", "notes: [{w, reason}]",
+                             "unit_circle_crossings: [{w, phase_deg", "real_axis_crossings: [{w, value",
+                             "intervals: [{inv_k_from, inv_k_to, stable", "roots: [{kind, index, re, im, q, wo",
+                             "sensitivities: {ELEMENT: {q, wo", "element, w, sensitivity",
                              "--output", "--format", "--from", "--to", "--points", "--log", "--lin", "--hz",
                              "Exit status"}) {
         EXPECT_NE(run.out.find(word), std::string::npos) << word;

@@ -1,11 +1,11 @@
 #include "tools/analyze/analysis_input.h"
 
-#include <cctype>
 #include <filesystem>
 
 #include "circuit/circuit_matrix.h"
 #include "common/data_items.h"
 #include "platform/dos_files.h"
+#include "platform/text_case.h"
 #include "tools/analyze/analyze_options.h"
 
 namespace koru::analyze {
@@ -27,11 +27,7 @@ std::string dataFolder(const std::string& input) {
         return folder;
     }
     if (std::filesystem::exists(path, ignored)) {
-        std::string name = path.filename().string();
-        for (char& c : name) {
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
-        if (name == "DATAFILE.DAT") {
+        if (equalsNoCase(path.filename().string(), "DATAFILE.DAT")) {
             const std::string parent = path.parent_path().string();
             return parent.empty() ? "" : parent + "/";
         }

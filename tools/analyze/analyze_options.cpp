@@ -143,7 +143,8 @@ Options:
   --log, --lin            logarithmic or linear spacing
                           (each missing one: the file's own sweep settings,
                           loopcheck's for response, tolscan's for the
-                          circuit commands)
+                          circuit commands; margins and criterion take the
+                          whole frequency axis and no sweep)
   --hz                    frequencies in hertz, on the command line and in the
                           output (group delay then in seconds); without it,
                           in the file's units: multiples of wo = 2 pi f0 when
@@ -173,6 +174,24 @@ and its own members:
                phase_deg is unwrapped, phase_360_deg lies in 0 ... 360;
                CSV columns w, magnitude, db, phase_deg, phase_360_deg,
                group_delay, note
+  margins      unit_circle_crossings: [{w, phase_deg, direction}]
+               real_axis_crossings: [{w, value, db, pass, direction}]
+               gain_margins: [{w, value, margin_db}]
+               phase_margins: [{w, phase_deg, margin_deg}]
+               gain_margin, phase_margin: the one nearest to 0 ({w, margin_db}
+               / {w, margin_deg}, or null), vector_margin: {w, distance},
+               value_at_zero, value_at_infinity, closed_loop_stable,
+               closed_loop_rhp_poles. Crossings are those of the whole axis
+               0 < w < oo (polynomial roots), for the loop closed with K = -1;
+               pass is finite, origin or infinite (an arc at a pole on the
+               axis: value null). CSV: one record per item, kind unit_circle,
+               real_axis, gain_margin, phase_margin or vector_margin, columns
+               kind, w, phase_deg, value, db, margin_db, margin_deg, distance,
+               note
+  criterion    open_loop_rhp_poles, intervals: [{inv_k_from, inv_k_to, stable,
+               closed_loop_rhp_poles, marginal, encirclements}] from 1/K = +oo
+               down to -oo (null for the unbounded ends); the closed loop is
+               D - K N. CSV columns as the fields, and note
   sensitivity  w: [..], elements: [{name, rank, value, peak, sensitivity: [..]}]
                sensitivity[i] belongs to w[i]: Re((x/H) dH/dx) times block
                entry 3, the relative change of |H| per relative change of

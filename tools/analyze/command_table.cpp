@@ -6,6 +6,10 @@ const std::vector<CommandInfo>& commandTable() {
     static const std::vector<CommandInfo> table = {
         {"response", "w, |H|, dB, phase (unwrapped and 0 ... 360), group delay",
          SweepVariant::Loopcheck, CircuitUse::none, runResponse},
+        {"margins", "unit-circle and real-axis crossings, gain, phase and vector margins (K = -1)",
+         SweepVariant::Loopcheck, CircuitUse::none, runMargins},
+        {"criterion", "intervals of 1/K with their Nyquist verdicts and right-half-plane pole counts",
+         SweepVariant::Loopcheck, CircuitUse::none, runCriterion},
         {"sensitivity", "the |H(jw)| sensitivity of every element, ranked by its largest magnitude",
          SweepVariant::Tolscan, CircuitUse::required, runSensitivity},
         {"roots", "every zero and pole with Q, wo and their sensitivities to every element",

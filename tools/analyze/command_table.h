@@ -27,5 +27,7 @@ const CommandInfo* findCommand(std::string_view name);
 void runResponse(CommandContext& context);
 void runSensitivity(CommandContext& context);
 void runRoots(CommandContext& context);
+void runMargins(CommandContext& context);
+void runCriterion(CommandContext& context);
 
 }  // namespace koru::analyze

@@ -1,21 +1,11 @@
 #include "tools/analyze/element_choice.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "platform/text_case.h"
 #include "tools/analyze/analyze_options.h"
 
 namespace koru::analyze {
-
-namespace {
-
-bool sameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
-
-}  // namespace
 
 const std::string& elementName(const CircuitModel& model, int element) {
     return model.function.elements[static_cast<size_t>(element - 1)].name;
@@ -32,7 +22,7 @@ std::vector<int> chosenElements(const AnalyzeOptions& options, const CircuitMode
     }
     for (size_t i = 0; i < model.function.elements.size(); ++i) {
         const int e = static_cast<int>(i) + 1;
-        if (!sameName(model.function.elements[i].name, *options.element)) {
+        if (!equalsNoCase(model.function.elements[i].name, *options.element)) {
             continue;
         }
         if (std::find(differentiable.begin(), differentiable.end(), e) == differentiable.end()) {
