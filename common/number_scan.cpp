@@ -125,6 +125,14 @@ std::optional<ScannedNumber> scanNumber(std::string_view text, const NumberSynta
 Conversion decimalValue(const std::string& decimal, float& value) { return convert(decimal, value); }
 Conversion decimalValue(const std::string& decimal, double& value) { return convert(decimal, value); }
 
+std::optional<double> parseNumber(std::string_view text) {
+    const std::optional<ScannedNumber> n = scanNumber(text, DataItemsSyntax);
+    if (!n || n->length != text.size()) return std::nullopt;
+    double value = 0;
+    if (decimalValue(n->decimal, value) == Conversion::Overflow) return std::nullopt;
+    return value;
+}
+
 double leadingNumber(std::string_view text) {
     const std::optional<ScannedNumber> n = scanNumber(text, TypedValueSyntax);
     if (!n) return 0;

@@ -61,6 +61,11 @@ Conversion decimalValue(const std::string& decimal, double& value);
 
 // ---- the dialects as whole readers ------------------------------------------
 
+// A text that is one number and nothing else (DataItems: "1.5", "-2E3",
+// ".5D-1"), finite in double precision; nullopt otherwise. Command-line
+// values and typed entries that must be a number.
+std::optional<double> parseNumber(std::string_view text);
+
 // The number a typed line starts with (TypedValue): reading stops at the
 // first character that cannot continue it; no number, or one beyond the
 // range of doubles, gives 0.

@@ -10,12 +10,7 @@ std::optional<double> parseAccuracyEntry(std::string_view text) {
     while (e > b && text[e - 1] == ' ') --e;
     if (b == e) return 0.0;
 
-    const std::string_view entry = text.substr(b, e - b);
-    const std::optional<ScannedNumber> n = scanNumber(entry, DataItemsSyntax);
-    if (!n || n->length != entry.size()) return std::nullopt;
-    double value = 0;
-    if (decimalValue(n->decimal, value) == Conversion::Overflow) return std::nullopt;
-    return value;
+    return parseNumber(text.substr(b, e - b));
 }
 
 double accuracyFromEntry(double entered, double defaultValue) {

@@ -135,7 +135,8 @@ struct ProgramInfo {
 // --help, --version, described in --help), builds the Pc with its backend, runs body,
 // writes the dumps and restores the terminal on every path. Returns the
 // exit status for main(): 0 normally and when a key script is used up,
-// 1 after a FatalError or a bad option, 130 on an interrupt.
+// 1 after a FatalError, 2 after a bad option (platform/command_line.h), 130
+// on an interrupt.
 int runProgram(int argc, char** argv, const ProgramInfo& info,
                const std::function<void(Pc&)>& body);
 

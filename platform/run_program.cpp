@@ -14,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/backend_factory.h"
 #include "platform/backend_headless.h"
+#include "platform/command_line.h"
 #include "platform/file_read.h"
 #include "platform/key_script.h"
 #include "platform/pc.h"
@@ -23,10 +24,6 @@
 #include "platform/printer_render.h"
 #include "platform/screen_dump.h"
 #include "platform/write_faults.h"
-
-#ifndef KORU_VERSION
-#define KORU_VERSION "0"
-#endif
 
 namespace koru {
 
@@ -49,55 +46,37 @@ struct RunOptions {
     bool version = false;
 };
 
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+constexpr OptionSpec kOptions[] = {
+    {"keys", true},        {"keys-file", true},   {"screen-text", true},     {"screen-png", true},
+    {"printer", true},     {"printer-command", true}, {"printer-pdf", true}, {"printer-png", true},
+    {"sound-log", true},   {"display", true},
 };
 
+const char* const kSynopsis = "PROGRAM [--keys 'SCRIPT' | --keys-file FILE] [--display NAME] [OPTION VALUE]...";
+
 RunOptions parseOptions(int argc, char** argv) {
+    const CommandLine line = parseCommandLine(argc, argv, kOptions);
+    if (!line.operands.empty())
+        throw UsageError("unexpected argument '" + shortItem(line.operands.front()) +
+                         "' (the program takes no arguments)");
     RunOptions o;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string value;
-        bool hasValue = false;
-        if (arg.rfind("--", 0) == 0) {
-            size_t eq = arg.find('=');
-            if (eq != std::string::npos) {
-                value = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-                hasValue = true;
-            }
-        }
-        auto take = [&]() -> std::string {
-            if (hasValue) return value;
-            if (i + 1 >= argc) throw UsageError("option " + arg + " needs a value");
-            return argv[++i];
-        };
-        auto flag = [&] {
-            if (hasValue) throw UsageError("option " + arg + " takes no value");
-        };
-        if (arg == "--keys") o.keys = take();
-        else if (arg == "--keys-file") o.keysFile = take();
-        else if (arg == "--screen-text") o.screenText = take();
-        else if (arg == "--screen-png") o.screenPng = take();
-        else if (arg == "--printer") o.printer.file = take();
-        else if (arg == "--printer-command") o.printer.command = take();
-        else if (arg == "--printer-pdf") o.printerPictures.pdf = take();
-        else if (arg == "--printer-png") o.printerPictures.pngPrefix = take();
-        else if (arg == "--sound-log") o.soundLog = take();
-        else if (arg == "--display") {
-            o.display = take();
+    o.help = line.help;
+    o.version = line.version;
+    for (const ParsedOption& p : line.options) {
+        const std::string& n = p.name;
+        if (n == "keys") o.keys = p.value;
+        else if (n == "keys-file") o.keysFile = p.value;
+        else if (n == "screen-text") o.screenText = p.value;
+        else if (n == "screen-png") o.screenPng = p.value;
+        else if (n == "printer") o.printer.file = p.value;
+        else if (n == "printer-command") o.printer.command = p.value;
+        else if (n == "printer-pdf") o.printerPictures.pdf = p.value;
+        else if (n == "printer-png") o.printerPictures.pngPrefix = p.value;
+        else if (n == "sound-log") o.soundLog = p.value;
+        else if (n == "display") {
+            o.display = p.value;
             if (o.display != "terminal" && o.display != "window" && o.display != "headless")
-                throw UsageError("--display must be terminal, window or headless, not '" + o.display + "'");
-        } else if (arg == "--help" || arg == "-h") {
-            flag();
-            o.help = true;
-        } else if (arg == "--version") {
-            flag();
-            o.version = true;
-        } else if (arg.rfind("-", 0) == 0) {
-            throw UsageError("unknown option '" + arg + "'");
-        } else {
-            throw UsageError("unexpected argument '" + arg + "' (the program takes no arguments)");
+                throw UsageError("--display must be terminal, window or headless, not '" + shortItem(o.display) + "'");
         }
     }
     if (o.keys && o.keysFile) throw UsageError("give either --keys or --keys-file, not both");
@@ -162,13 +141,14 @@ void printHelp(const ProgramInfo& info) {
                  "*.GRF, *.PNG, *.PDF) and, with LPT1 among them, the printouts. The old files\n"
                  "stay whole.\n\n"
                  "Exit status: 0 at the program's end and when a key script is used up; 1 when\n"
-                 "the program cannot go on or an option is wrong; 130 after an interrupt.\n";
+                 "the program cannot go on or its key script is wrong; 2 when an option is wrong\n"
+                 "(one line on standard error); 130 after an interrupt.\n";
 }
 
 std::string readWholeFile(const std::string& path) {
     std::string why;
     std::optional<std::string> bytes = readRegularFile(path, &why);
-    if (!bytes) throw UsageError("cannot read the key file " + shortItem(path) + ": " + why);
+    if (!bytes) throw FatalError("cannot read the key file " + shortItem(path) + ": " + why);
     return std::string(withoutByteOrderMark(*bytes));
 }
 
@@ -215,17 +195,22 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, const std::functi
             return 0;
         }
         if (opts.version) {
-            std::cout << name << " (KORU) " << KORU_VERSION << "\n";
+            std::cout << versionLine(name) << "\n";
             return 0;
         }
         if (opts.keys) script = parseKeyScript(*opts.keys, "--keys");
         if (opts.keysFile) script = parseKeyScript(readWholeFile(*opts.keysFile), *opts.keysFile);
     } catch (const UsageError& e) {
-        std::cerr << name << ": " << e.what() << "\nTry '" << name << " --help'.\n";
-        return 1;
+        std::string synopsis = kSynopsis;
+        synopsis.replace(0, 7, name);
+        std::cerr << usageErrorLine(name, synopsis, e.what()) << "\n";
+        return ExitUsage;
+    } catch (const FatalError& e) {  // a key file that cannot be read
+        std::cerr << name << ": " << e.what() << "\n";
+        return ExitFailure;
     } catch (const KeyScriptError& e) {
         std::cerr << name << ": " << e.what() << "\n";
-        return 1;
+        return ExitFailure;
     }
 
     // The snapshots of the text dump; the Pc they read is made below.

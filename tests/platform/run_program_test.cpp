@@ -2,6 +2,7 @@
 // exit statuses, the sound log and the line reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -103,15 +104,41 @@ TEST_F(RunDir, FatalErrorsGiveStatus1AndStillWriteTheDumps) {
     EXPECT_EQ(slurp("out.txt").substr(0, 6), "before");
 }
 
-TEST_F(RunDir, BadOptionsAndScriptsAreRefusedWithStatus1) {
-    for (auto args : std::vector<std::vector<std::string>>{
-             {"--bogus"}, {"file.dat"}, {"--keys"}, {"--keys", "Enterr"}, {"--display", "paper"}}) {
+// A wrong option is a usage error: status 2 and one line naming the
+// mistake and the usage. A wrong key script is a failure of the run: 1.
+TEST_F(RunDir, BadOptionsExitWith2AndBadScriptsWith1) {
+    const std::pair<std::vector<std::string>, int> cases[] = {
+        {{"--bogus"}, 2},           {{"file.dat"}, 2},          {{"--keys"}, 2},
+        {{"--display", "paper"}, 2}, {{"--help=yes"}, 2},       {{"--keys", "x", "--keys-file", "k"}, 2},
+        {{"--keys", "Enterr"}, 1},  {{"--keys-file", "missing.keys"}, 1},
+    };
+    for (const auto& [args, status] : cases) {
+        SCOPED_TRACE(args.front());
         testing::internal::CaptureStderr();
         bool ran = false;
-        EXPECT_EQ(run(args, [&](Pc&) { ran = true; }), 1);
+        EXPECT_EQ(run(args, [&](Pc&) { ran = true; }), status);
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(ran);
         EXPECT_EQ(err.rfind("prog: ", 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        if (status == 2) {
+            EXPECT_NE(err.find("; usage: prog "), std::string::npos) << err;
+        }
+    }
+}
+
+TEST_F(RunDir, OptionValuesWithEqualsOrApart) {
+    for (auto args : std::vector<std::vector<std::string>>{{"--keys=", "--sound-log=a.log"},
+                                                           {"--keys", "", "--sound-log", "a.log"}}) {
+        bool ran = false;
+        EXPECT_EQ(run(args, [&](Pc& pc) {
+                      ran = true;
+                      pc.beep();
+                  }),
+                  0);
+        EXPECT_TRUE(ran);
+        EXPECT_TRUE(std::filesystem::exists("a.log"));
+        std::filesystem::remove("a.log");
     }
 }
 

@@ -2,6 +2,7 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -121,26 +122,51 @@ TEST_F(ImportTool, TheFailingWriteSeamAndAReadOnlyTargetLeaveEveryFileAsItWas) {
     }
 }
 
+// A wrong command line is a usage error (status 2, one line with the
+// usage); a netlist or folder that cannot be used is a failure (status 1).
 TEST_F(ImportTool, CommandLineMistakes) {
     write("rc.cir", kFilter);
-    const std::pair<const char*, const char*> cases[] = {
-        {"rc.cir", "no output node: give it with --output NODE"},
-        {"--output out", "no netlist given"},
-        {"--output out --dir nowhere rc.cir", "the data directory nowhere does not exist"},
-        {"--output out --normalize -5 rc.cir", "--normalize -5: the frequency must be a positive number"},
-        {"--output out --normalize 1x5 rc.cir", "--normalize 1x5"},
-        {"--output , rc.cir", "--output needs a node name"},
-        {"--output out missing.cir", "cannot read the netlist missing.cir"},
-        {"--output out --frequency 3 rc.cir", "unknown option --frequency"},
-        {"--output out rc.cir other.cir", "one netlist only"},
+    struct Case {
+        const char* arguments;
+        const char* message;
+        int status;
     };
-    for (const auto& [arguments, message] : cases) {
-        EXPECT_EQ(run(arguments), 1) << arguments;
-        EXPECT_NE(output_.find(message), std::string::npos) << arguments << ": " << output_;
+    const Case cases[] = {
+        {"rc.cir", "no output node: give it with --output NODE", 2},
+        {"--output out", "no netlist given", 2},
+        {"--output out --dir nowhere rc.cir", "the data directory nowhere does not exist", 1},
+        {"--output out --normalize -5 rc.cir", "--normalize -5: the frequency must be a positive number", 2},
+        {"--output out --normalize 1x5 rc.cir", "--normalize 1x5", 2},
+        {"--output , rc.cir", "--output needs a node name", 2},
+        {"--output out missing.cir", "cannot read the netlist missing.cir", 1},
+        {"--output out --frequency 3 rc.cir", "unknown option --frequency", 2},
+        {"--output out rc.cir other.cir", "one netlist only", 2},
+        {"--output", "option --output needs a value", 2},
+        {"--help=x", "option --help takes no value", 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.arguments), c.status) << c.arguments;
+        EXPECT_NE(output_.find(c.message), std::string::npos) << c.arguments << ": " << output_;
+        EXPECT_EQ(std::count(output_.begin(), output_.end(), '\n'), 1) << output_;
+        if (c.status == 2) {
+            EXPECT_NE(output_.find("; usage: koru-import --output NODE"), std::string::npos) << output_;
+        }
     }
     EXPECT_EQ(names(dir_), (std::set<std::string>{"rc.cir"}));
     EXPECT_EQ(run("--help"), 0);
     EXPECT_NE(output_.find("Usage: koru-import"), std::string::npos);
+    EXPECT_EQ(run("--version"), 0);
+    EXPECT_EQ(output_.rfind("koru-import (KORU) ", 0), 0u) << output_;
+}
+
+// The same import with the values apart and after an equals sign.
+TEST_F(ImportTool, OptionValuesWithEqualsOrApart) {
+    write("rc.cir", kFilter);
+    ASSERT_EQ(run("--output out --normalize 1k rc.cir"), 0) << output_;
+    const std::string apart = read("DATAFILE.DAT");
+    fs::remove(dir_ / "DATAFILE.DAT");
+    ASSERT_EQ(run("--output=out --normalize=1k rc.cir"), 0) << output_;
+    EXPECT_EQ(read("DATAFILE.DAT"), apart);
 }
 
 }  // namespace

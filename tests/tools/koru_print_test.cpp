@@ -42,29 +42,37 @@ TEST(KoruPrint, ClearErrors) {
     struct Case {
         const char* args;
         const char* message;
+        int status;  // 2 for a wrong command line, 1 for a failure
     };
     const Case cases[] = {
-        {"", "no printout named"},
-        {"JOB.PRN", "say what to write"},
-        {"MISSING.PRN --pdf x.pdf", "cannot read MISSING.PRN: No such file"},
-        {"EMPTY.PRN --pdf x.pdf", "EMPTY.PRN is empty"},
-        {"JOB.PRN --pdf", "--pdf needs a file name"},
-        {"JOB.PRN --png p --dpi 5", "--dpi must be a number from 10 to 1200, not '5'"},
-        {"JOB.PRN --colour --pdf x.pdf", "unknown option '--colour'"},
-        {"JOB.PRN OTHER.PRN --pdf x.pdf", "one printout at a time"},
-        {"JOB.PRN --pdf no-such-folder/x.pdf", "cannot write no-such-folder/x.pdf"},
+        {"", "no printout named", 2},
+        {"JOB.PRN", "say what to write", 2},
+        {"MISSING.PRN --pdf x.pdf", "cannot read MISSING.PRN: No such file", 1},
+        {"EMPTY.PRN --pdf x.pdf", "EMPTY.PRN is empty", 1},
+        {"JOB.PRN --pdf", "option --pdf needs a value", 2},
+        {"JOB.PRN --pdf=", "--pdf needs a file name", 2},
+        {"JOB.PRN --png p --dpi 5", "--dpi must be a number from 10 to 1200, not '5'", 2},
+        {"JOB.PRN --png p --dpi=1e9", "--dpi must be a number from 10 to 1200, not '1e9'", 2},
+        {"JOB.PRN --colour --pdf x.pdf", "unknown option --colour", 2},
+        {"JOB.PRN OTHER.PRN --pdf x.pdf", "one printout at a time", 2},
+        {"JOB.PRN --pdf no-such-folder/x.pdf", "cannot write no-such-folder/x.pdf", 1},
     };
     Tool t;
     t.folder.touch("JOB.PRN", "text\r\n");
     t.folder.touch("EMPTY.PRN");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        EXPECT_EQ(t.run(c.args), 1);
+        EXPECT_EQ(t.run(c.args), c.status);
         EXPECT_NE(t.err().find(c.message), std::string::npos) << t.err();
+        if (c.status == 2) {
+            EXPECT_NE(t.err().find("; usage: koru-print JOB.PRN"), std::string::npos) << t.err();
+        }
         EXPECT_FALSE(t.folder.exists("x.pdf"));
     }
     EXPECT_EQ(t.run("--help"), 0);
     EXPECT_NE(t.out().find("Usage: koru-print JOB.PRN"), std::string::npos);
+    EXPECT_EQ(t.run("--version"), 0);
+    EXPECT_EQ(t.out().rfind("koru-print (KORU) ", 0), 0u) << t.out();
 }
 
 }  // namespace

@@ -8,12 +8,13 @@
 #include <sstream>
 #include <string>
 
+#include "common/number_scan.h"
 #include "platform/atomic_file.h"
+#include "platform/command_line.h"
 #include "platform/file_read.h"
 #include "tools/import/import_circuit.h"
 #include "tools/import/import_files.h"
 #include "tools/import/netlist.h"
-#include "common/number_scan.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ Options:
   --dir DATADIR         the data directory (default: the current directory)
   --sns STEM            also write STEM.SNS and STEM_AC, for the comparison in
                         tolscan's sensitivity graph
-  --help                this text
+  --help, --version
 
 Netlist: line 1 is the title; "*" starts a comment line, ";" a comment to the
 end of a line; "+" continues a line; .end ends the netlist.
@@ -42,8 +43,10 @@ end of a line; "+" continues a line; .end ends the netlist.
 Values take the suffixes f p n u m k meg g t (4.7k, 10n, 2.2uF); node names
 are words or numbers, 0 and gnd are the reference node.
 
+Options take their value as "--output out" or "--output=out".
 Nothing is written unless the whole import succeeds. Exit status 0 on success,
-1 on any error.
+1 when the netlist cannot be read or imported or a file cannot be written,
+2 for a wrong command line (one line on standard error).
 )";
 
 // A number for the summary on the terminal.
@@ -54,54 +57,53 @@ std::string show(double value) {
     return out.str();
 }
 
-int failure(const std::string& message) {
-    std::cerr << "koru-import: " << message << "\n";
-    return 1;
-}
+const char* const kSynopsis = "koru-import --output NODE[,NODE] [--normalize HZ] [--dir DATADIR] [--sns STEM] NETLIST";
 
-}  // namespace
+constexpr koru::OptionSpec kOptions[] = {
+    {"output", true}, {"normalize", true}, {"dir", true}, {"sns", true},
+};
 
-int main(int argc, char** argv) {
+int importMain(int argc, char** argv) {
+    using koru::FatalError;
+    using koru::UsageError;
     koru::ImportOptions options;
     std::string netlistPath, dataDir = ".", snsStem;
     bool haveOutput = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= argc) return false;
-            into = argv[++i];
-            return true;
-        };
-        std::string text;
-        if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            return 0;
-        } else if (arg == "--output") {
-            if (!value(text) || !koru::parseOutputNodes(text, options))
-                return failure("--output needs a node name or two separated by a comma (--output out or --output a,b)");
+    const koru::CommandLine line = koru::parseCommandLine(argc, argv, kOptions);
+    if (line.help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (line.version) {
+        std::cout << koru::versionLine("koru-import") << "\n";
+        return 0;
+    }
+    for (const koru::ParsedOption& o : line.options) {
+        const std::string& text = o.value;
+        if (o.name == "output") {
+            if (!koru::parseOutputNodes(text, options))
+                throw UsageError("--output needs a node name or two separated by a comma (--output out or --output a,b)");
             haveOutput = true;
-        } else if (arg == "--normalize") {
-            if (!value(text)) return failure("--normalize needs a frequency in hertz");
+        } else if (o.name == "normalize") {
             const auto hz = koru::parseSpiceValue(text);
             if (!hz || !(*hz > 0) || !std::isfinite(static_cast<float>(*hz)) || static_cast<float>(*hz) == 0.0f)
-                return failure("--normalize " + text + ": the frequency must be a positive number of hertz");
+                throw UsageError("--normalize " + text + ": the frequency must be a positive number of hertz");
             options.normalizeHz = *hz;
-        } else if (arg == "--dir") {
-            if (!value(dataDir) || dataDir.empty()) return failure("--dir needs a directory");
-        } else if (arg == "--sns") {
-            if (!value(snsStem) || snsStem.empty()) return failure("--sns needs a file name stem");
-        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            return failure("unknown option " + arg + " (see --help)");
-        } else if (netlistPath.empty()) {
-            netlistPath = arg;
-        } else {
-            return failure("one netlist only: " + netlistPath + " and " + arg);
+        } else if (o.name == "dir") {
+            dataDir = text;
+            if (dataDir.empty()) throw UsageError("--dir needs a directory");
+        } else if (o.name == "sns") {
+            snsStem = text;
+            if (snsStem.empty()) throw UsageError("--sns needs a file name stem");
         }
     }
-    if (netlistPath.empty()) return failure("no netlist given (see --help)");
-    if (!haveOutput) return failure("no output node: give it with --output NODE (see --help)");
+    if (line.operands.size() > 1)
+        throw UsageError("one netlist only: " + line.operands[0] + " and " + line.operands[1]);
+    if (line.operands.empty()) throw UsageError("no netlist given");
+    netlistPath = line.operands[0];
+    if (!haveOutput) throw UsageError("no output node: give it with --output NODE");
     if (!std::filesystem::is_directory(dataDir))
-        return failure("the data directory " + dataDir + " does not exist");
+        throw FatalError("the data directory " + dataDir + " does not exist");
 
     // Temporary files that a killed import left in the data directory.
     koru::removeStaleTemporaries(dataDir);
@@ -110,17 +112,17 @@ int main(int argc, char** argv) {
     {
         std::string why;
         const std::optional<std::string> bytes = koru::readRegularFile(netlistPath, &why);
-        if (!bytes) return failure("cannot read the netlist " + netlistPath + ": " + why);
+        if (!bytes) throw koru::FatalError("cannot read the netlist " + netlistPath + ": " + why);
         text = *bytes;
     }
     options.sourceFile = std::filesystem::path(netlistPath).filename().string();
 
-    try {
+    {
         const koru::Netlist netlist = koru::parseNetlist(text, netlistPath);
         const koru::ImportedCircuit circuit = koru::importNetlist(netlist, options);
         const auto files = koru::importedFiles(circuit, dataDir, snsStem);
         std::string error;
-        if (!koru::writeFilesTogether(files, &error)) return failure(error);
+        if (!koru::writeFilesTogether(files, &error)) throw koru::FatalError(error);
 
         const koru::NetworkFunction& nf = circuit.function;
         std::cout << netlistPath << ": " << nf.elements.size() << " elements, " << nf.nodeCount
@@ -144,8 +146,12 @@ int main(int argc, char** argv) {
         std::cout << "wrote";
         for (const auto& f : files) std::cout << " " << f.path.string();
         std::cout << "\n";
-    } catch (const koru::FatalError& e) {
-        return failure(e.what());
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return koru::runTool("koru-import", kSynopsis, [&] { return importMain(argc, argv); });
 }

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "common/number_scan.h"
+#include "platform/command_line.h"
 #include "platform/escp_render.h"
 #include "platform/file_read.h"
 
@@ -28,7 +30,7 @@ const char* const kUsage =
     "  --pdf OUT.pdf   one PDF page per printed page\n"
     "  --png PREFIX    one picture per page: PREFIX-1.png, PREFIX-2.png, ...\n"
     "  --dpi N         dots per inch of the pictures (default 144)\n"
-    "  --help\n"
+    "  --help, --version\n"
     "\n"
     "Rendered: CR, LF, FF, ESC A n (n/72 inch line spacing), ESC 0/1/2/3/+/J,\n"
     "ESC @, the bit images ESC * m (m = 0 ... 7), ESC K/L/Y/Z and ESC ^, and\n"
@@ -37,59 +39,51 @@ const char* const kUsage =
     "symbols below 32 (arrows) through ESC ( ^ and ESC I 1. Other\n"
     "commands are skipped; each kind is noted once on standard error.\n"
     "\n"
-    "Exit status: 0 when the pages are written, 1 on an error.\n";
+    "Options take their value as \"--pdf out.pdf\" or \"--pdf=out.pdf\".\n"
+    "Exit status: 0 when the pages are written, 1 when the printout cannot be\n"
+    "read or a page cannot be written, 2 for a wrong command line.\n";
+
+const char* const kSynopsis = "koru-print JOB.PRN [--pdf OUT.pdf] [--png PREFIX] [--dpi N]";
+
+constexpr koru::OptionSpec kOptions[] = {{"pdf", true}, {"png", true}, {"dpi", true}};
 
 int fail(const std::string& message) {
     std::cerr << "koru-print: " << message << "\n";
     return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int printMain(int argc, char** argv) {
+    using koru::UsageError;
     std::string job, pdf, png;
     double dpi = 144;
-    bool haveJob = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string value;
-        bool inlineValue = false;
-        if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
-            value = arg.substr(arg.find('=') + 1);
-            arg = arg.substr(0, arg.find('='));
-            inlineValue = true;
-        }
-        auto take = [&](std::string& into) -> bool {
-            if (inlineValue) into = value;
-            else if (i + 1 < argc) into = argv[++i];
-            else return false;
-            return !into.empty();
-        };
-        if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            return 0;
-        } else if (arg == "--pdf") {
-            if (!take(pdf)) return fail("--pdf needs a file name (see --help)");
-        } else if (arg == "--png") {
-            if (!take(png)) return fail("--png needs a prefix for the picture names (see --help)");
-        } else if (arg == "--dpi") {
-            std::string text;
-            if (!take(text)) return fail("--dpi needs a number (see --help)");
-            char* end = nullptr;
-            dpi = std::strtod(text.c_str(), &end);
-            if (*end != '\0' || !(dpi >= 10 && dpi <= 1200))
-                return fail("--dpi must be a number from 10 to 1200, not '" + text + "'");
-        } else if (arg != "-" && arg.rfind("-", 0) == 0) {
-            return fail("unknown option '" + arg + "' (see --help)");
-        } else if (haveJob) {
-            return fail("one printout at a time: '" + job + "' and '" + arg + "' (see --help)");
-        } else {
-            job = arg;
-            haveJob = true;
+    const koru::CommandLine line = koru::parseCommandLine(argc, argv, kOptions);
+    if (line.help) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (line.version) {
+        std::cout << koru::versionLine("koru-print") << "\n";
+        return 0;
+    }
+    for (const koru::ParsedOption& o : line.options) {
+        if (o.name == "pdf") {
+            pdf = o.value;
+            if (pdf.empty()) throw UsageError("--pdf needs a file name");
+        } else if (o.name == "png") {
+            png = o.value;
+            if (png.empty()) throw UsageError("--png needs a prefix for the picture names");
+        } else if (o.name == "dpi") {
+            const std::optional<double> n = koru::parseNumber(o.value);
+            if (!n || !(*n >= 10 && *n <= 1200))
+                throw UsageError("--dpi must be a number from 10 to 1200, not '" + o.value + "'");
+            dpi = *n;
         }
     }
-    if (!haveJob) return fail("no printout named (see --help)");
-    if (pdf.empty() && png.empty()) return fail("say what to write: --pdf OUT.pdf and/or --png PREFIX (see --help)");
+    if (line.operands.size() > 1)
+        throw UsageError("one printout at a time: '" + line.operands[0] + "' and '" + line.operands[1] + "'");
+    if (line.operands.empty()) throw UsageError("no printout named");
+    job = line.operands[0];
+    if (pdf.empty() && png.empty()) throw UsageError("say what to write: --pdf OUT.pdf and/or --png PREFIX");
 
     std::string bytes;
     if (job == "-") {
@@ -129,4 +123,10 @@ int main(int argc, char** argv) {
         for (const auto& w : written) std::cout << w << "\n";
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return koru::runTool("koru-print", kSynopsis, [&] { return printMain(argc, argv); });
 }

@@ -1,0 +1,80 @@
+// The one command-line parser of every executable (the four programs,
+// koru-import, koru-print, koru-analyze) and their common exit statuses.
+//
+// Syntax: long options "--name value" or "--name=value"; a flag takes no
+// value ("--hz", and "--hz=x" is refused); a few options have a one-letter
+// form "-o value"; "--help" (also "-h") and "--version" are known to every
+// executable; "--" ends the options; "-" alone is an operand (standard
+// input). Everything else is an operand, in order.
+//
+// Exit statuses: 0 success, 1 a runtime error (a file that cannot be read
+// or written, a program that cannot go on), 2 a usage error (one line on
+// standard error naming the mistake and the usage), 130 interrupted.
+//
+// Our own small parser rather than getopt_long (global state, reordered
+// argv, its own messages) or a library: it is a table and a loop, gives
+// the suite's one-line messages, and is tested as it is.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/pc.h"
+
+namespace koru {
+
+inline constexpr int ExitSuccess = 0;
+inline constexpr int ExitFailure = 1;
+inline constexpr int ExitUsage = 2;
+inline constexpr int ExitInterrupted = 130;
+
+// A command line that cannot be run.
+struct UsageError : FatalError {
+    using FatalError::FatalError;
+};
+
+struct OptionSpec {
+    std::string_view name;    // without the dashes: "keys-file"
+    bool takesValue = false;
+    char shortName = 0;       // 'o' for "-o", 0 for none
+};
+
+struct ParsedOption {
+    std::string name;   // the long name without dashes
+    std::string value;  // empty for a flag
+};
+
+struct CommandLine {
+    std::vector<ParsedOption> options;  // in the order given
+    std::vector<std::string> operands;
+    bool help = false;
+    bool version = false;
+
+    bool has(std::string_view name) const;
+    // The value of the last occurrence of option `name`.
+    std::optional<std::string> value(std::string_view name) const;
+};
+
+// Reads the arguments after the program name. Throws UsageError for an
+// unknown option, a missing value, or a value given to a flag.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments, std::span<const OptionSpec> specs);
+CommandLine parseCommandLine(int argc, char** argv, std::span<const OptionSpec> specs);
+
+// "NAME (KORU) VERSION", the line of --version.
+std::string versionLine(std::string_view program);
+
+// The one line of a usage error:
+// "NAME: MESSAGE; usage: SYNOPSIS (NAME --help tells more)".
+std::string usageErrorLine(std::string_view program, std::string_view synopsis, std::string_view message);
+
+// Runs a tool's body and maps its ending to the exit status: its return
+// value; UsageError: ExitUsage with usageErrorLine; another FatalError or
+// exception: ExitFailure with "NAME: message". Messages go to standard
+// error.
+int runTool(std::string_view program, std::string_view synopsis, const std::function<int()>& body);
+
+}  // namespace koru

@@ -1,0 +1,70 @@
+// The one command-line parser: both value forms, flags, short names, the
+// standard options, operands and the refusals.
+#include "platform/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace koru {
+namespace {
+
+constexpr OptionSpec kSpecs[] = {{"output", true, 'o'}, {"hz", false}, {"from", true}};
+
+TEST(CommandLineParser, ValuesFlagsAndOperandsInOrder) {
+    const CommandLine l = parseCommandLine(
+        {"response", "--output", "a.csv", "--from=-1", "--hz", "-o", "b.csv", "dir", "-", "--", "--hz"}, kSpecs);
+    ASSERT_EQ(l.options.size(), 4u);
+    EXPECT_EQ(l.options[0].name, "output");
+    EXPECT_EQ(l.options[0].value, "a.csv");
+    EXPECT_EQ(l.options[1].value, "-1");
+    EXPECT_EQ(l.options[2].name, "hz");
+    EXPECT_EQ(l.value("output"), "b.csv");  // the last one counts
+    EXPECT_TRUE(l.has("hz"));
+    EXPECT_FALSE(l.value("from") == std::nullopt);
+    EXPECT_EQ(l.operands, (std::vector<std::string>{"response", "dir", "-", "--hz"}));
+    EXPECT_FALSE(l.help);
+}
+
+TEST(CommandLineParser, ValueAfterTheOptionMayLookLikeAnOption) {
+    const CommandLine l = parseCommandLine({"--from", "-5", "--output", "--hz"}, kSpecs);
+    EXPECT_EQ(l.value("from"), "-5");
+    EXPECT_EQ(l.value("output"), "--hz");
+    EXPECT_FALSE(l.has("hz"));
+    EXPECT_EQ(parseCommandLine({"--output="}, kSpecs).value("output"), "");
+}
+
+TEST(CommandLineParser, HelpAndVersionEverywhere) {
+    EXPECT_TRUE(parseCommandLine({"--help"}, kSpecs).help);
+    EXPECT_TRUE(parseCommandLine({"-h"}, kSpecs).help);
+    EXPECT_TRUE(parseCommandLine({"x", "--version"}, kSpecs).version);
+    EXPECT_TRUE(parseCommandLine({"--help"}, {}).help);
+}
+
+TEST(CommandLineParser, Refusals) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--bogus=1"}, "unknown option --bogus"},
+        {{"-x"}, "unknown option -x"},
+        {{"-oout"}, "unknown option -oout"},
+        {{"--output"}, "option --output needs a value"},
+        {{"-o"}, "option -o needs a value"},
+        {{"--hz=yes"}, "option --hz takes no value"},
+        {{"--version=2"}, "option --version takes no value"},
+    };
+    for (const auto& [args, message] : cases) {
+        try {
+            parseCommandLine(args, kSpecs);
+            ADD_FAILURE() << args.front() << " was accepted";
+        } catch (const UsageError& e) {
+            EXPECT_STREQ(e.what(), message);
+        }
+    }
+}
+
+TEST(CommandLineParser, UsageLineAndVersionLine) {
+    EXPECT_EQ(usageErrorLine("koru-x", "koru-x FILE", "no file named"),
+              "koru-x: no file named; usage: koru-x FILE (koru-x --help tells more)");
+    EXPECT_EQ(versionLine("koru-x").rfind("koru-x (KORU) ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace koru
