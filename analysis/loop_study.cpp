@@ -171,6 +171,14 @@ LoopStudy study(const std::vector<double>& numD, const std::vector<double>& denD
     trim(num);
     trim(den);
     const double inf = std::numeric_limits<double>::infinity();
+    auto finite = [](const Poly<S>& p) {
+        return std::all_of(p.begin(), p.end(), [](S v) { return std::isfinite(double(v)); });
+    };
+    if (!finite(num) || !finite(den)) {
+        c.degenerate = true;  // no numbers to work with
+        out.commonAxisRoot = true;
+        return out;
+    }
     if (den.empty() || num.empty()) {
         c.degenerate = true;
         if (!den.empty()) {
@@ -327,8 +335,10 @@ LoopStudy study(const std::vector<double>& numD, const std::vector<double>& denD
                 } else {
                     const S w = bisect(qi, factorSign, scan.tests[last], scan.tests[j], before);
                     const double v = double(valueAt(w).real());
-                    c.realAxis.push_back({double(w), v, AxisPass::finite, after});
-                    out.contributions.push_back({v, -2 * after});
+                    if (!std::isnan(v)) {
+                        c.realAxis.push_back({double(w), v, AxisPass::finite, after});
+                        out.contributions.push_back({v, -2 * after});
+                    }
                 }
             }
             last = j;

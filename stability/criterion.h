@@ -5,22 +5,12 @@
 // does not change. The table lists these intervals from +infinity down to
 // -infinity, each with its verdict.
 //
-// Walking the positive list (largest magnitude first) and then the negative
-// list (smallest first) visits the crossings from right to left. At each
-// crossing the count s changes by the direction in which the curve passes
-// the axis there: once for the end points w = 0 and w = infinity, twice for
-// a crossing at a finite frequency (the mirror curve of negative
-// frequencies crosses there too), by the number of poles or zeros at the
-// origin or at infinity for an infinite end point. An interval is stable
-// when s = -unstablePoleCount.
-//
-// The arcs of infinite magnitude that close the curve around poles at the
-// origin and, for a numerator degree above the denominator's, at infinity
-// are counted from their order and the sign of the gain: every pass they make
-// of the positive real axis lies at +infinity and counts for every row. (The
-// original added j0 - i0 or n - m when it met such an end point at phase 0
-// and nothing at phase 180, which is right only for a single pole at the
-// origin and a degree excess of 1.)
+// The intervals and verdicts are those of the analysis
+// (analysis/nyquist_intervals.h): every crossing over 0 < w < oo counts, not
+// only those of the plotted range, so a verdict never depends on the range
+// the user chose; passes through the origin, arcs at poles on the axis and
+// at the origin or infinity are counted by their geometry. Equal bounds are
+// one bound, so no row has zero width ("+0" and "-0" are one bound).
 //
 // The table is data: bounds with their texts as the panel prints them
 // ("    +oo", "+1.500E+00", "-0.000E+00", "   -oo") and the verdict of each
@@ -30,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/nyquist_intervals.h"
 #include "common/network_function.h"
 #include "stability/margins.h"
 #include "stability/response.h"
@@ -46,14 +37,14 @@ struct CriterionBound {
 struct CriterionRow {
     CriterionBound upper;
     CriterionBound lower;
-    int encirclements = 0;  // s after the last update within this row
-    bool stable = false;    // s == -unstablePoleCount
+    int encirclements = 0;  // clockwise encirclements of a 1/K in this row
+    bool stable = false;    // no closed-loop pole in the right half plane or on the axis
     std::string verdictText() const { return stable ? "YES" : "NO "; }
 };
 
 struct CriterionTable {
     AxisCrossings crossings;  // as searched, then sorted
-    int unstablePoleCount = 0;
+    int unstablePoleCount = 0;  // open-loop poles in the right half plane
     std::vector<CriterionRow> rows;
 };
 
@@ -62,15 +53,12 @@ struct CriterionTable {
 // (equal magnitudes are not exchanged).
 void sortAxisCrossings(AxisCrossings& crossings);
 
-// Poles with a real part above 1E-12.
+// Poles of the pole list with a real part above 1E-12 (the criterion
+// itself counts the roots of the denominator: LoopCriterion).
 int unstablePoleCount(const NetworkFunction& fn);
 
-// The table from sorted crossings. The table of responses must hold the grid
-// rows and end rows of the same sweep; sweep gives the grid ratio r with
-// which a crossing's direction is looked at, at sqrt(r) times its frequency.
-std::vector<CriterionRow> criterionRows(const NetworkFunction& fn, const std::vector<float>& grid,
-                                        const ResponseTable& table, const SweepBounds& sweep,
-                                        const AxisCrossings& sorted, int unstablePoles);
+// The rows of the table from the intervals of the analysis.
+std::vector<CriterionRow> criterionRows(const LoopCriterion& criterion);
 
 // The whole command: axis-crossing search, sort, pole count, table.
 CriterionTable nyquistCriterion(const NetworkFunction& fn, const std::vector<float>& grid,

@@ -3,26 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/loop_crossings.h"
 #include "common/number_format.h"
 
 namespace koru {
 
 namespace {
 
-constexpr float intervalTolerance = 3e-07f;
 constexpr float repeatedPhase = 1e-04f;
-constexpr float sineAtEnd = 1e-08f;
-constexpr float sineAtMidpoint = 1e-04f;
 constexpr float repeatedMagnitude = 1e-08f;
 
 // Number of grid points the search can use: the grid and the table agree.
 int usablePoints(const std::vector<float>& grid, const ResponseTable& table) {
     return std::min(static_cast<int>(grid.size()), table.pointCount());
-}
-
-// Frequency of grid point i (1-based); grid point 0 is w = 0.
-float gridValue(const std::vector<float>& grid, int i) {
-    return i <= 0 ? 0.0f : grid[static_cast<size_t>(i - 1)];
 }
 
 // An end-row phase on the real axis: a whole multiple of 180 degrees.
@@ -89,75 +82,25 @@ private:
     int cN_ = 1;
 };
 
-// Bisection of |P| - 1 between two grid values; records the midpoint of the
-// final interval, or the end at which |P| - 1 is exactly 0 (a grid point on
-// the unit circle is then found by both of its intervals, and the second
-// finding is the same crossing again).
-void refineUnitCrossing(const NetworkFunction& fn, float lo, float vlo, float hi, float vhi,
-                        UnitRecorder& recorder) {
-    while (vlo * vhi != 0 && std::fabs(lo - hi) > intervalTolerance) {
-        const float mid = (lo + hi) / 2;
-        if (mid == lo || mid == hi) {
-            break;  // neighbouring singles: the interval cannot shrink
-        }
-        const float v = evaluateResponse(fn, mid).magnitude - 1.0f;
-        if (v * vlo < 0) {
-            hi = mid;
-            vhi = v;
-        } else {
-            lo = mid;
-            vlo = v;
-        }
+// The plotted range: the first and the last grid frequency.
+struct PlottedRange {
+    float lower = 0;
+    float upper = -1;
+    bool contains(double w) const {
+        const float f = static_cast<float>(w);
+        return f >= lower && f <= upper;
     }
-    float f = (lo + hi) / 2;
-    if (vlo == 0) {
-        f = lo;
-    } else if (vhi == 0) {
-        f = hi;
-    }
-    const Response r = evaluateResponse(fn, f);
-    recorder.record(f, r.magnitude, r.phase);
+};
+
+PlottedRange plottedRange(const std::vector<float>& grid, int points) {
+    if (points < 1) return PlottedRange{};
+    return PlottedRange{grid[0], grid[static_cast<size_t>(points - 1)]};
 }
 
-// Bisection of sin(phase) between two grid values. A sign change that does
-// not shrink to a sine near 0 was a jump of the phase and is dropped.
-void refineAxisCrossing(const NetworkFunction& fn, float lo, float slo, float hi, float shi,
-                        AxisRecorder& recorder) {
-    float sm = 0;
-    bool evaluated = false;
-    float f = 0;
-    for (;;) {
-        float mid = (lo + hi) / 2;
-        if (std::fabs(lo - hi) > intervalTolerance && mid != lo && mid != hi) {
-            const Response r = evaluateResponse(fn, mid);
-            sm = sineOfPhase(r.phase);
-            evaluated = true;
-            if (sm * slo < 0) {
-                hi = mid;
-                shi = sm;
-            } else {
-                lo = mid;
-                slo = sm;
-            }
-            if (std::fabs(slo) < sineAtEnd) {
-                f = lo;
-                break;
-            }
-            if (std::fabs(shi) < sineAtEnd) {
-                f = hi;
-                break;
-            }
-            continue;
-        }
-        const float finalSine = evaluated ? std::fabs(sm) : std::min(std::fabs(slo), std::fabs(shi));
-        if (finalSine >= sineAtMidpoint) {
-            return;
-        }
-        f = mid;
-        break;
-    }
-    const Response r = evaluateResponse(fn, f);
-    recorder.record(f, r.magnitude, r.phase);
+// A magnitude as a single, infinityMark where it is beyond single precision.
+float singleMagnitude(double value) {
+    const double a = std::fabs(value);
+    return a < static_cast<double>(infinityMark) ? static_cast<float>(a) : infinityMark;
 }
 
 }  // namespace
@@ -174,7 +117,6 @@ MarginList findUnitCrossings(const NetworkFunction& fn, const std::vector<float>
                              const ResponseTable& table) {
     MarginList list;
     UnitRecorder recorder(list);
-    const int n = usablePoints(grid, table);
     if (table.rows.size() < 5) {
         recorder.close();
         return list;
@@ -187,19 +129,17 @@ MarginList findUnitCrossings(const NetworkFunction& fn, const std::vector<float>
     if (table.row(last).magnitude == 1.0f) {
         recorder.record(infinityMark, table.row(last - 1).magnitude, table.row(last - 1).phase);
     }
-    if (n >= 1) {
-        float prev = table.row(3).magnitude - 1.0f;
-        for (int r = 4; r <= n + 2; ++r) {
-            if (table.row(r).mark == ResponseMark::undefined) {
-                continue;  // no value at this grid point: nothing to compare
-            }
-            const float cur = table.row(r).magnitude - 1.0f;
-            if (cur * prev <= 0) {
-                refineUnitCrossing(fn, gridValue(grid, r - 3), prev, gridValue(grid, r - 2), cur,
-                                   recorder);
-            }
-            prev = cur;
+    const PlottedRange range = plottedRange(grid, usablePoints(grid, table));
+    for (const UnitCircleCrossing& u : findLoopCrossings(fn.numerator, fn.denominator).unitCircle) {
+        if (!range.contains(u.w)) {
+            ++list.outside;
+            continue;
         }
+        // The shown magnitude and phase are those of the program's own
+        // evaluation at the crossing.
+        const float f = static_cast<float>(u.w);
+        const Response r = evaluateResponse(fn, f);
+        recorder.record(f, r.magnitude, r.phase);
     }
     recorder.close();
     return list;
@@ -216,19 +156,21 @@ AxisCrossings findAxisCrossings(const NetworkFunction& fn, const std::vector<flo
         recorder.close();
         return out;
     }
-    const float leavePhase = table.row(2).phase;
-    const bool leavesAlongAxis = onRealAxis(leavePhase);
-    float sprev = sineOfPhase(leavePhase);
-    for (int r = 3; r <= n + 2; ++r) {
-        if (table.row(r).mark == ResponseMark::undefined) {
-            continue;  // no value at this grid point: nothing to compare
+    const PlottedRange range = plottedRange(grid, n);
+    for (const RealAxisCrossing& c : findLoopCrossings(fn.numerator, fn.denominator).realAxis) {
+        if (!range.contains(c.w)) {
+            ++out.outside;
+            continue;
         }
-        const float s = sineOfPhase(table.row(r).phase);
-        if (s * sprev <= 0 && !(r == 3 && leavesAlongAxis)) {
-            refineAxisCrossing(fn, gridValue(grid, r - 3), sprev, gridValue(grid, r - 2), s,
-                               recorder);
+        // On the axis: phase 0 on the positive side, 180 on the negative;
+        // through the origin magnitude 0, an arc at a pole infinityMark.
+        const float f = static_cast<float>(c.w);
+        const float phase = c.value < 0 ? 180.0f : 0.0f;
+        switch (c.kind) {
+            case AxisPass::finite: recorder.record(f, singleMagnitude(c.value), phase); break;
+            case AxisPass::origin: recorder.record(f, 0.0f, 0.0f); break;
+            case AxisPass::infinite: recorder.record(f, infinityMark, phase); break;
         }
-        sprev = s;
     }
     // The end points lie on the real axis whatever their phase, 0 or 180.
     const Response& start = table.row(1);

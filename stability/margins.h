@@ -1,35 +1,25 @@
 // Gain and phase margins: where the Nyquist curve for positive frequencies
-// crosses the unit circle (|P| = 1) and the real axis, each crossing refined
-// by bisection on the frequency with evaluateResponse.
+// crosses the unit circle (|P| = 1) and the real axis, as the analysis finds
+// them (analysis/loop_crossings.h: roots of |N|^2 - |D|^2 and of
+// Im N conj D, in double precision, so that no crossing is lost between two
+// grid points or invented where |P| rounds to 1 in single precision). The
+// lists hold the crossings inside the plotted range (the first to the last
+// grid frequency) and count those outside it.
 //
-// The searches walk the grid rows of a ResponseTable whose end rows are
-// filled (computeEndRows). All comparisons are in single precision with the
-// tolerances of the program: 3E-07 for the bisection interval, 1E-04 degrees
-// for a repeated phase, 1E-08 for a sine at an interval end, 1E-04 for the
-// sine at the final midpoint, 1E-08 for a repeated magnitude and
-// (upper - lower) / (4N) for a repeated frequency.
+// A unit crossing shows the program's own single-precision magnitude and
+// phase at its frequency. A real-axis crossing is on the axis: phase 0 or
+// 180, the magnitude |P| there; a pass through the origin (a zero on the
+// axis) has magnitude 0, the arc at a pole on the axis infinityMark on the
+// side where it passes.
 //
-// Beyond the original program:
-// - A bisection also stops when its midpoint equals one of its ends: above
-//   w = 4 neighbouring singles are further apart than 3E-07, and the
-//   interval would stop shrinking.
-// - The end points w = 0 and w = infinity lie on the real axis (phase 0 or
-//   180) and are recorded as axis crossings for either phase; the original
-//   missed every end point of phase 180, and the Nyquist criterion then lost
-//   an interval boundary.
-// - When the curve leaves w = 0 along the real axis, the sign change between
-//   that direction and the first grid point is the end point itself, which
-//   is recorded as such; it is not refined into a crossing at a tiny finite
-//   frequency (which the criterion would count twice).
-// - A unit-crossing bisection whose value |P| - 1 is exactly 0 at an end
-//   records that end, not the midpoint of the interval: a grid point on the
-//   unit circle is then one entry instead of two wrong ones.
-// - The final test of an axis refinement in which no midpoint was evaluated
-//   uses the smaller sine at the interval ends.
-// - Grid points at which P has no value (0/0, or an overflow of single
-//   precision; ResponseMark::undefined) are passed over by both scans.
-// - unitCrossings keeps at most 19 results like the axis lists; later ones
-//   overwrite row 20, which is never shown.
+// As in the original program: the end points w = 0 and w = infinity are
+// recorded, the unit list when |P| is exactly 1 there, the axis lists for
+// either phase (0 or 180; the original missed those of phase 180); results
+// are compared with the previous one (phase within 1E-04 degrees in the
+// unit list; magnitude within 1E-08 and frequency within
+// (upper - lower) / (4N) in the axis lists) and a repeat is not recorded;
+// each list keeps at most 19 results, later ones overwrite row 20, which is
+// never shown.
 #pragma once
 
 #include <array>
@@ -60,6 +50,8 @@ struct MarginRow {
 struct MarginList {
     static constexpr int capacity = 20;
     std::array<MarginRow, capacity + 1> rows{};
+    // Crossings outside the plotted range, not listed.
+    int outside = 0;
 
     int count() const { return static_cast<int>(rows[0].frequency); }
     bool empty() const { return count() == 0; }
@@ -77,6 +69,8 @@ struct SweepBounds {
 struct AxisCrossings {
     MarginList positive;  // cos(phase) >= 0: the positive real axis
     MarginList negative;  // cos(phase) < 0: gain margins in the usual sense
+    // Crossings of either side outside the plotted range, not listed.
+    int outside = 0;
 };
 
 struct Margins {

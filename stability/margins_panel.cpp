@@ -48,6 +48,10 @@ private:
 
 }  // namespace
 
+std::string outsideRangeText(int count) {
+    return " +" + std::to_string(count) + " outside the plotted range";
+}
+
 std::string marginsHeader(std::string_view frequencyLabel, bool negativeAxis) {
     return "f(" + std::string(frequencyLabel) + (negativeAxis ? ")   |P(jw)|(db)  TH" : ")   |H(jw)|(db)  TH");
 }
@@ -72,7 +76,10 @@ MarginsPanel layoutMarginsPanel(const Margins& margins, const PlotFrame& frame, 
     const bool gainEmpty = positive.empty() && negative.empty();
 
     // Rows left for result lines once titles and headers have theirs.
-    const int fixedRows = 1 + (unit.empty() ? 1 : 2) + 1 + (gainEmpty ? 1 : 2);
+    const int unitOutside = unit.outside;
+    const int axisOutside = margins.axis.outside;
+    const int fixedRows = 1 + (unit.empty() ? 1 : 2) + 1 + (gainEmpty ? 1 : 2) + (unitOutside > 0 ? 1 : 0) +
+                          (axisOutside > 0 ? 1 : 0);
     const int room = std::max(0, lastRow - 2 - fixedRows);
     const int u = unit.count();
     const int g = positive.count() + negative.count();
@@ -93,6 +100,7 @@ MarginsPanel layoutMarginsPanel(const Margins& margins, const PlotFrame& frame, 
     } else {
         w.line(noneFound);
     }
+    if (unitOutside > 0) w.line(outsideRangeText(unitOutside));
 
     w.band();
     w.line("--- GAIN MARGINS ---", column + 5);
@@ -103,6 +111,7 @@ MarginsPanel layoutMarginsPanel(const Margins& margins, const PlotFrame& frame, 
         w.line(panelRule);
         w.results({&positive, &negative}, gainRoom);
     }
+    if (axisOutside > 0) w.line(outsideRangeText(axisOutside));
     return panel;
 }
 

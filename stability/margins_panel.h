@@ -16,6 +16,10 @@
 // need it), and a list that is cut ends with a "more..." line; results not
 // listed are not marked either.
 //
+// Crossings at frequencies outside the plotted range are not listed; one
+// line under the section says how many there are (" +2 outside the plotted
+// range").
+//
 // When only negative-axis crossings exist, the gain section has the one
 // header "f(...)   |P(jw)|(db)  TH" over them, not the "|H(jw)|" header of
 // the positive list followed by it.
@@ -49,6 +53,9 @@ inline constexpr uint16_t leaderStyle = 0xF0F0;
 
 // The header of a section: "f(" label ")   |H(jw)|(db)  TH" (or |P(jw)|).
 std::string marginsHeader(std::string_view frequencyLabel, bool negativeAxis);
+
+// The line that counts the crossings of a section outside the plotted range.
+std::string outsideRangeText(int count);
 
 // A result line: frequency, magnitude and phase fields.
 std::string marginResultText(const MarginRow& row);

@@ -126,6 +126,24 @@ inline std::vector<float> linearGrid(float lower, float upper, int n) {
     return grid;
 }
 
+// Ten lightly damped zero pairs interlaced with ten pole pairs, scaled so
+// that |P| swings around 1: about twenty crossings of the unit circle
+// between w = 0.05 and w = 30.
+struct Ladder {
+    Poly num, den;
+};
+
+inline Ladder resonanceLadder() {
+    Ladder l{{std::pow(10.0, 1.4)}, {1}};
+    for (int k = 0; k < 10; ++k) {
+        const double a = std::pow(10.0, -1.3 + 0.28 * k);
+        const double b = a * std::pow(10.0, 0.14);
+        l.num = multiply(l.num, {a * a, 0.02 * a, 1});
+        l.den = multiply(l.den, {b * b, 0.02 * b, 1});
+    }
+    return l;
+}
+
 // A function swept as the plot does it: grid, table, end rows.
 struct Sweep {
     NetworkFunction fn;

@@ -120,36 +120,55 @@ TEST(AxisCrossings, EndPointsOfPhase180AreRecorded) {
     }
 }
 
-// A zero on the frequency axis turns the phase by 180 at once: the sign
-// change of sin(phase) there is a jump and is dropped; the genuine crossing
-// of (s^2+1)/(s+1)^3 at w = sqrt 3 (|P| = 0.25, phase 0) is kept.
-TEST(AxisCrossings, PhaseJumpIsNotACrossing) {
+// A zero on the frequency axis: the curve of (s^2+1)/(s+1)^3 passes
+// through the origin at w = 1 (the phase jumps by 180 there), which is a
+// crossing of the real axis at magnitude 0; the crossing at w = sqrt 3
+// (|P| = 0.25, phase 0) is kept. (The grid search dropped the pass through
+// the origin as a "phase jump", and the criterion lost the bound 1/K = 0.)
+TEST(AxisCrossings, ZeroOnTheAxisIsAPassThroughTheOrigin) {
     const Sweep sweep({1, 0, 1}, {1, 3, 3, 1}, 0.01f, 100.0f, 100);
     const AxisCrossings axis = sweep.margins().axis;
     EXPECT_EQ(axis.negative.count(), 0);
-    // The scan's findings first, then the end points w = 0 and w = infinity.
-    ASSERT_EQ(axis.positive.count(), 3);
-    EXPECT_NEAR(axis.positive.result(1).frequency, std::sqrt(3.0), 1e-6);
-    EXPECT_NEAR(axis.positive.result(1).magnitude, 0.25, 1e-6);
-    EXPECT_EQ(axis.positive.result(2).frequency, zeroFrequencyMark);
-    EXPECT_EQ(axis.positive.result(3).frequency, infinityMark);
+    // The crossings by frequency first, then the end points w = 0 and w = infinity.
+    ASSERT_EQ(axis.positive.count(), 4);
+    EXPECT_NEAR(axis.positive.result(1).frequency, 1.0, 1e-7);
+    EXPECT_EQ(axis.positive.result(1).magnitude, 0.0f);
+    EXPECT_NEAR(axis.positive.result(2).frequency, std::sqrt(3.0), 1e-6);
+    EXPECT_NEAR(axis.positive.result(2).magnitude, 0.25, 1e-6);
+    EXPECT_EQ(axis.positive.result(3).frequency, zeroFrequencyMark);
+    EXPECT_EQ(axis.positive.result(4).frequency, infinityMark);
 }
 
-// ((1 - s)/(1 + s))^20: |P| = 1 at every frequency, so |P| - 1 changes sign
-// all along the grid: far more than 19 unit crossings. Above w = 84 the
-// powers overflow single precision; those grid points have no value and
-// give no crossings.
-TEST(MarginLists, AtMost19UnitCrossings) {
+// ((1 - s)/(1 + s))^20 is an all-pass: |P| = 1 at every frequency, so there
+// is no single crossing of the unit circle; only the end point w = 0, where
+// the single-precision |P| is exactly 1, is listed. (The grid search found
+// a sign change of |P| - 1 at nearly every grid point and filled the list.)
+// The phase winds -40 atan(w): 10 crossings of each half axis below w = 100,
+// the first negative one at atan(w) = 4.5 degrees.
+TEST(MarginLists, AllPassHasNoUnitCrossings) {
     const Sweep sweep(test::power({1, -1}, 20), test::power({1, 1}, 20), 0.01f, 100.0f, 1200);
     const Margins m = sweep.margins();
-    EXPECT_EQ(m.unitCrossings.count(), 19);
-    // The phase winds -40 atan(w): 10 crossings of each half axis, the first
-    // negative one at atan(w) = 4.5 degrees.
+    ASSERT_EQ(m.unitCrossings.count(), 1);
+    EXPECT_EQ(m.unitCrossings.result(1).frequency, zeroFrequencyMark);
     ASSERT_EQ(m.axis.negative.count(), 10);
-    EXPECT_NEAR(m.axis.negative.result(1).frequency, std::tan(4.5 * M_PI / 180), 1e-5);
-    for (const MarginList* list : {&m.axis.positive, &m.axis.negative}) {
-        for (int i = 1; i <= list->count(); ++i) {
-            EXPECT_FALSE(isInfiniteMagnitude(list->result(i).magnitude)) << i;
+    EXPECT_NEAR(m.axis.negative.result(1).frequency, std::tan(4.5 * M_PI / 180), 1e-6);
+    for (int i = 1; i <= 10; ++i) {
+        EXPECT_NEAR(std::atan(m.axis.negative.result(i).frequency) * 180 / M_PI, 4.5 + 9 * (i - 1), 1e-4);
+    }
+}
+
+// The resonance ladder crosses the unit circle about twenty times in the
+// plotted range: the list keeps 19, each on the circle within single
+// precision, in increasing frequency.
+TEST(MarginLists, AtMost19UnitCrossings) {
+    const test::Ladder ladder = test::resonanceLadder();
+    const Sweep sweep(ladder.num, ladder.den, 0.03f, 50.0f, 600);
+    const MarginList list = sweep.margins().unitCrossings;
+    ASSERT_EQ(list.count(), 19);
+    for (int i = 1; i <= 19; ++i) {
+        EXPECT_NEAR(list.result(i).magnitude, 1.0, 1e-5) << i;
+        if (i > 1) {
+            EXPECT_GT(list.result(i).frequency, list.result(i - 1).frequency);
         }
     }
 }

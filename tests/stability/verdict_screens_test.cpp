@@ -147,23 +147,39 @@ TEST(MarginsScreen, EndPointsAtPhase180AreGainMargins) {
     EXPECT_EQ(panel(s, gain + 4), utf8("\x10  +oo        -oo     +180.00"));
 }
 
-// Many crossings of the unit circle: the third-order Butterworth low-pass
-// of the examples has |P| within rounding of 1 at every low grid point, and
-// |P| - 1 changes sign again and again. The phase margins are cut with a
-// "more..." line, the gain margins keep their rows, and every line stays
-// above the key legend.
-TEST(MarginsScreen, ManyResultsEndWithMore) {
+// The third-order Butterworth low-pass of the examples has |P| within
+// rounding of 1 at every low grid point, but |P| < 1 at every w > 0: no
+// crossing of the unit circle, only the end point w = 0 where |P| is 1
+// exactly. (The grid search showed a "0.00 dB" margin at nearly every low
+// grid point and cut the list with "more...".)
+TEST(MarginsScreen, FlatLowPassHasNoPhantomMargins) {
     ProgramRun run("loopcheck");
     run.copyExample();
     ASSERT_EQ(run.run(intoPlot + margins), 0) << run.output();
     const Screen& s = run.finalScreen();
     const int gain = findRow(s, "--- GAIN MARGINS ---");
+    ASSERT_EQ(gain, 7);
+    EXPECT_EQ(panel(s, 6), utf8("\x10  +0        0.00E+00   +0.00"));
+    // P(0) = 1, P(oo) = 0 and the crossing at sqrt 2 with |P| = 1/3.
+    EXPECT_EQ(panel(s, gain + 3), utf8("\x10  +0        0.00E+00   +0.00"));
+    EXPECT_EQ(panel(s, gain + 4), utf8("\x10  +oo        -oo       +0.00"));
+    EXPECT_EQ(panel(s, gain + 5), utf8("\x10 1.41E+00  -9.54E+00 +180.00"));
+    EXPECT_EQ(test::cells(s, 24, 51, 27), " [P]:Print       [Esc]:Exit");
+}
+
+// Ten interlaced resonances around |P| = 1 cross the unit circle about
+// twenty times: the phase margins are cut with a "more..." line, the gain
+// margins keep their rows, and every line stays above the key legend.
+TEST(MarginsScreen, ManyResultsEndWithMore) {
+    const test::Ladder ladder = test::resonanceLadder();
+    LoopRun r(ladder.num, ladder.den, Sweep{0.03f, 50.0f, 600});
+    const Screen& s = r.go(intoPlot + margins);
+    const int gain = findRow(s, "--- GAIN MARGINS ---");
     ASSERT_GT(gain, 0);
     EXPECT_EQ(panel(s, gain - 1), padded(" more..."));
     EXPECT_EQ(test::cells(s, gain - 2, 51, 1), utf8("\x10"));
-    // P(0) = 1, P(oo) = 0 and the crossing at sqrt 2 with |P| = 1/3.
-    EXPECT_EQ(panel(s, gain + 5), utf8("\x10 1.41E+00  -9.54E+00 +180.00"));
     EXPECT_EQ(test::cells(s, 24, 51, 27), " [P]:Print       [Esc]:Exit");
+    EXPECT_NE(test::cells(s, 23, 51, 1), " ");
 }
 
 // The pixels of the plot area (base x 0 ... 395, y 16 ... 190 of mode 2).
@@ -295,6 +311,101 @@ TEST(CriterionScreen, EndPointsAtPhase180BoundTheIntervals) {
     EXPECT_EQ(t[2].upper, "-1.500E+00");
     EXPECT_EQ(t[2].lower, "   -oo");
     EXPECT_EQ(t[2].verdict, "YES");
+}
+
+// The cases where the grid search gave wrong verdicts, on the real screen:
+// the table as shown, row by row ("upper | lower | verdict"). Each verdict
+// is the exact Routh-Hurwitz verdict of the closed loop D - K N at a 1/K
+// inside the row (checked in tests/analysis); here the screen shows it.
+TEST(CriterionScreen, TrueVerdictsOnHardCases) {
+    struct Case {
+        const char* name;
+        Poly num, den;
+        Sweep sweep;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        // A notch: the pass through the origin at w = 3 bounds 1/K = 0;
+        // 1/K = -2 is stable, -0.1 is not (the grid search had it the other
+        // way round).
+        {"notch 0.9(s^2+9)/((s+1)^2(s+4)(s+0.2))", {8.1, 0, 0.9},
+         test::multiply(test::multiply({1, 1}, {1, 1}), test::multiply({4, 1}, {0.2, 1})),
+         Sweep{0.1f, 10.0f, 100},
+         {"    +oo | +1.013E+01 | YES", "+1.013E+01 | +0.000E+00 | NO ", "+0.000E+00 | -9.226E-01 | NO ",
+          "-9.226E-01 |    -oo | YES"}},
+        // Poles +1E-4 +- j and -1: the lightly damped crossing is found; 1/K
+        // in (1, 2500.25) is stable (the grid search showed every row NO).
+        {"1/((s+1)(s^2-2E-4 s+1.00000001))", {1}, test::multiply({1, 1}, {1.00000001, -2e-4, 1}),
+         Sweep{0.1f, 10.0f, 100},
+         {"    +oo | +2.500E+03 | NO ", "+2.500E+03 | +1.000E+00 | YES", "+1.000E+00 | +0.000E+00 | NO ",
+          "+0.000E+00 |    -oo | NO "}},
+        // On the real axis everywhere: never stable, three intervals (the
+        // grid search listed many tiny YES intervals around 1).
+        {"1/(s^2+1)", {1}, {1, 0, 1}, Sweep{0.01f, 100.0f, 100},
+         {"    +oo | +1.000E+00 | NO ", "+1.000E+00 | +0.000E+00 | NO ", "+0.000E+00 |    -oo | NO "}},
+        // Both ends at the origin: one bound 0, no row of zero width.
+        {"-s/(s+1)^2", {0, -1}, {1, 2, 1}, Sweep{0.01f, 100.0f, 100},
+         {"    +oo | +0.000E+00 | YES", "+0.000E+00 | -5.000E-01 | NO ", "-5.000E-01 |    -oo | YES"}},
+        // The crossing at w = 2 lies outside the plotted range 0.01 ... 1:
+        // it still bounds the intervals.
+        {"8/(s+2)^3 on 0.01 ... 1", {8}, {8, 12, 6, 1}, Sweep{0.01f, 1.0f, 50},
+         {"    +oo | +1.000E+00 | YES", "+1.000E+00 | +0.000E+00 | NO ", "+0.000E+00 | -1.250E-01 | NO ",
+          "-1.250E-01 |    -oo | YES"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopRun r(c.num, c.den, c.sweep);
+        const std::vector<TableRow> t = tableOf(r.go(intoPlot + criterion));
+        std::vector<std::string> shown;
+        for (const TableRow& row : t) shown.push_back(row.upper + " | " + row.lower + " | " + row.verdict);
+        EXPECT_EQ(shown, c.rows);
+    }
+}
+
+// The margins panel of the hard cases: the notch's pass through the origin
+// is a gain-margin entry at magnitude 0 ("-oo" dB); a pole pair on the axis
+// is passed by an arc at infinite magnitude on the negative side (phase
+// 180), not at phase 0; crossings outside the plotted range are counted in
+// one line.
+TEST(MarginsScreen, HardCases) {
+    struct Case {
+        const char* name;
+        Poly num, den;
+        Sweep sweep;
+        std::vector<std::string> gainLines;  // the result lines of the gain section
+        std::string phaseLine;               // the start of a phase-margin line
+    };
+    const Case cases[] = {
+        {"notch", {8.1, 0, 0.9},
+         test::multiply(test::multiply({1, 1}, {1, 1}), test::multiply({4, 1}, {0.2, 1})),
+         Sweep{0.1f, 10.0f, 100},
+         {"\x10 3.00E+00    -oo       +0.00", "\x10  +0        2.01E+01   +0.00",
+          "\x10  +oo        -oo       +0.00", "\x10 9.67E-01  -7.00E-01 +180.00"},
+         "\x10 9.32E-01  "},
+        {"pole pair on the axis 1/((s^2+1)(s+1))", {1}, {1, 1, 1, 1}, Sweep{0.1f, 10.0f, 101},
+         {"\x10  +0        0.00E+00   +0.00", "\x10  +oo        -oo       +0.00",
+          "\x10 1.00E+00    +oo     +180.00"},
+         "\x10 1.27E+00  "},
+        {"8/(s+2)^3 on 0.01 ... 1: crossings beyond the range", {8}, {8, 12, 6, 1}, Sweep{0.01f, 1.0f, 50},
+         {"\x10  +0        0.00E+00   +0.00", "\x10  +oo        -oo       +0.00",
+          " +1 outside the plotted range"},
+         "\x10  +0        0.00E+00   +0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopRun r(c.num, c.den, c.sweep);
+        const Screen& s = r.go(intoPlot + margins);
+        const int gain = findRow(s, "--- GAIN MARGINS ---");
+        ASSERT_GT(gain, 0);
+        bool phaseShown = false;
+        for (int row = 6; row < gain; ++row)
+            phaseShown = phaseShown || panel(s, row).rfind(utf8(c.phaseLine), 0) == 0;
+        EXPECT_TRUE(phaseShown) << c.phaseLine;
+        for (size_t i = 0; i < c.gainLines.size(); ++i) {
+            EXPECT_EQ(panel(s, gain + 3 + int(i)), padded(c.gainLines[i])) << i;
+        }
+        EXPECT_EQ(panel(s, gain + 3 + int(c.gainLines.size())), std::string(29, ' '));
+    }
 }
 
 bool closedLoopStable(const Poly& num, const Poly& den, double k) {
