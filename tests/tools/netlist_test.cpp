@@ -55,7 +55,8 @@ TEST(Netlist, TitleCommentsContinuationAndEnd) {
     const NetlistElement& v = net.elements[0];
     EXPECT_EQ(v.name, "V1");
     EXPECT_EQ(v.nodes, (std::vector<std::string>{"in", "0"}));
-    EXPECT_EQ(v.value, 1);
+    EXPECT_TRUE(v.hasAc);
+    EXPECT_EQ(v.acMagnitude, 1);
     const NetlistElement& r = net.elements[1];
     EXPECT_EQ(r.nodes, (std::vector<std::string>{"in", "out"}));
     EXPECT_EQ(r.value, 4700);
@@ -156,7 +157,8 @@ const BadNetlist kBadNetlists[] = {
     {"amplifier output on the reference", "t\nV1 in 0\nR1 in a 1k\nO1 a x 0\nR2 x 0 1\n", "a",
      "bad.cir line 4: the output of the amplifier O1 is the reference node"},
     {"resistor of 0 ohm", "t\nV1 in 0\nR1 in out 0\nR2 out 0 1k\n", "out", "bad.cir line 3: the resistor R1 has the value 0"},
-    {"a subcircuit", "t\nV1 in 0\n.subckt amp a b\nR1 a b 1k\n.ends\n", "in", "bad.cir line 3: the command .subckt is not supported"},
+    {"an unknown subcircuit", "t\nV1 in 0\n.subckt amp a b\nR1 a b 1k\n.ends\nX1 in 0 amq\n", "in",
+     "bad.cir line 6: unknown subcircuit amq in X1 (defined: amp)"},
     {"a model amplifier", "t\nV1 in 0\nO1 a b c LM741\n", "c", "bad.cir line 3: \"LM741\" after the nodes of O1"},
     {"duplicate name", "t\nV1 in 0\nR1 in out 1k\nr1 out 0 1k\n", "out",
      "bad.cir line 4: the element name R1 is used a second time (first on line 3)"},

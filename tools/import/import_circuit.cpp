@@ -67,12 +67,20 @@ struct DisjointSets {
     void join(int a, int b) { parent[static_cast<size_t>(find(a))] = find(b); }
 };
 
+// The name in the element table: the netlist name, with the table's kind
+// letter in front where the netlist letter means another kind there (a
+// SPICE E1 is the table's S, written SE1).
+std::string writtenName(const NetlistElement& e) {
+    if (e.name.empty() || e.name[0] == e.kind->letter) return e.name;
+    return std::string(1, e.kind->letter) + e.name;
+}
+
 class Importer {
 public:
     Importer(const Netlist& net, const ImportOptions& options) : net_(net), options_(options) {}
 
     ImportedCircuit run() {
-        checkSources();
+        chooseInput();
         checkElements();
         numberNodes();
         checkFloating();
@@ -102,7 +110,9 @@ public:
             fail(net_.lastLine, "the circuit has " + std::to_string(mnaSize(nf, out.table)) +
                                     " unknowns; the matrix file holds at most 32767");
         }
+        out.system = stampMnaSystem(nf, out.table, values_);
         out.matrix = stampCircuitMatrix(nf, out.table);
+        out.inputElement = input_;
         const int indexPlus = out.table.outputIndexPlus;
         const int indexMinus = out.table.outputIndexMinus;
 
@@ -143,40 +153,69 @@ private:
     [[noreturn]] void fail(int line, const std::string& what) const {
         failNetlist(net_.fileLabel, line, what);
     }
+    [[noreturn]] void fail(const std::string& file, int line, const std::string& what) const {
+        failNetlist(file, line, what);
+    }
+    // A message about element `e`, at its file and line (and instance).
+    [[noreturn]] void fail(const NetlistElement& e, int line, const std::string& what) const {
+        failNetlist(e.file, line, what + (e.instance.empty() ? "" : " (in " + e.instance + ")"));
+    }
 
-    void checkSources() {
-        const NetlistElement* input = nullptr;
-        for (const NetlistElement& e : net_.elements) {
-            if (e.kind->stamp != StampRule::voltageSource) continue;
-            if (input) {
-                fail(e.line, "a second source " + e.name + ": the importer takes one input source (" +
-                                 input->name + ", line " + std::to_string(input->line) + ")");
+    // The input: the one V or I with an AC value (not 0), or the only
+    // independent source of the netlist. Any other V is a 0 V current
+    // sense, any other I is open.
+    void chooseInput() {
+        const NetlistElement* first = nullptr;
+        int sources = 0;
+        for (size_t k = 0; k < net_.elements.size(); ++k) {
+            const NetlistElement& e = net_.elements[k];
+            const StampRule rule = e.kind->stamp;
+            if (rule != StampRule::voltageSource && rule != StampRule::currentSource) continue;
+            if (!first) first = &e;
+            ++sources;
+            if (!e.hasAc || e.acMagnitude == 0) continue;
+            if (input_ >= 0) {
+                const NetlistElement& other = net_.elements[static_cast<size_t>(input_)];
+                fail(e, e.line, "a second source " + e.name + " with an AC value: the importer takes one input source (" +
+                                    other.name + ", " + placeOf(other, other.line) + ")");
             }
-            input = &e;
+            input_ = static_cast<int>(k);
         }
-        if (!input) {
+        if (input_ < 0 && sources == 1) input_ = static_cast<int>(first - net_.elements.data());
+        if (sources == 0) {
             fail(net_.lastLine,
                  "the netlist ends without an input source: add V<name> <input node> 0 AC 1");
+        }
+        if (input_ < 0) {
+            fail(first->file, first->line,
+                 "no source has an AC value, so none is the input: write AC 1 on the input (" + first->name +
+                     " and " + std::to_string(sources - 1) + " more sources)");
         }
     }
 
     void checkElements() {
         for (const NetlistElement& e : net_.elements) {
-            if (e.kind->stamp == StampRule::voltageSource && e.nodes[0] == e.nodes[1]) {
-                fail(e.line, "both nodes of the source " + e.name + " are " + inQuotes(e.nodes[0]));
+            const StampRule rule = e.kind->stamp;
+            const bool branch = rule == StampRule::voltageSource || rule == StampRule::vcvs || rule == StampRule::ccvs;
+            if (branch && e.nodes[0] == e.nodes[1]) {
+                fail(e, e.line, "both nodes of the source " + e.name + " are " + inQuotes(e.nodes[0]));
             }
-            if (e.kind->stamp == StampRule::nullor) {
+            if (rule == StampRule::currentSource && e.nodes[0] == e.nodes[1] &&
+                &e - net_.elements.data() == input_) {
+                fail(e, e.line, "both nodes of the input source " + e.name + " are " + inQuotes(e.nodes[0]));
+            }
+            if (rule == StampRule::nullor) {
                 if (e.nodes[0] == e.nodes[1]) {
-                    fail(e.line, "both inputs of the amplifier " + e.name + " are " + inQuotes(e.nodes[0]) +
+                    fail(e, e.line, "both inputs of the amplifier " + e.name + " are " + inQuotes(e.nodes[0]) +
                                      ": its output would not be determined");
                 }
                 if (e.nodes[2] == kReferenceNode) {
-                    fail(e.nodeLines[2], "the output of the amplifier " + e.name +
+                    fail(e, e.nodeLines[2], "the output of the amplifier " + e.name +
                                              " is the reference node: it would drive nothing");
                 }
             }
-            if (e.kind->stamp == StampRule::resistor && e.value == 0) {
-                fail(e.valueLine, "the resistor " + e.name + " has the value 0: write a small value or join its nodes");
+            if (rule == StampRule::resistor && e.value == 0) {
+                fail(e, e.valueLine, "the resistor " + e.name + " has the value 0: write a small value or join its nodes");
             }
         }
     }
@@ -190,20 +229,23 @@ private:
                 if (names_.size() > 32767) fail(e.nodeLines[k], "more than 32767 nodes");
                 numbers_[name] = static_cast<int>(names_.size());
                 firstLine_[name] = e.nodeLines[k];
+                firstElement_[name] = &e;
                 names_.push_back(name);
             }
         }
         numbers_[kReferenceNode] = 0;
     }
 
-    // Every node must reach the reference node through elements: R, C, L
-    // and V join their two nodes, an amplifier joins its output to the
-    // reference (it drives it), and its inputs take no current.
+    // Every node must reach the reference node through elements: R, C, L,
+    // the sources and the outputs of controlled sources join their two
+    // nodes, an amplifier joins its output to the reference (it drives it);
+    // the inputs of amplifiers and controlled sources take no current, and a
+    // coupling joins nothing of its own.
     void checkFloating() {
         DisjointSets sets(static_cast<int>(names_.size()));
         for (const NetlistElement& e : net_.elements) {
             if (e.kind->stamp == StampRule::nullor) sets.join(numbers_.at(e.nodes[2]), 0);
-            else sets.join(numbers_.at(e.nodes[0]), numbers_.at(e.nodes[1]));
+            else if (e.kind->stamp != StampRule::coupling) sets.join(numbers_.at(e.nodes[0]), numbers_.at(e.nodes[1]));
         }
         const int ground = sets.find(0);
         for (size_t k = 1; k < names_.size(); ++k) {
@@ -215,8 +257,9 @@ private:
             std::string what = "node " + inQuotes(names_[k]) +
                                " is floating: no element connects it to the reference node 0";
             if (group.size() > 1) what += " (nor any of " + listing(group) + ")";
-            what += "; an amplifier input takes no current";
-            fail(firstLine_.at(names_[k]), what);
+            what += "; an amplifier or controlled-source input takes no current";
+            const NetlistElement& where = *firstElement_.at(names_[k]);
+            fail(where, firstLine_.at(names_[k]), what);
         }
     }
 
@@ -246,20 +289,27 @@ private:
         return {p, m};
     }
 
-    std::vector<ElementRecord> elementRecords() const {
+    // The element table, and in `values_` the same values in double.
+    std::vector<ElementRecord> elementRecords() {
         std::vector<ElementRecord> records;
         double w0 = 1;
         if (options_.normalizeHz) w0 = 2 * std::numbers::pi * double(static_cast<float>(*options_.normalizeHz));
+        values_.clear();
         for (const NetlistElement& e : net_.elements) {
             ElementRecord r;
-            r.name = e.name;
+            r.name = writtenName(e);
             double v = e.value;
             if (e.kind->stamp == StampRule::capacitor || e.kind->stamp == StampRule::inductor) v *= w0;
+            // The input drives with 1 (H is the response per unit input); any
+            // other source is 0 V or 0 A in the frequency domain.
+            if (e.kind->stamp == StampRule::voltageSource || e.kind->stamp == StampRule::currentSource)
+                v = &e - net_.elements.data() == input_ ? 1 : 0;
+            values_.push_back(v);
             const float single = static_cast<float>(v);
             if (!std::isfinite(single) || (v != 0 && std::fabs(single) < FLT_MIN)) {
                 std::string what = "the value " + written(e.value) + " of " + e.name;
                 if (w0 != 1 && v != e.value) what += " (" + written(v) + " normalized)";
-                fail(e.valueLine, what + " is outside the range of single precision");
+                fail(e, e.valueLine, what + " is outside the range of single precision");
             }
             r.value = single;
             for (size_t k = 0; k < e.nodes.size() && k < 4; ++k)
@@ -293,15 +343,22 @@ private:
                 if (extraUnknowns(r) == 0 || branchCurrentIndex(nf, table, static_cast<int>(e) + 1) != index)
                     continue;
                 const NetlistElement& source = net_.elements[e];
-                unknowns.push_back(std::string(findKind(r) && findKind(r)->stamp == StampRule::nullor ? "the output current of " : "the current of ") +
-                                   r.name + " (line " + std::to_string(source.line) + ")");
-                note(source.line);
+                const bool amplifier = source.kind->stamp == StampRule::nullor;
+                std::string place = source.file == net_.fileLabel && source.instance.empty()
+                                        ? "line " + std::to_string(source.line)
+                                        : placeOf(source, source.line);
+                // A source names its nodes: a loop of sources is found by them.
+                if (!amplifier) place += ", nodes " + inQuotes(source.nodes[0]) + " and " + inQuotes(source.nodes[1]);
+                unknowns.push_back(std::string(amplifier ? "the output current of " : "the current of ") +
+                                   source.name + " (" + place + ")");
+                if (source.file == net_.fileLabel) note(source.line);
             }
         }
         fail(line, "the circuit's matrix is singular at every frequency: " + listing(unknowns) +
                        (unknowns.size() == 1 ? " is" : " are") +
-                       " not determined (a loop of sources and inductors, amplifier outputs tied "
-                       "together or to a source, or an amplifier without feedback)");
+                       " not determined (a loop of voltage sources and inductors, a node fed only by "
+                       "current sources, amplifier outputs tied together or to a source, or an "
+                       "amplifier without feedback)");
     }
 
     const Netlist& net_;
@@ -309,12 +366,24 @@ private:
     std::vector<std::string> names_;          // file node number -> name
     std::map<std::string, int> numbers_;      // name -> file node number
     std::map<std::string, int> firstLine_;    // name -> line where it first appears
+    std::map<std::string, const NetlistElement*> firstElement_;  // name -> the element there
+    int input_ = -1;                          // the input source, index in the netlist
+    std::vector<double> values_;              // element values in double (normalized)
 };
 
 }  // namespace
 
 ImportedCircuit importNetlist(const Netlist& netlist, const ImportOptions& options) {
     return Importer(netlist, options).run();
+}
+
+ImportedCircuit importNetlistFile(const std::filesystem::path& path, ImportOptions options,
+                                  Netlist* netlist) {
+    Netlist read = readNetlistFile(path);
+    if (options.sourceFile.empty()) options.sourceFile = path.filename().string();
+    ImportedCircuit circuit = importNetlist(read, options);
+    if (netlist) *netlist = std::move(read);
+    return circuit;
 }
 
 bool parseOutputNodes(const std::string& text, ImportOptions& options) {

@@ -21,12 +21,14 @@
 // by cancelCommonFactors.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/network_function.h"
 #include "circuit/circuit_matrix.h"
+#include "circuit/mna_stamp.h"
 #include "circuit/node_index.h"
 #include "tools/import/netlist.h"
 
@@ -43,6 +45,10 @@ struct ImportedCircuit {
     NetworkFunction function;
     CircuitMatrix matrix;
     NodeIndexTable table;
+    // The same matrix from the element values in double precision (before
+    // their rounding to single), for analyses in double.
+    MnaSystem system;
+    int inputElement = -1;  // the input source, index in the element table
     // nodeNames[k] = the netlist name of file node k (nodeNames[0] = "0").
     std::vector<std::string> nodeNames;
     double frequencyScale = 1;  // radius of the interpolation circle
@@ -59,6 +65,13 @@ struct ImportedCircuit {
 // singular at every frequency (naming the unknowns it leaves undetermined),
 // and an output that does not depend on the input.
 ImportedCircuit importNetlist(const Netlist& netlist, const ImportOptions& options);
+
+// The whole import in memory, no file written: reads the netlist file at
+// `path` with its includes (readNetlistFile) and imports it. `netlist`,
+// when given, receives the flattened netlist. options.sourceFile, when
+// empty, becomes the file's name. Throws NetlistError.
+ImportedCircuit importNetlistFile(const std::filesystem::path& path, ImportOptions options,
+                                  Netlist* netlist = nullptr);
 
 // Parses an --output argument "NODE" or "NODE,NODE" into the options.
 // Returns false when it is empty or has more than two names.

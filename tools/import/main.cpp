@@ -15,6 +15,7 @@
 #include "tools/import/import_circuit.h"
 #include "tools/import/import_files.h"
 #include "tools/import/netlist.h"
+#include "tools/import/spice_copy.h"
 
 namespace {
 
@@ -33,20 +34,45 @@ Options:
   --dir DATADIR         the data directory (default: the current directory)
   --sns STEM            also write STEM.SNS and STEM_AC, for the comparison in
                         tolscan's sensitivity graph
+  --spice FILE          also write FILE, the circuit as ngspice runs it (the
+                        input at AC 1, an .ac sweep over the normalized range
+                        0.01 ... 100): ngspice -b FILE prints |H| and phase
   --help, --version
 
-Netlist: line 1 is the title; "*" starts a comment line, ";" a comment to the
-end of a line; "+" continues a line; .end ends the netlist.
-  Rname n1 n2 value      Cname n1 n2 value      Lname n1 n2 value
-  Vname n+ n- [AC 1]     the input source (one; its values do not enter H)
-  Oname in+ in- out      ideal operational amplifier (code IDEAL)
-Values take the suffixes f p n u m k meg g t (4.7k, 10n, 2.2uF); node names
-are words or numbers, 0 and gnd are the reference node.
+Netlist (the common SPICE dialect): line 1 is the title; "*" starts a comment
+line, ";" a comment to the end of a line; "+" continues a line; .end ends it.
+  Rname n1 n2 value     Cname n1 n2 value     Lname n1 n2 value
+  Kname Lname Lname k   coupled inductors (0 < |k| <= 1)
+  Vname n+ n- [DC v] [AC mag]   Iname n+ n- [DC i] [AC mag]
+                        the input is the source with an AC value (or the only
+                        source): H = V(out)/V(input), or V(out)/I(input) for
+                        an I; any other V is 0 V (a current sense), any other
+                        I is open
+  Ename n+ n- nc+ nc- gain      Gname n+ n- nc+ nc- transconductance
+  Fname n+ n- Vname gain        Hname n+ n- Vname transresistance
+  Xname nodes... subckt [name=value ...]   a subcircuit instance
+  .subckt name ports... [params: name=default ...] ... .ends
+  .param name=value ...  .include file (named from the including file's folder)
+  Oname in+ in- out     this suite's own shorthand for an ideal operational
+                        amplifier (code IDEAL); ngspice does not read it
+Operational amplifiers: .include opamp.lib (in the examples folder) and
+  Xname in+ in- out OPAMP_IDEAL          imported as the exact ideal amplifier
+                                         (ngspice: a gain of 1E9)
+  Xname in+ in- out OPAMP_1P A0=1e5 GBW=1meg   one pole: DC gain A0, gain-
+                                         bandwidth GBW in hertz
+Values: a number with a SPICE scale suffix, case-blind: f 1e-15, p 1e-12,
+n 1e-9, u 1e-6, m 1e-3 (1M is milli, not mega), k 1e3, meg 1e6, g 1e9, t 1e12,
+mil 25.4e-6; letters after the suffix are ignored (10uF, 4.7kOhm; a lone F is
+femto); or an expression in braces {2*R1} with + - * / ^, parentheses,
+parameters, pi (ngspice does not know it) and the functions sqrt exp ln log
+log10 abs sin cos tan atan pow min max.
+Node names are words or numbers, 0 and gnd are the reference node; the nodes
+of a subcircuit instance X1 are x1.NAME, its elements R.X1.NAME. In the
+element table a SPICE E is written SE..., G is YG..., H is TH... (tolscan's
+kind letters: G there is a conductance); only R, C, L take sensitivities.
 
-Options take their value as "--output out" or "--output=out".
 Nothing is written unless the whole import succeeds. Exit status 0 on success,
-1 when the netlist cannot be read or imported or a file cannot be written,
-2 for a wrong command line (one line on standard error).
+1 on any error.
 )";
 
 // A number for the summary on the terminal.
@@ -57,17 +83,17 @@ std::string show(double value) {
     return out.str();
 }
 
-const char* const kSynopsis = "koru-import --output NODE[,NODE] [--normalize HZ] [--dir DATADIR] [--sns STEM] NETLIST";
+const char* const kSynopsis = "koru-import --output NODE[,NODE] [--normalize HZ] [--dir DATADIR] [--sns STEM] [--spice FILE] NETLIST";
 
 constexpr koru::OptionSpec kOptions[] = {
-    {"output", true}, {"normalize", true}, {"dir", true}, {"sns", true},
+    {"output", true}, {"normalize", true}, {"dir", true}, {"sns", true}, {"spice", true},
 };
 
 int importMain(int argc, char** argv) {
     using koru::FatalError;
     using koru::UsageError;
     koru::ImportOptions options;
-    std::string netlistPath, dataDir = ".", snsStem;
+    std::string netlistPath, dataDir = ".", snsStem, spicePath;
     bool haveOutput = false;
     const koru::CommandLine line = koru::parseCommandLine(argc, argv, kOptions);
     if (line.help) {
@@ -92,6 +118,9 @@ int importMain(int argc, char** argv) {
         } else if (o.name == "dir") {
             dataDir = text;
             if (dataDir.empty()) throw UsageError("--dir needs a directory");
+        } else if (o.name == "spice") {
+            spicePath = text;
+            if (spicePath.empty()) throw UsageError("--spice needs a file name");
         } else if (o.name == "sns") {
             snsStem = text;
             if (snsStem.empty()) throw UsageError("--sns needs a file name stem");
@@ -108,19 +137,15 @@ int importMain(int argc, char** argv) {
     // Temporary files that a killed import left in the data directory.
     koru::removeStaleTemporaries(dataDir);
 
-    std::string text;
-    {
-        std::string why;
-        const std::optional<std::string> bytes = koru::readRegularFile(netlistPath, &why);
-        if (!bytes) throw koru::FatalError("cannot read the netlist " + netlistPath + ": " + why);
-        text = *bytes;
-    }
     options.sourceFile = std::filesystem::path(netlistPath).filename().string();
 
     {
-        const koru::Netlist netlist = koru::parseNetlist(text, netlistPath);
-        const koru::ImportedCircuit circuit = koru::importNetlist(netlist, options);
-        const auto files = koru::importedFiles(circuit, dataDir, snsStem);
+        koru::Netlist netlist;
+        const koru::ImportedCircuit circuit = koru::importNetlistFile(netlistPath, options, &netlist);
+        auto files = koru::importedFiles(circuit, dataDir, snsStem);
+        if (!spicePath.empty()) {
+            files.push_back({spicePath, koru::spiceCopy(netlist, circuit, options, koru::normalizedSweep(options))});
+        }
         std::string error;
         if (!koru::writeFilesTogether(files, &error)) throw koru::FatalError(error);
 

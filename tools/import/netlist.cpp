@@ -1,17 +1,27 @@
 #include "tools/import/netlist.h"
-#include "platform/file_read.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <deque>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 
 #include "common/number_scan.h"
+#include "platform/file_read.h"
 #include "platform/printable.h"
 #include "platform/text_case.h"
+#include "tools/import/spice_expression.h"
 
 namespace koru {
 namespace {
+
+namespace fs = std::filesystem;
+
+// Subcircuits may call subcircuits this deep, files include files this deep.
+constexpr int kMaxNesting = 32;
 
 struct Token {
     std::string text;
@@ -21,6 +31,15 @@ struct Token {
 struct Statement {
     std::vector<Token> tokens;
     int line = 0;
+    const std::string* file = nullptr;
+};
+
+struct Subcircuit {
+    std::string name;                // as written
+    std::vector<std::string> ports;  // lower case
+    std::vector<Token> defaults;     // "p=value" tokens of the header
+    std::vector<Statement> body;
+    Statement header;
 };
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
@@ -33,8 +52,7 @@ std::string trim(std::string_view s) {
 }
 
 std::vector<std::string> splitLines(std::string_view text) {
-    // A byte order mark some editors put in front of the title.
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    text = withoutByteOrderMark(text);
     std::vector<std::string> lines;
     std::string current;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -52,17 +70,22 @@ std::vector<std::string> splitLines(std::string_view text) {
 }
 
 // The line without its comment: ";" anywhere, "$" at the start or after a
-// blank.
+// blank (outside braces, where an expression may hold neither).
 std::string stripComment(const std::string& line) {
+    int depth = 0;
     for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '{') ++depth;
+        if (line[i] == '}' && depth > 0) --depth;
+        if (depth > 0) continue;
         if (line[i] == ';') return line.substr(0, i);
         if (line[i] == '$' && (i == 0 || isBlank(line[i - 1]))) return line.substr(0, i);
     }
     return line;
 }
 
-// Words separated by blanks; "(", ")" and "=" are tokens of their own, and
-// "key = value" is joined back into one token "key=value".
+// Words separated by blanks or commas; "(", ")" and "=" are tokens of
+// their own, a value in braces or single quotes is one token whatever it
+// holds, and "key = value" is joined back into one token "key=value".
 std::vector<Token> tokenize(const std::string& text, int line) {
     std::vector<Token> raw;
     std::string word;
@@ -70,8 +93,23 @@ std::vector<Token> tokenize(const std::string& text, int line) {
         if (!word.empty()) raw.push_back({word, line});
         word.clear();
     };
+    int depth = 0;
+    bool quoted = false;
     for (char c : text) {
-        if (isBlank(c)) {
+        if (depth > 0) {
+            word += c;
+            if (c == '{') ++depth;
+            if (c == '}') --depth;
+        } else if (quoted) {
+            word += c;
+            if (c == '\'') quoted = false;
+        } else if (c == '{') {
+            word += c;
+            depth = 1;
+        } else if (c == '\'') {
+            word += c;
+            quoted = true;
+        } else if (isBlank(c) || c == ',') {
             flush();
         } else if (c == '(' || c == ')' || c == '=') {
             flush();
@@ -94,12 +132,6 @@ std::vector<Token> tokenize(const std::string& text, int line) {
     return out;
 }
 
-std::string canonicalNode(const std::string& name) {
-    std::string n = lowerCase(name);
-    if (n == "gnd") return kReferenceNode;
-    return n;
-}
-
 // Commands that ask for an analysis or an output: they do not change the
 // circuit, so the importer skips them.
 bool isSkippedCommand(const std::string& command) {
@@ -111,254 +143,627 @@ bool isSkippedCommand(const std::string& command) {
                         [&](const char* s) { return command == s; }) != std::end(skipped);
 }
 
+bool isKeyed(const Token& t) { return t.text.find('=') != std::string::npos; }
+
+std::string keyOf(const Token& t) { return lowerCase(t.text.substr(0, t.text.find('='))); }
+
+Token valueOf(const Token& t) { return {t.text.substr(t.text.find('=') + 1), t.line}; }
+
+// Where an element is expanded: the parameters in scope, the instance path
+// ("X1.X2", empty at the top) and what the ports of the subcircuit connect.
+struct Expansion {
+    const ParameterScope* scope = nullptr;
+    std::string path;
+    std::map<std::string, std::string> ports;
+    std::string where;  // " (in X1)" for messages, empty at the top
+    int depth = 0;
+};
+
 class Parser {
 public:
-    Parser(std::string_view text, const std::string& label) : label_(label) {
-        lines_ = splitLines(text);
-    }
+    Parser(const std::string& label, fs::path folder) : label_(label), folder_(std::move(folder)) {}
 
-    Netlist run() {
+    Netlist run(std::string_view text) {
         Netlist net;
         net.fileLabel = label_;
-        if (lines_.empty()) failNetlist(label_, 0, "the netlist is empty (line 1 is its title)");
-        net.title = trim(lines_[0]);
-        net.lastLine = static_cast<int>(lines_.size());
-
+        const std::vector<std::string> lines = splitLines(text);
+        if (lines.empty()) failNetlist(label_, 0, "the netlist is empty (line 1 is its title)");
+        net.title = trim(lines[0]);
+        net.lastLine = static_cast<int>(lines.size());
+        const std::string* top = &files_.emplace_back(label_);
         std::vector<Statement> statements;
-        bool inControl = false;
-        for (size_t i = 1; i < lines_.size(); ++i) {
-            const int lineNo = static_cast<int>(i) + 1;
-            const std::string body = trim(stripComment(lines_[i]));
-            if (body.empty() || body[0] == '*') continue;
-            std::vector<Token> tokens = tokenize(body, lineNo);
-            const std::string first = lowerCase(tokens.front().text);
-            if (inControl) {
-                if (first == ".endc") inControl = false;
-                continue;
-            }
-            if (first == ".control") {
-                inControl = true;
-                continue;
-            }
-            if (first == ".end") {
-                net.lastLine = lineNo;
-                break;
-            }
-            if (body[0] == '+') {
-                if (statements.empty()) {
-                    failNetlist(label_, lineNo, "a continuation line (+) with no statement before it");
-                }
-                tokens.front().text.erase(0, 1);
-                if (tokens.front().text.empty()) tokens.erase(tokens.begin());
-                auto& into = statements.back().tokens;
-                into.insert(into.end(), tokens.begin(), tokens.end());
-                continue;
-            }
-            statements.push_back({std::move(tokens), lineNo});
-        }
+        collect(lines, 1, top, folder_, statements, net.lastLine, 0);
 
-        for (const Statement& st : statements) {
-            const std::string first = lowerCase(st.tokens.front().text);
-            if (first[0] == '.') {
-                command(st, first, net);
-                continue;
-            }
-            NetlistElement el = element(st);
-            for (const NetlistElement& other : net.elements) {
-                if (other.name == el.name) {
-                    failNetlist(label_, st.line,
-                                "the element name " + el.name + " is used a second time (first on line " +
-                                    std::to_string(other.line) + ")");
-                }
-            }
-            net.elements.push_back(std::move(el));
-        }
+        std::vector<Statement> body;
+        structure(statements, body, net);
+        ParameterScope global;
+        Expansion at;
+        at.scope = &global;
+        expand(body, global, at, net.elements);
+        resolveReferences(net.elements);
         return net;
     }
 
 private:
-    void command(const Statement& st, const std::string& name, Netlist& net) {
-        if (name == ".title") {
-            std::string title;
-            for (size_t i = 1; i < st.tokens.size(); ++i) {
-                if (!title.empty()) title += ' ';
-                title += st.tokens[i].text;
+    [[noreturn]] void fail(const std::string& file, int line, const std::string& what) const {
+        failNetlist(file, line, what);
+    }
+    [[noreturn]] void fail(const Statement& st, int line, const std::string& what, const Expansion& at) const {
+        failNetlist(*st.file, line, what + at.where);
+    }
+
+    // The statements of `lines` from index `first` on, with the lines of
+    // included files in their place. `lastLine` receives the line of .end.
+    void collect(const std::vector<std::string>& lines, size_t first, const std::string* file,
+                 const fs::path& folder, std::vector<Statement>& out, int& lastLine, int depth) {
+        bool inControl = false;
+        for (size_t i = first; i < lines.size(); ++i) {
+            const int lineNo = static_cast<int>(i) + 1;
+            const std::string body = trim(stripComment(lines[i]));
+            if (body.empty() || body[0] == '*') continue;
+            std::vector<Token> tokens = tokenize(body, lineNo);
+            if (tokens.empty()) continue;
+            const std::string command = lowerCase(tokens.front().text);
+            if (inControl) {
+                if (command == ".endc") inControl = false;
+                continue;
             }
-            net.title = title;
-            return;
+            if (command == ".control") {
+                inControl = true;
+                continue;
+            }
+            if (command == ".end") {
+                lastLine = lineNo;
+                return;
+            }
+            if (command == ".include" || command == ".inc") {
+                include(tokens, lineNo, file, folder, out, depth);
+                continue;
+            }
+            if (body[0] == '+') {
+                if (out.empty() || out.back().file != file) {
+                    fail(*file, lineNo, "a continuation line (+) with no statement before it");
+                }
+                tokens.front().text.erase(0, 1);
+                if (tokens.front().text.empty()) tokens.erase(tokens.begin());
+                auto& into = out.back().tokens;
+                into.insert(into.end(), tokens.begin(), tokens.end());
+                continue;
+            }
+            out.push_back({std::move(tokens), lineNo, file});
         }
-        if (isSkippedCommand(name)) return;
-        failNetlist(label_, st.line,
-                    "the command " + st.tokens.front().text +
-                        " is not supported: the importer reads a flat netlist of R, C, L, V and O "
-                        "elements with their values written out");
     }
 
-    NetlistElement element(const Statement& st) {
+    void include(const std::vector<Token>& tokens, int lineNo, const std::string* file,
+                 const fs::path& folder, std::vector<Statement>& out, int depth) {
+        if (tokens.size() != 2) fail(*file, lineNo, ".include takes one file name");
+        std::string name = tokens[1].text;
+        if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front())
+            name = name.substr(1, name.size() - 2);
+        if (depth >= kMaxNesting) fail(*file, lineNo, "the file " + name + " is included " + std::to_string(kMaxNesting) + " files deep (does it include itself?)");
+        const fs::path path = folder / name;
+        const std::string label = (fs::path(*file).parent_path() / name).lexically_normal().string();
+        std::string why;
+        const auto bytes = readRegularFile(path, &why);
+        if (!bytes) fail(*file, lineNo, "the included file " + label + " cannot be read: " + why);
+        const std::string* included = &files_.emplace_back(label);
+        int ignored = 0;
+        collect(splitLines(*bytes), 0, included, path.parent_path(), out, ignored, depth + 1);
+    }
+
+    // Sorts the statements into the top-level body and the subcircuit
+    // definitions; the title and skipped commands are handled here.
+    void structure(const std::vector<Statement>& statements, std::vector<Statement>& top, Netlist& net) {
+        std::vector<Subcircuit*> open;
+        for (const Statement& st : statements) {
+            const std::string first = lowerCase(st.tokens.front().text);
+            std::vector<Statement>& body = open.empty() ? top : open.back()->body;
+            if (first == ".subckt") {
+                open.push_back(define(st));
+                continue;
+            }
+            if (first == ".ends") {
+                if (open.empty()) fail(*st.file, st.line, ".ends without a .subckt before it");
+                if (st.tokens.size() > 1 && lowerCase(st.tokens[1].text) != lowerCase(open.back()->name)) {
+                    fail(*st.file, st.line, ".ends " + st.tokens[1].text + " closes the subcircuit " +
+                                                open.back()->name + " (line " +
+                                                std::to_string(open.back()->header.line) + ")");
+                }
+                open.pop_back();
+                continue;
+            }
+            if (first == ".title") {
+                std::string title;
+                for (size_t i = 1; i < st.tokens.size(); ++i) {
+                    if (!title.empty()) title += ' ';
+                    title += st.tokens[i].text;
+                }
+                net.title = title;
+                continue;
+            }
+            if (first[0] == '.' && first != ".param") {
+                if (isSkippedCommand(first)) continue;
+                fail(*st.file, st.line,
+                     "the command " + st.tokens.front().text +
+                         " is not supported: the importer reads R, C, L, K, V, I, E, G, F, H and O "
+                         "elements, .param, .subckt with X instances and .include");
+            }
+            body.push_back(st);
+        }
+        if (!open.empty()) {
+            fail(*open.back()->header.file, open.back()->header.line,
+                 "the subcircuit " + open.back()->name + " has no .ends");
+        }
+    }
+
+    Subcircuit* define(const Statement& st) {
         const auto& t = st.tokens;
-        NetlistElement el;
-        el.line = st.line;
-        el.name = upperCase(t[0].text);
-        el.kind = findNetlistKind(el.name[0]);
-        switch (el.kind ? el.kind->stamp : StampRule::none) {
-            case StampRule::resistor:
-            case StampRule::capacitor:
-            case StampRule::inductor:
-                twoTerminal(st, el);
-                break;
-            case StampRule::voltageSource:
-                source(st, el);
-                break;
-            case StampRule::nullor:
-                amplifier(st, el);
-                break;
-            default:
-                failNetlist(label_, st.line,
-                            "unknown element " + t[0].text +
-                                ": the importer knows R, C, L, V (the input source) and O "
-                                "(ideal amplifier: O<name> <+in> <-in> <out>)");
+        if (t.size() < 2) fail(*st.file, st.line, ".subckt needs a name and its ports");
+        auto sub = std::make_unique<Subcircuit>();
+        sub->name = t[1].text;
+        sub->header = st;
+        for (size_t i = 2; i < t.size(); ++i) {
+            if (lowerCase(t[i].text) == "params:") continue;
+            if (isKeyed(t[i])) {
+                sub->defaults.push_back(t[i]);
+                continue;
+            }
+            if (!sub->defaults.empty()) {
+                fail(*st.file, t[i].line, "the port " + t[i].text + " of " + sub->name + " follows its parameters");
+            }
+            sub->ports.push_back(lowerCase(t[i].text));
         }
-        return el;
+        const std::string key = lowerCase(sub->name);
+        if (const auto it = subcircuits_.find(key); it != subcircuits_.end()) {
+            fail(*st.file, st.line, "the subcircuit " + sub->name + " is defined a second time (first in " +
+                                        *it->second->header.file + " line " +
+                                        std::to_string(it->second->header.line) + ")");
+        }
+        Subcircuit* raw = sub.get();
+        subcircuits_[key] = std::move(sub);
+        return raw;
     }
 
-    void node(const Statement& st, size_t index, NetlistElement& el, const char* role) {
-        const auto& t = st.tokens;
-        if (index >= t.size()) {
-            failNetlist(label_, t.back().line,
-                        el.name + " has no " + role + usage(el.kind));
-        }
-        const Token& tok = t[index];
-        if (tok.text == "(" || tok.text == ")" || tok.text.find('=') != std::string::npos) {
-            failNetlist(label_, tok.line,
-                        "\"" + tok.text + "\" is not a node name (" + el.name + ", its " + role + ")" +
-                            usage(el.kind));
-        }
-        el.nodes.push_back(canonicalNode(tok.text));
-        el.nodeLines.push_back(tok.line);
-    }
-
-    static std::string usage(const ElementKind* kind) { return usage(kind->netlistLetter); }
-    static std::string usage(char kind) {
-        switch (kind) {
-            case 'R': return "; write R<name> <node> <node> <ohms>";
-            case 'C': return "; write C<name> <node> <node> <farads>";
-            case 'L': return "; write L<name> <node> <node> <henries>";
-            case 'V': return "; write V<name> <+node> <-node> [AC 1]";
-            default: return "; write O<name> <+input> <-input> <output> [IDEAL]";
+    // The elements of `body` in the scope and place `at`.
+    void expand(const std::vector<Statement>& body, ParameterScope& scope, const Expansion& at,
+                std::vector<NetlistElement>& out) {
+        for (const Statement& st : body) {
+            const std::string first = lowerCase(st.tokens.front().text);
+            if (first == ".param") {
+                parameters(st, scope, at);
+                continue;
+            }
+            if (upperCase(first[0]) == 'X') {
+                instance(st, at, out);
+                continue;
+            }
+            out.push_back(element(st, at));
         }
     }
 
-    double number(const Token& tok, const NetlistElement& el, const std::string& what) {
-        const auto v = parseSpiceValue(tok.text);
+    void parameters(const Statement& st, ParameterScope& scope, const Expansion& at) {
+        if (st.tokens.size() < 2) fail(st, st.line, ".param needs name=value", at);
+        for (size_t i = 1; i < st.tokens.size(); ++i) {
+            const Token& t = st.tokens[i];
+            if (!isKeyed(t) || keyOf(t).empty()) {
+                fail(st, t.line, "\"" + t.text + "\" in .param is not name=value", at);
+            }
+            scope.values[keyOf(t)] = number(valueOf(t), st, at, "parameter " + keyOf(t), "", true);
+        }
+    }
+
+    // A value: a SPICE number, or an expression in braces or quotes (a bare
+    // expression too where `bare` allows it, as on .param lines). Messages
+    // say "the <what> "<text>" of <owner>".
+    double number(const Token& tok, const Statement& st, const Expansion& at, const std::string& what,
+                  const std::string& owner = "", bool bare = false) {
+        const std::string of = owner.empty() ? "" : " of " + owner;
+        bool braced = false;
+        const std::string_view body = expressionBody(tok.text, &braced);
+        if (!braced) {
+            if (const auto v = parseSpiceValue(tok.text)) return *v;
+            if (!bare) {
+                fail(st, tok.line,
+                     "the " + what + " \"" + tok.text + "\"" + of +
+                         " does not parse as a number (write for example 4.7k, 10n, 1e-9, or {expression})",
+                     at);
+            }
+        }
+        ExpressionError error;
+        const auto v = evaluateExpression(body, *at.scope, &error);
         if (!v) {
-            failNetlist(label_, tok.line,
-                        "the " + what + " \"" + tok.text + "\" of " + el.name +
-                            " does not parse as a number (write for example 4.7k, 10n, 1e-9)");
+            fail(st, tok.line,
+                 "the " + what + " " + tok.text + of + ": " + error.what + "\n  " + std::string(body) + "\n  " +
+                     std::string(error.position, ' ') + "^",
+                 at);
         }
         return *v;
     }
 
-    void twoTerminal(const Statement& st, NetlistElement& el) {
-        const auto& t = st.tokens;
-        node(st, 1, el, "first node");
-        node(st, 2, el, "second node");
-        if (t.size() < 4) failNetlist(label_, t.back().line, el.name + " has no value" + usage(el.kind));
-        // The value, plain or as "r=4.7k" / "value=4.7k".
-        Token value = t[3];
-        const std::string key = lowerCase(value.text.substr(0, value.text.find('=')));
-        if (value.text.find('=') != std::string::npos &&
-            (key == std::string(1, lowerCase(el.kind->netlistLetter)) || key == "value")) {
-            value.text = value.text.substr(value.text.find('=') + 1);
-        }
-        el.value = number(value, el, "value");
-        el.valueLine = value.line;
-        for (size_t i = 4; i < t.size(); ++i) {
-            // An initial condition belongs to a transient analysis only.
-            if ((el.kind->stamp == StampRule::capacitor || el.kind->stamp == StampRule::inductor) && lowerCase(t[i].text).rfind("ic=", 0) == 0) {
-                number({t[i].text.substr(3), t[i].line}, el, "initial condition");
-                continue;
-            }
-            failNetlist(label_, t[i].line,
-                        "\"" + t[i].text + "\" after the value of " + el.name +
-                            " is not understood" + usage(el.kind));
+    bool isValue(const Token& tok, const Expansion& at) const {
+        bool braced = false;
+        const std::string_view body = expressionBody(tok.text, &braced);
+        if (!braced) return parseSpiceValue(tok.text).has_value();
+        return evaluateExpression(body, *at.scope).has_value();
+    }
+
+    std::string nodeName(const std::string& written, const Expansion& at) const {
+        const std::string n = lowerCase(written);
+        if (n == "0" || n == "gnd") return kReferenceNode;
+        if (at.path.empty()) return n;
+        if (const auto it = at.ports.find(n); it != at.ports.end()) return it->second;
+        return lowerCase(at.path) + "." + n;
+    }
+
+    std::string elementName(const std::string& written, const Expansion& at) const {
+        const std::string n = upperCase(written);
+        if (at.path.empty() || n.empty()) return n;
+        return std::string(1, n[0]) + "." + at.path + "." + n;
+    }
+
+    static std::string usage(char letter) {
+        switch (letter) {
+            case 'R': return "; write R<name> <node> <node> <ohms>";
+            case 'C': return "; write C<name> <node> <node> <farads>";
+            case 'L': return "; write L<name> <node> <node> <henries>";
+            case 'K': return "; write K<name> L<name> L<name> <coupling 0 ... 1>";
+            case 'V': return "; write V<name> <+node> <-node> [AC 1]";
+            case 'I': return "; write I<name> <+node> <-node> [AC 1]";
+            case 'E': return "; write E<name> <+node> <-node> <+control> <-control> <gain>";
+            case 'G': return "; write G<name> <+node> <-node> <+control> <-control> <siemens>";
+            case 'F': return "; write F<name> <+node> <-node> V<name> <gain>";
+            case 'H': return "; write H<name> <+node> <-node> V<name> <ohms>";
+            case 'X': return "; write X<name> <nodes ...> <subcircuit> [name=value ...]";
+            default: return "; write O<name> <+input> <-input> <output> [IDEAL]";
         }
     }
 
-    void source(const Statement& st, NetlistElement& el) {
+    void node(const Statement& st, size_t index, NetlistElement& el, const char* role, char letter,
+              const Expansion& at) {
         const auto& t = st.tokens;
-        node(st, 1, el, "+ node");
-        node(st, 2, el, "- node");
-        el.value = 1;  // H is the response per unit input
+        if (index >= t.size()) fail(st, t.back().line, el.name + " has no " + role + usage(letter), at);
+        const Token& tok = t[index];
+        if (tok.text == "(" || tok.text == ")" || isKeyed(tok) || tok.text[0] == '{') {
+            fail(st, tok.line,
+                 "\"" + tok.text + "\" is not a node name (" + el.name + ", its " + role + ")" + usage(letter), at);
+        }
+        el.nodes.push_back(nodeName(tok.text, at));
+        el.nodeLines.push_back(tok.line);
+    }
+
+    NetlistElement element(const Statement& st, const Expansion& at) {
+        const auto& t = st.tokens;
+        NetlistElement el;
+        el.line = st.line;
+        el.file = *st.file;
+        el.instance = at.path;
+        el.name = elementName(t[0].text, at);
+        const char letter = upperCase(t[0].text[0]);
+        el.kind = findNetlistKind(letter);
+        switch (el.kind ? el.kind->stamp : StampRule::none) {
+            case StampRule::resistor:
+            case StampRule::capacitor:
+            case StampRule::inductor: twoTerminal(st, el, letter, at); break;
+            case StampRule::voltageSource:
+            case StampRule::currentSource: source(st, el, letter, at); break;
+            case StampRule::vcvs:
+            case StampRule::vccs: voltageControlled(st, el, letter, at); break;
+            case StampRule::cccs:
+            case StampRule::ccvs: currentControlled(st, el, letter, at); break;
+            case StampRule::coupling: coupling(st, el, at); break;
+            case StampRule::nullor: amplifier(st, el, at); break;
+            default:
+                fail(st, st.line,
+                     "unknown element " + t[0].text +
+                         ": the importer knows R, C, L, K, V and I (sources), E, G, F and H (controlled "
+                         "sources), X (subcircuit instances) and O (ideal amplifier: O<name> <+in> <-in> <out>)",
+                     at);
+        }
+        return el;
+    }
+
+    // What follows the value must be nothing (or an initial condition of
+    // a C or L, which belongs to a transient analysis only).
+    void nothingAfter(const Statement& st, size_t from, const NetlistElement& el, char letter,
+                      const Expansion& at) {
+        const auto& t = st.tokens;
+        for (size_t i = from; i < t.size(); ++i) {
+            if ((letter == 'C' || letter == 'L') && keyOf(t[i]) == "ic" && isKeyed(t[i])) {
+                number(valueOf(t[i]), st, at, "initial condition", el.name);
+                continue;
+            }
+            fail(st, t[i].line,
+                 "\"" + t[i].text + "\" after the value of " + el.name + " is not understood" + usage(letter), at);
+        }
+    }
+
+    void elementValue(const Statement& st, size_t index, NetlistElement& el, char letter,
+                      const Expansion& at, const char* what = "value") {
+        const auto& t = st.tokens;
+        if (index >= t.size()) fail(st, t.back().line, el.name + " has no " + what + usage(letter), at);
+        // The value, plain or as "r=4.7k" / "value=4.7k".
+        Token value = t[index];
+        const std::string key = keyOf(value);
+        if (isKeyed(value) && (key == std::string(1, lowerCase(letter)) || key == "value")) {
+            value = valueOf(value);
+        }
+        el.value = number(value, st, at, what, el.name);
+        el.valueLine = value.line;
+    }
+
+    void twoTerminal(const Statement& st, NetlistElement& el, char letter, const Expansion& at) {
+        node(st, 1, el, "first node", letter, at);
+        node(st, 2, el, "second node", letter, at);
+        elementValue(st, 3, el, letter, at);
+        nothingAfter(st, 4, el, letter, at);
+    }
+
+    void voltageControlled(const Statement& st, NetlistElement& el, char letter, const Expansion& at) {
+        node(st, 1, el, "+ node", letter, at);
+        node(st, 2, el, "- node", letter, at);
+        if (st.tokens.size() > 3 && (isKeyed(st.tokens[3]) || lowerCase(st.tokens[3].text) == "poly")) {
+            fail(st, st.tokens[3].line,
+                 "\"" + st.tokens[3].text + "\" in " + el.name +
+                     ": only the linear controlled source is known" + usage(letter), at);
+        }
+        node(st, 3, el, "+ control node", letter, at);
+        node(st, 4, el, "- control node", letter, at);
+        elementValue(st, 5, el, letter, at, letter == 'E' ? "gain" : "transconductance");
+        nothingAfter(st, 6, el, letter, at);
+    }
+
+    void currentControlled(const Statement& st, NetlistElement& el, char letter, const Expansion& at) {
+        node(st, 1, el, "+ node", letter, at);
+        node(st, 2, el, "- node", letter, at);
+        const auto& t = st.tokens;
+        if (t.size() < 4 || upperCase(t[3].text[0]) != 'V' || isKeyed(t[3])) {
+            fail(st, t.size() < 4 ? t.back().line : t[3].line,
+                 el.name + " needs the V element whose current controls it" + usage(letter), at);
+        }
+        el.code = elementName(t[3].text, at);
+        el.valueLine = t[3].line;
+        elementValue(st, 4, el, letter, at, letter == 'F' ? "gain" : "transresistance");
+        nothingAfter(st, 5, el, letter, at);
+    }
+
+    void coupling(const Statement& st, NetlistElement& el, const Expansion& at) {
+        const auto& t = st.tokens;
+        for (size_t i : {size_t{1}, size_t{2}}) {
+            if (i >= t.size() || upperCase(t[i].text[0]) != 'L' || isKeyed(t[i]))
+                fail(st, i < t.size() ? t[i].line : t.back().line, el.name + " couples two inductors" + usage('K'), at);
+        }
+        el.code = elementName(t[1].text, at) + " " + elementName(t[2].text, at);
+        elementValue(st, 3, el, 'K', at, "coupling");
+        if (!(std::fabs(el.value) > 0 && std::fabs(el.value) <= 1))
+            fail(st, el.valueLine, "the coupling of " + el.name + " must lie in 0 < |k| <= 1", at);
+        nothingAfter(st, 4, el, 'K', at);
+    }
+
+    void source(const Statement& st, NetlistElement& el, char letter, const Expansion& at) {
+        const auto& t = st.tokens;
+        node(st, 1, el, "+ node", letter, at);
+        node(st, 2, el, "- node", letter, at);
+        el.value = 0;
         el.valueLine = st.line;
         static const char* const functions[] = {"sin", "pulse", "pwl", "exp", "sffm", "am"};
         size_t i = 3;
-        auto isNumber = [&](size_t k) { return k < t.size() && parseSpiceValue(t[k].text).has_value(); };
+        auto isNumber = [&](size_t k) { return k < t.size() && isValue(t[k], at); };
         while (i < t.size()) {
             const std::string word = lowerCase(t[i].text);
             if (word == "dc") {
                 ++i;
                 if (isNumber(i)) ++i;
             } else if (word == "ac") {
+                el.hasAc = true;
+                el.acMagnitude = 1;
                 ++i;
-                if (isNumber(i)) ++i;  // magnitude
+                if (isNumber(i)) el.acMagnitude = number(t[i++], st, at, "AC magnitude", el.name);
                 if (isNumber(i)) ++i;  // phase
             } else if (isNumber(i) && i == 3) {
                 ++i;  // a DC value without the word
-            } else if (std::find(std::begin(functions), std::end(functions), word) !=
-                           std::end(functions) &&
+            } else if (std::find(std::begin(functions), std::end(functions), word) != std::end(functions) &&
                        i + 1 < t.size() && t[i + 1].text == "(") {
                 // A transient waveform: skipped to its closing bracket.
                 size_t k = i + 2;
                 while (k < t.size() && t[k].text != ")") ++k;
-                if (k >= t.size()) {
-                    failNetlist(label_, t[i].line, "the " + t[i].text + "( of " + el.name +
-                                                       " has no closing bracket");
-                }
+                if (k >= t.size()) fail(st, t[i].line, "the " + t[i].text + "( of " + el.name + " has no closing bracket", at);
                 i = k + 1;
             } else {
-                failNetlist(label_, t[i].line,
-                            "\"" + t[i].text + "\" in the source " + el.name +
-                                " is not understood" + usage('V'));
+                fail(st, t[i].line, "\"" + t[i].text + "\" in the source " + el.name + " is not understood" + usage(letter), at);
             }
         }
     }
 
-    void amplifier(const Statement& st, NetlistElement& el) {
+    void amplifier(const Statement& st, NetlistElement& el, const Expansion& at) {
         const auto& t = st.tokens;
-        node(st, 1, el, "+ input");
-        node(st, 2, el, "- input");
-        node(st, 3, el, "output");
+        node(st, 1, el, "+ input", 'O', at);
+        node(st, 2, el, "- input", 'O', at);
+        node(st, 3, el, "output", 'O', at);
         el.value = 0;
         el.valueLine = st.line;
         el.code = "IDEAL";
         if (t.size() > 4 && lowerCase(t[4].text) != "ideal") {
-            failNetlist(label_, t[4].line,
-                        "\"" + t[4].text + "\" after the nodes of " + el.name +
-                            ": only the ideal amplifier is known (O<name> <+in> <-in> <out> [IDEAL])");
+            fail(st, t[4].line,
+                 "\"" + t[4].text + "\" after the nodes of " + el.name +
+                     ": only the ideal amplifier is known (O<name> <+in> <-in> <out> [IDEAL]; "
+                     "a model amplifier is a subcircuit, as OPAMP_1P of opamp.lib)", at);
         }
-        if (t.size() > 5) {
-            failNetlist(label_, t[5].line,
-                        "\"" + t[5].text + "\" after " + el.name +
-                            " is not understood (O<name> <+in> <-in> <out> [IDEAL])");
+        if (t.size() > 5) fail(st, t[5].line, "\"" + t[5].text + "\" after " + el.name + " is not understood (O<name> <+in> <-in> <out> [IDEAL])", at);
+    }
+
+    // True when `sub` is the ideal amplifier of opamp.lib: OPAMP_IDEAL with
+    // ports (inp, inn, out) and one voltage amplifier E out 0 inp inn.
+    static bool isIdealAmplifier(const Subcircuit& sub) {
+        if (upperCase(sub.name) != "OPAMP_IDEAL" || sub.ports.size() != 3 || sub.body.size() != 1) return false;
+        const auto& t = sub.body[0].tokens;
+        if (t.size() != 6 || upperCase(t[0].text[0]) != 'E') return false;
+        const std::string ground = lowerCase(t[2].text);
+        return lowerCase(t[1].text) == sub.ports[2] && (ground == "0" || ground == "gnd") &&
+               lowerCase(t[3].text) == sub.ports[0] && lowerCase(t[4].text) == sub.ports[1];
+    }
+
+    void instance(const Statement& st, const Expansion& at, std::vector<NetlistElement>& out) {
+        const auto& t = st.tokens;
+        const std::string name = upperCase(t[0].text);
+        // Nodes, then the subcircuit name, then parameters.
+        std::vector<Token> words;
+        std::vector<Token> assigned;
+        for (size_t i = 1; i < t.size(); ++i) {
+            if (lowerCase(t[i].text) == "params:") continue;
+            if (isKeyed(t[i])) assigned.push_back(t[i]);
+            else if (!assigned.empty()) fail(st, t[i].line, "\"" + t[i].text + "\" after the parameters of " + name + usage('X'), at);
+            else words.push_back(t[i]);
+        }
+        if (words.empty()) fail(st, st.line, name + " names no subcircuit" + usage('X'), at);
+        const Token subName = words.back();
+        words.pop_back();
+        const auto found = subcircuits_.find(lowerCase(subName.text));
+        if (found == subcircuits_.end()) {
+            std::string known;
+            for (const auto& [key, sub] : subcircuits_) known += (known.empty() ? "" : ", ") + sub->name;
+            fail(st, subName.line,
+                 "unknown subcircuit " + subName.text + " in " + name +
+                     (known.empty() ? " (no .subckt is defined; .include its library)" : " (defined: " + known + ")"),
+                 at);
+        }
+        const Subcircuit& sub = *found->second;
+        if (words.size() != sub.ports.size()) {
+            fail(st, st.line,
+                 name + " connects " + std::to_string(words.size()) + " nodes, the subcircuit " + sub.name + " has " +
+                     std::to_string(sub.ports.size()) + " ports",
+                 at);
+        }
+        if (at.depth >= kMaxNesting) fail(st, st.line, name + ": subcircuits nested " + std::to_string(kMaxNesting) + " deep (does " + sub.name + " contain itself?)", at);
+
+        Expansion inner;
+        inner.path = at.path.empty() ? name : at.path + "." + name;
+        inner.where = " (in " + inner.path + ", " + *st.file + " line " + std::to_string(st.line) + ")";
+        inner.depth = at.depth + 1;
+        for (size_t k = 0; k < sub.ports.size(); ++k) inner.ports[sub.ports[k]] = nodeName(words[k].text, at);
+
+        if (isIdealAmplifier(sub)) {
+            NetlistElement el;
+            el.name = "O." + inner.path;
+            el.kind = findNetlistKind('O');
+            for (size_t k = 0; k < 3; ++k) {
+                el.nodes.push_back(inner.ports[sub.ports[k]]);
+                el.nodeLines.push_back(words[k].line);
+            }
+            el.code = "IDEAL";
+            el.line = el.valueLine = st.line;
+            el.file = *st.file;
+            el.instance = at.path;
+            out.push_back(std::move(el));
+            return;
+        }
+
+        // The instance's values, evaluated where the instance stands, then
+        // the defaults of the definition for what it does not set.
+        auto scope = std::make_unique<ParameterScope>();
+        scope->parent = at.scope;
+        std::set<std::string> known;
+        for (const Token& d : sub.defaults) known.insert(keyOf(d));
+        for (const Token& a : assigned) {
+            if (!known.count(keyOf(a))) {
+                fail(st, a.line, "the subcircuit " + sub.name + " has no parameter " + keyOf(a) + " (" + name + ")", at);
+            }
+            scope->values[keyOf(a)] = number(valueOf(a), st, at, "parameter " + keyOf(a), name, true);
+        }
+        inner.scope = scope.get();
+        for (const Token& d : sub.defaults) {
+            if (scope->values.count(keyOf(d))) continue;
+            scope->values[keyOf(d)] = number(valueOf(d), sub.header, inner, "parameter " + keyOf(d), sub.name, true);
+        }
+        ParameterScope& kept = *scopes_.emplace_back(std::move(scope));
+        expand(sub.body, kept, inner, out);
+    }
+
+    // Element names are unique; F, H and K name elements that exist; K
+    // takes the nodes of its two inductors.
+    void resolveReferences(std::vector<NetlistElement>& elements) const {
+        std::map<std::string, size_t> byName;
+        for (size_t i = 0; i < elements.size(); ++i) {
+            const NetlistElement& el = elements[i];
+            const auto [it, added] = byName.try_emplace(el.name, i);
+            if (!added) {
+                const NetlistElement& other = elements[it->second];
+                failNetlist(el.file, el.line,
+                            "the element name " + el.name + " is used a second time (first " +
+                                (other.file == el.file ? "on line " + std::to_string(other.line)
+                                                       : "in " + other.file + " line " + std::to_string(other.line)) +
+                                ")");
+            }
+        }
+        auto find = [&](const std::string& name, StampRule rule) -> const NetlistElement* {
+            const auto it = byName.find(name);
+            if (it == byName.end() || elements[it->second].kind->stamp != rule) return nullptr;
+            return &elements[it->second];
+        };
+        for (NetlistElement& el : elements) {
+            const StampRule rule = el.kind->stamp;
+            if (rule == StampRule::cccs || rule == StampRule::ccvs) {
+                if (!find(el.code, StampRule::voltageSource)) {
+                    failNetlist(el.file, el.valueLine,
+                                el.name + " is controlled by the current of " + el.code +
+                                    ", which is no V element of the netlist" + (el.instance.empty() ? "" : " (in " + el.instance + ")"));
+                }
+            }
+            if (rule == StampRule::coupling) {
+                const std::string first = el.code.substr(0, el.code.find(' '));
+                const std::string second = el.code.substr(el.code.find(' ') + 1);
+                const NetlistElement* a = find(first, StampRule::inductor);
+                const NetlistElement* b = find(second, StampRule::inductor);
+                for (const auto& [name, l] : {std::pair{first, a}, std::pair{second, b}}) {
+                    if (!l) failNetlist(el.file, el.line, el.name + " couples " + name + ", which is no inductor of the netlist");
+                }
+                if (a == b) failNetlist(el.file, el.line, el.name + " couples " + first + " with itself");
+                el.nodes = {a->nodes[0], a->nodes[1], b->nodes[0], b->nodes[1]};
+                el.nodeLines = {el.line, el.line, el.line, el.line};
+            }
         }
     }
 
     std::string label_;
-    std::vector<std::string> lines_;
+    fs::path folder_;
+    std::deque<std::string> files_;  // labels of the files read; statements point here
+    std::map<std::string, std::unique_ptr<Subcircuit>> subcircuits_;  // by lower-case name
+    std::deque<std::unique_ptr<ParameterScope>> scopes_;
 };
 
 }  // namespace
 
 void failNetlist(const std::string& fileLabel, int line, const std::string& whatRaw) {
-    // Names and tokens quoted from the file may hold control characters.
-    const std::string what = printableText(whatRaw);
+    // Names and tokens quoted from the file may hold control characters;
+    // a caret line under an expression keeps its line breaks.
+    std::string what;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = whatRaw.find('\n', start);
+        what += printableText(whatRaw.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        what += '\n';
+        start = end + 1;
+    }
     if (line > 0) throw NetlistError(fileLabel + " line " + std::to_string(line) + ": " + what);
     throw NetlistError(fileLabel + ": " + what);
 }
 
-Netlist parseNetlist(std::string_view text, const std::string& fileLabel) {
-    // An editor's byte-order mark is not part of the title line.
-    return Parser(withoutByteOrderMark(text), fileLabel).run();
+std::string placeOf(const NetlistElement& element, int line) {
+    std::string place = element.file + " line " + std::to_string(line);
+    if (!element.instance.empty()) place += " (in " + element.instance + ")";
+    return place;
+}
+
+Netlist parseNetlist(std::string_view text, const std::string& fileLabel, const std::filesystem::path& folder) {
+    return Parser(fileLabel, folder.empty() ? fs::path(".") : folder).run(text);
+}
+
+Netlist readNetlistFile(const std::filesystem::path& path) {
+    std::string why;
+    const auto bytes = readRegularFile(path, &why);
+    if (!bytes) throw NetlistError("cannot read the netlist " + path.string() + ": " + why);
+    fs::path folder = path.parent_path();
+    return parseNetlist(*bytes, path.string(), folder.empty() ? fs::path(".") : folder);
 }
 
 }  // namespace koru
