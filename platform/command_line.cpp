@@ -96,6 +96,12 @@ CommandLine parseCommandLine(int argc, char** argv, std::span<const OptionSpec> 
 
 std::string versionLine(std::string_view program) { return std::string(program) + " (KORU) " KORU_VERSION; }
 
+bool answerHelpOrVersion(const CommandLine& line, std::string_view program, std::string_view helpText) {
+    if (line.help) std::cout << helpText;
+    else if (line.version) std::cout << versionLine(program) << "\n";
+    return line.help || line.version;
+}
+
 std::string usageErrorLine(std::string_view program, std::string_view synopsis, std::string_view message) {
     const std::string name(program);
     return name + ": " + std::string(message) + "; usage: " + std::string(synopsis) + " (" + name +

@@ -67,6 +67,10 @@ CommandLine parseCommandLine(int argc, char** argv, std::span<const OptionSpec> 
 // "NAME (KORU) VERSION", the line of --version.
 std::string versionLine(std::string_view program);
 
+// Answers --help with `helpText` and --version with versionLine on standard
+// output; true when it answered (the tool then ends with ExitSuccess).
+bool answerHelpOrVersion(const CommandLine& line, std::string_view program, std::string_view helpText);
+
 // The one line of a usage error:
 // "NAME: MESSAGE; usage: SYNOPSIS (NAME --help tells more)".
 std::string usageErrorLine(std::string_view program, std::string_view synopsis, std::string_view message);

@@ -1,28 +1,29 @@
 #include "tools/analyze/analyze_options.h"
 
 #include <charconv>
-#include <cmath>
-#include <cstdlib>
+#include <optional>
 
+#include "common/number_scan.h"
 #include "tools/analyze/command_table.h"
 
 namespace koru::analyze {
 
-const char* const kUsageLine =
-    "usage: koru-analyze COMMAND [INPUT] [--tf EXPR] [--output FILE] [--format csv|json]\n"
-    "       [--from F] [--to F] [--points N] [--log|--lin] [--hz] [--element NAME]\n"
-    "       [--type low|high]   (koru-analyze --help tells more)";
+const char* const kUsageLine = "koru-analyze COMMAND [INPUT] [--tf EXPR] [--output FILE] [--format csv|json] [options]";
 
 namespace {
 
+constexpr OptionSpec kOptions[] = {
+    {"output", true, 'o'}, {"format", true}, {"from", true},    {"to", true},   {"points", true},
+    {"log", false},        {"lin", false},   {"hz", false},     {"element", true}, {"type", true},
+    {"tf", true},          {"node", true},   {"normalize", true},
+};
+
 double numberArgument(const std::string& option, const std::string& text) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    if (text.empty() || end != begin + text.size() || !std::isfinite(value)) {
+    const std::optional<double> value = parseNumber(text);
+    if (!value) {
         throw UsageError(option + " needs a number, not \"" + text + "\"");
     }
-    return value;
+    return *value;
 }
 
 int integerArgument(const std::string& option, const std::string& text) {
@@ -38,72 +39,65 @@ int integerArgument(const std::string& option, const std::string& text) {
 
 AnalyzeOptions parseAnalyzeOptions(const std::vector<std::string>& arguments) {
     AnalyzeOptions options;
-    bool haveInput = false;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& arg = arguments[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size()) {
-                throw UsageError(arg + " needs a value");
-            }
-            return arguments[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--version") {
-            options.version = true;
-        } else if (arg == "--output" || arg == "-o") {
-            options.output = value();
+    const CommandLine line = parseCommandLine(arguments, kOptions);
+    options.help = line.help;
+    options.version = line.version;
+    for (const ParsedOption& o : line.options) {
+        const std::string option = "--" + o.name;
+        const std::string& value = o.value;
+        if (o.name == "output") {
+            options.output = value;
             if (options.output.empty()) {
                 throw UsageError("--output needs a file name");
             }
-        } else if (arg == "--format") {
-            const std::string& format = value();
-            if (format == "csv") {
+        } else if (o.name == "format") {
+            if (value == "csv") {
                 options.format = OutputFormat::csv;
-            } else if (format == "json") {
+            } else if (value == "json") {
                 options.format = OutputFormat::json;
             } else {
-                throw UsageError("--format is csv or json, not \"" + format + "\"");
+                throw UsageError("--format is csv or json, not \"" + value + "\"");
             }
-        } else if (arg == "--from") {
-            options.from = numberArgument(arg, value());
-        } else if (arg == "--to") {
-            options.to = numberArgument(arg, value());
-        } else if (arg == "--points") {
-            options.points = integerArgument(arg, value());
-        } else if (arg == "--log") {
+        } else if (o.name == "from") {
+            options.from = numberArgument(option, value);
+        } else if (o.name == "to") {
+            options.to = numberArgument(option, value);
+        } else if (o.name == "points") {
+            options.points = integerArgument(option, value);
+        } else if (o.name == "log") {
             options.linear = false;
-        } else if (arg == "--lin") {
+        } else if (o.name == "lin") {
             options.linear = true;
-        } else if (arg == "--hz") {
+        } else if (o.name == "hz") {
             options.hertz = true;
-        } else if (arg == "--element") {
-            options.element = value();
-        } else if (arg == "--type") {
-            const std::string& type = value();
-            if (type != "low" && type != "high") {
-                throw UsageError("--type is low or high, not \"" + type + "\"");
+        } else if (o.name == "element") {
+            options.element = value;
+        } else if (o.name == "type") {
+            if (value != "low" && value != "high") {
+                throw UsageError("--type is low or high, not \"" + value + "\"");
             }
-            options.complementType = type;
-        } else if (arg == "--tf") {
-            options.transferFunction = value();
-        } else if (arg == "--node") {
-            options.outputNodes = value();
-        } else if (arg == "--normalize") {
-            options.normalizeHz = numberArgument(arg, value());
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            throw UsageError("unknown option " + arg);
-        } else if (options.command.empty()) {
-            if (!findCommand(arg)) {
-                throw UsageError("unknown command \"" + arg + "\"");
-            }
-            options.command = arg;
-        } else if (!haveInput) {
-            options.input = arg;
-            haveInput = true;
-        } else {
-            throw UsageError("one input only: \"" + options.input + "\" and \"" + arg + "\"");
+            options.complementType = value;
+        } else if (o.name == "tf") {
+            options.transferFunction = value;
+        } else if (o.name == "node") {
+            options.outputNodes = value;
+        } else if (o.name == "normalize") {
+            options.normalizeHz = numberArgument(option, value);
         }
+    }
+    const std::vector<std::string>& operands = line.operands;
+    if (!operands.empty() && !options.help && !options.version) {
+        if (!findCommand(operands[0])) {
+            throw UsageError("unknown command \"" + operands[0] + "\"");
+        }
+        options.command = operands[0];
+    }
+    const bool haveInput = operands.size() > 1;
+    if (haveInput) {
+        options.input = operands[1];
+    }
+    if (operands.size() > 2) {
+        throw UsageError("one input only: \"" + operands[1] + "\" and \"" + operands[2] + "\"");
     }
     if (options.help || options.version) {
         return options;

@@ -8,17 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc.h"
+#include "platform/command_line.h"
 
 namespace koru::analyze {
 
 enum class OutputFormat { csv, json };
 
-// A command line that cannot be run: the message, then the usage line;
-// exit status 2.
-struct UsageError : FatalError {
-    using FatalError::FatalError;
-};
+// A command line that cannot be run: exit status 2 with one line
+// (platform/command_line.h).
+using koru::UsageError;
 
 struct AnalyzeOptions {
     std::string command;
@@ -45,7 +43,7 @@ struct AnalyzeOptions {
 // second input.
 AnalyzeOptions parseAnalyzeOptions(const std::vector<std::string>& arguments);
 
-// The one-line usage shown with every usage error.
+// The synopsis shown in the one line of every usage error.
 extern const char* const kUsageLine;
 // The text of --help: commands, options, the CSV and JSON layouts.
 std::string helpText();

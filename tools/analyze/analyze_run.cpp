@@ -27,15 +27,14 @@ int runAnalyze(const std::vector<std::string>& arguments, std::FILE* out, std::F
     try {
         options = parseAnalyzeOptions(arguments);
     } catch (const UsageError& e) {
-        message(err, e.what());
-        std::fprintf(err, "%s\n", kUsageLine);
-        return 2;
+        std::fprintf(err, "%s\n", usageErrorLine("koru-analyze", kUsageLine, e.what()).c_str());
+        return ExitUsage;
     }
     if (options.help) {
         return writeAll(out, helpText()) ? 0 : 1;
     }
     if (options.version) {
-        return writeAll(out, "koru-analyze 5.0.0\n") ? 0 : 1;
+        return writeAll(out, versionLine("koru-analyze") + "\n") ? 0 : 1;
     }
     try {
         const CommandInfo& command = *findCommand(options.command);
@@ -59,9 +58,8 @@ int runAnalyze(const std::vector<std::string>& arguments, std::FILE* out, std::F
         }
         return 0;
     } catch (const UsageError& e) {
-        message(err, e.what());
-        std::fprintf(err, "%s\n", kUsageLine);
-        return 2;
+        std::fprintf(err, "%s\n", usageErrorLine("koru-analyze", kUsageLine, e.what()).c_str());
+        return ExitUsage;
     } catch (const FatalError& e) {
         message(err, e.what());
         return 1;

@@ -96,14 +96,7 @@ int importMain(int argc, char** argv) {
     std::string netlistPath, dataDir = ".", snsStem, spicePath;
     bool haveOutput = false;
     const koru::CommandLine line = koru::parseCommandLine(argc, argv, kOptions);
-    if (line.help) {
-        std::cout << kUsage;
-        return 0;
-    }
-    if (line.version) {
-        std::cout << koru::versionLine("koru-import") << "\n";
-        return 0;
-    }
+    if (koru::answerHelpOrVersion(line, "koru-import", kUsage)) return koru::ExitSuccess;
     for (const koru::ParsedOption& o : line.options) {
         const std::string& text = o.value;
         if (o.name == "output") {

@@ -57,14 +57,7 @@ int printMain(int argc, char** argv) {
     std::string job, pdf, png;
     double dpi = 144;
     const koru::CommandLine line = koru::parseCommandLine(argc, argv, kOptions);
-    if (line.help) {
-        std::cout << kUsage;
-        return 0;
-    }
-    if (line.version) {
-        std::cout << koru::versionLine("koru-print") << "\n";
-        return 0;
-    }
+    if (koru::answerHelpOrVersion(line, "koru-print", kUsage)) return koru::ExitSuccess;
     for (const koru::ParsedOption& o : line.options) {
         if (o.name == "pdf") {
             pdf = o.value;
