@@ -116,31 +116,60 @@ public:
         const int indexPlus = out.table.outputIndexPlus;
         const int indexMinus = out.table.outputIndexMinus;
 
-        TransferPolynomials tp = computeTransferPolynomials(out.matrix, indexPlus, indexMinus);
-        // The checks at the radius of the diagonal and at the one the
-        // interpolation settled on: a circuit is taken as singular (or its
-        // output as zero) only when both say so, so that a poor first
-        // estimate cannot condemn a sound circuit.
-        const double radii[] = {initialFrequencyScale(out.matrix), tp.frequencyScale};
+        // The circuit is taken as singular (or its output as zero) only when
+        // that holds at three radii decades apart, so that a poor estimate
+        // of the circuit's frequencies cannot condemn a sound circuit.
+        const double rho = initialFrequencyScale(out.matrix);
+        const double radii[] = {rho, rho * 1e-3, rho * 1e3};
         std::vector<double> nullVector;
         if (isSingularEverywhere(out.matrix, radii[0], &nullVector) &&
-            (!std::isfinite(radii[1]) || isSingularEverywhere(out.matrix, radii[1]))) {
+            isSingularEverywhere(out.matrix, radii[1]) && isSingularEverywhere(out.matrix, radii[2])) {
             singular(nf, out.table, nullVector);
         }
         if (isZeroResponse(out.matrix, indexPlus, indexMinus, radii[0]) &&
-            isZeroResponse(out.matrix, indexPlus, indexMinus, radii[1])) {
+            isZeroResponse(out.matrix, indexPlus, indexMinus, radii[1]) &&
+            isZeroResponse(out.matrix, indexPlus, indexMinus, radii[2])) {
             failNetlist(net_.fileLabel, 0,
                         "the output " + outputName() +
                             " does not depend on the input source: no path carries the signal there");
         }
 
-        out.frequencyScale = tp.frequencyScale;
-        out.residue = tp.residue;
-        nf.numerator = tp.numerator;
-        nf.denominator = tp.denominator;
-        nf.zeros = nf.numerator.size() > 1 ? polynomialRoots(nf.numerator) : std::vector<Root>{};
-        nf.poles = nf.denominator.size() > 1 ? polynomialRoots(nf.denominator) : std::vector<Root>{};
-        out.cancelledPoles = cancelCommonFactors(nf.numerator, nf.zeros, nf.denominator, nf.poles);
+        // N/D is written only when it is the function of the matrix as
+        // written; a sampling of N with every point the rank of C allows is
+        // the second try.
+        MatrixAgreement agreement;
+        for (const bool fullSampling : {false, true}) {
+            const TransferPolynomials tp =
+                computeTransferPolynomials(out.matrix, indexPlus, indexMinus, fullSampling);
+            if (!tp.finite) {
+                failNetlist(net_.fileLabel, 0,
+                            "the coefficients of the network function of degree " +
+                                std::to_string(tp.poles.size()) +
+                                " are beyond double precision: give --normalize a frequency near the "
+                                "circuit's own, so that its poles come near 1");
+            }
+            out.frequencyScale = tp.frequencyScale;
+            out.residue = tp.residue;
+            nf.numerator = tp.numerator;
+            nf.denominator = tp.denominator;
+            nf.poles = tp.poles;
+            nf.zeros = nf.numerator.size() > 1 ? polynomialRoots(nf.numerator) : std::vector<Root>{};
+            out.cancelledPoles = cancelCommonFactors(nf.numerator, nf.zeros, nf.denominator, nf.poles);
+            agreement = compareWithMatrix(nf.numerator, nf.denominator, nf.zeros, nf.poles, out.matrix,
+                                          indexPlus, indexMinus, rho);
+            if (agreement.worst <= kAgreementTolerance) break;
+        }
+        out.agreement = agreement;
+        if (!(agreement.worst <= kAgreementTolerance)) {
+            failNetlist(net_.fileLabel, 0,
+                        "the network function found for the circuit (degree " +
+                            std::to_string(nf.denominator.size() - 1) + ") differs from the solution of its matrix by " +
+                            written(agreement.worst) + " (relative) at " +
+                            (options_.normalizeHz ? "the normalized frequency " : "w = ") + written(agreement.frequency) +
+                            (options_.normalizeHz ? "" : " rad/s") + ", beyond the tolerance " +
+                            written(kAgreementTolerance) +
+                            ": its values are too far apart or too many for double precision");
+        }
         const int n = static_cast<int>(nf.numerator.size()) - 1;
         const int m = static_cast<int>(nf.denominator.size()) - 1;
         nf.params[BlockEntry::FunctionDegree] = static_cast<float>(std::max(n, m));

@@ -16,9 +16,12 @@
 //
 // Network function: H(s) = (V(out+) - V(out-)) / V(input source), from the
 // matrix as written (its single values taken exactly) by
-// computeTransferPolynomials; zeros and poles by polynomialRoots; a pole
-// and a zero in the same place (a mode the output does not see) cancelled
-// by cancelCommonFactors.
+// computeTransferPolynomials; zeros by polynomialRoots; a pole and a zero in
+// the same place (a mode the output does not see) cancelled by
+// cancelCommonFactors; then compared with the matrix solved directly at
+// frequencies across its range (compareWithMatrix), and refused when its
+// factored form differs by more than kAgreementTolerance. (Its coefficient
+// form may differ more at a high degree: the program says so.)
 #pragma once
 
 #include <filesystem>
@@ -30,6 +33,7 @@
 #include "circuit/circuit_matrix.h"
 #include "circuit/mna_stamp.h"
 #include "circuit/node_index.h"
+#include "tools/import/matrix_agreement.h"
 #include "tools/import/netlist.h"
 
 namespace koru {
@@ -54,6 +58,7 @@ struct ImportedCircuit {
     double frequencyScale = 1;  // radius of the interpolation circle
     double residue = 0;         // relative rounding residue of the method
     int cancelledPoles = 0;     // poles cancelled by equal zeros
+    MatrixAgreement agreement;  // N/D against the matrix solved directly
 };
 
 // Imports a parsed netlist. Throws NetlistError, naming the line where there
@@ -63,7 +68,8 @@ struct ImportedCircuit {
 // (floating), an output node that is not in the netlist, a value that single
 // precision cannot hold (after normalization), a resistor of 0 ohm, a matrix
 // singular at every frequency (naming the unknowns it leaves undetermined),
-// and an output that does not depend on the input.
+// an output that does not depend on the input, coefficients beyond double
+// precision, and a function that disagrees with its matrix.
 ImportedCircuit importNetlist(const Netlist& netlist, const ImportOptions& options);
 
 // The whole import in memory, no file written: reads the netlist file at

@@ -157,6 +157,15 @@ int importMain(int argc, char** argv) {
             std::cout << "  pole " << show(p.re) << (p.im < 0 ? " - j" : " + j") << show(std::fabs(p.im)) << "\n";
         for (const koru::Root& z : nf.zeros)
             std::cout << "  zero " << show(z.re) << (z.im < 0 ? " - j" : " + j") << show(std::fabs(z.im)) << "\n";
+        if (circuit.agreement.coefficientWorst > koru::kAgreementTolerance) {
+            std::cout << "  note: evaluated from its coefficients (as loopcheck and dualfn do) H(s) of this degree "
+                         "is accurate only to "
+                      << show(circuit.agreement.coefficientWorst) << " (relative) near w = "
+                      << show(circuit.agreement.coefficientFrequency)
+                      << ": double precision cannot hold more; its zeros and poles (tolscan's Q and wo) and the "
+                         "matrix (tolscan's sensitivities) are accurate to "
+                      << show(std::max(circuit.agreement.worst, 1e-16)) << "\n";
+        }
         if (circuit.cancelledPoles > 0) {
             std::cout << "  (" << circuit.cancelledPoles
                       << " pole(s) of the circuit cancelled by equal zeros: modes the output does not see)\n";

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <complex>
 
+#include "tools/import/matrix_balance.h"
+
 namespace koru {
 namespace {
 
@@ -36,34 +38,16 @@ Complex polish(const std::vector<double>& c, Complex z, bool real) {
     return z;
 }
 
-// Parlett-Reinsch balancing: D^-1 A D with D a diagonal of powers of 2.
-void balance(Eigen::MatrixXd& a) {
-    const int n = static_cast<int>(a.rows());
-    bool changed = true;
-    for (int sweep = 0; changed && sweep < 100; ++sweep) {
-        changed = false;
-        for (int i = 0; i < n; ++i) {
-            double column = 0, row = 0;
-            for (int j = 0; j < n; ++j) {
-                if (j == i) continue;
-                column += std::fabs(a(j, i));
-                row += std::fabs(a(i, j));
-            }
-            if (column == 0 || row == 0) continue;
-            double f = 1;
-            const double total = column + row;
-            while (column < row / 2) column *= 2, row /= 2, f *= 2;
-            while (column > row * 2) column /= 2, row *= 2, f /= 2;
-            if ((column + row) < 0.95 * total) {
-                changed = true;
-                a.row(i) /= f;
-                a.col(i) *= f;
-            }
-        }
-    }
-}
-
 }  // namespace
+
+void sortByMagnitude(std::vector<Root>& roots) {
+    std::sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
+        const double ma = std::hypot(a.re, a.im), mb = std::hypot(b.re, b.im);
+        if (ma != mb) return ma < mb;
+        if (a.re != b.re) return a.re < b.re;
+        return a.im < b.im;
+    });
+}
 
 std::vector<Root> polynomialRoots(const std::vector<double>& c) {
     std::vector<Root> roots;
@@ -83,7 +67,7 @@ std::vector<Root> polynomialRoots(const std::vector<double>& c) {
         Eigen::MatrixXd companion = Eigen::MatrixXd::Zero(degree, degree);
         for (int i = 1; i < degree; ++i) companion(i, i - 1) = 1.0;
         for (int i = 0; i < degree; ++i) companion(i, degree - 1) = -q[static_cast<size_t>(i)];
-        balance(companion);
+        balanceMatrix(companion);
         Eigen::EigenSolver<Eigen::MatrixXd> solver(companion, false);
         const auto values = solver.eigenvalues();
         for (int i = 0; i < degree; ++i) {
@@ -100,12 +84,7 @@ std::vector<Root> polynomialRoots(const std::vector<double>& c) {
             if (!real) roots.push_back({p.real(), -p.imag()});
         }
     }
-    std::sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) {
-        const double ma = std::hypot(a.re, a.im), mb = std::hypot(b.re, b.im);
-        if (ma != mb) return ma < mb;
-        if (a.re != b.re) return a.re < b.re;
-        return a.im < b.im;
-    });
+    sortByMagnitude(roots);
     return roots;
 }
 

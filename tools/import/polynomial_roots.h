@@ -32,4 +32,8 @@ inline constexpr double kRealPairTolerance = 1e-6;
 // c.size() - 1). Sorted by magnitude, then real part, then imaginary part.
 std::vector<Root> polynomialRoots(const std::vector<double>& c);
 
+// The order of polynomialRoots: by magnitude, then real part, then
+// imaginary part.
+void sortByMagnitude(std::vector<Root>& roots);
+
 }  // namespace koru

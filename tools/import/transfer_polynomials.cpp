@@ -1,9 +1,15 @@
 #include "tools/import/transfer_polynomials.h"
 
 #include <Eigen/Dense>
+#include <Eigen/Eigenvalues>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "tools/import/common_factors.h"
+#include "tools/import/matrix_balance.h"
+#include "tools/import/matrix_response.h"
+#include "tools/import/polynomial_roots.h"
 
 namespace koru {
 namespace {
@@ -19,22 +25,6 @@ DenseComplex admittance(const CircuitMatrix& m, Complex s) {
         for (int j = 1; j <= n; ++j)
             y(i - 1, j - 1) = double(m.g(i, j)) + s * double(m.c(i, j));
     return y;
-}
-
-Complex determinant(const DenseComplex& a) {
-    if (a.rows() == 0) return 1.0;
-    return Eigen::PartialPivLU<DenseComplex>(a).determinant();
-}
-
-// -det [Y b; c^T 0] = det Y * (c^T Y^-1 b).
-Complex borderedNumerator(const CircuitMatrix& m, const DenseComplex& y, int plus, int minus) {
-    const int n = m.matrixSize;
-    DenseComplex a = DenseComplex::Zero(n + 1, n + 1);
-    a.topLeftCorner(n, n) = y;
-    for (int i = 1; i <= n; ++i) a(i - 1, n) = double(m.excitation[static_cast<size_t>(i)]);
-    if (plus > 0) a(n, plus - 1) += 1.0;
-    if (minus > 0) a(n, minus - 1) -= 1.0;
-    return -determinant(a);
 }
 
 // Upper bound of the rank of C: its number of non-zero rows or columns.
@@ -53,35 +43,118 @@ int degreeBound(const CircuitMatrix& m) {
     return std::min(rows, columns);
 }
 
-struct Samples {
-    std::vector<Complex> d, nu;  // scaled coefficients a_j, j = 0 ... Np - 1
-};
+// The reciprocal condition of LU factors: Eigen's estimate, but 0 when a
+// pivot is 0 or tiny beside the largest (the estimate does not see an
+// exactly singular matrix).
+template <typename Lu>
+double luCondition(const Lu& lu) {
+    const auto pivots = lu.matrixLU().diagonal().cwiseAbs();
+    if (pivots.size() == 0) return 1.0;
+    if (!(pivots.minCoeff() > 1e-14 * pivots.maxCoeff())) return 0.0;
+    const double estimate = lu.rcond();
+    return std::isfinite(estimate) ? estimate : 0.0;
+}
 
-Samples sampleOnCircle(const CircuitMatrix& m, int plus, int minus, double rho, int points) {
-    std::vector<Complex> dValues(static_cast<size_t>(points)), nValues(static_cast<size_t>(points));
-    for (int k = 0; k < points; ++k) {
-        const double angle = 2 * std::numbers::pi * k / points;
-        const Complex s = std::polar(rho, angle);
-        const DenseComplex y = admittance(m, s);
-        dValues[static_cast<size_t>(k)] = determinant(y);
-        nValues[static_cast<size_t>(k)] = borderedNumerator(m, y, plus, minus);
-    }
-    Samples out;
-    out.d.resize(static_cast<size_t>(points));
-    out.nu.resize(static_cast<size_t>(points));
-    for (int j = 0; j < points; ++j) {
-        Complex sd = 0, sn = 0;
-        for (int k = 0; k < points; ++k) {
-            // The angle reduced modulo the circle keeps the phase exact.
-            const double angle = -2 * std::numbers::pi * ((static_cast<long long>(j) * k) % points) / points;
-            const Complex w = std::polar(1.0, angle);
-            sd += dValues[static_cast<size_t>(k)] * w;
-            sn += nValues[static_cast<size_t>(k)] * w;
+// A power of 2 near 1/x (exact scaling).
+double inversePowerOfTwo(double x) { return x > 0 ? std::exp2(-std::round(std::log2(x))) : 1.0; }
+
+// The finite eigenvalues of the pencil, as described in the header.
+std::vector<Root> circuitPoles(const CircuitMatrix& m, double rho) {
+    const int n = m.matrixSize;
+    if (n == 0) return {};
+    Eigen::MatrixXd g(n, n), c(n, n);
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) {
+            g(i - 1, j - 1) = double(m.g(i, j));
+            c(i - 1, j - 1) = double(m.c(i, j));
         }
-        out.d[static_cast<size_t>(j)] = sd / double(points);
-        out.nu[static_cast<size_t>(j)] = sn / double(points);
+    // The shift with the best conditioned matrix among a few around rho
+    // (one of them may lie on a real pole).
+    double bestCondition = -1, bestShift = rho;
+    Eigen::MatrixXd bestK;
+    for (const double factor : {1.0, 1.618, 0.618, 2.718, -1.0}) {
+        const double s0 = factor * rho;
+        Eigen::MatrixXd a = g + s0 * c;
+        Eigen::MatrixXd cs = c;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 0; i < n; ++i) {
+                const double f = inversePowerOfTwo(a.row(i).cwiseAbs().maxCoeff());
+                a.row(i) *= f;
+                cs.row(i) *= f;
+            }
+            for (int j = 0; j < n; ++j) {
+                const double f = inversePowerOfTwo(a.col(j).cwiseAbs().maxCoeff());
+                a.col(j) *= f;
+                cs.col(j) *= f;
+            }
+        }
+        const Eigen::PartialPivLU<Eigen::MatrixXd> lu(a);
+        const double condition = luCondition(lu);
+        if (!(condition > bestCondition)) continue;
+        bestCondition = condition;
+        bestShift = s0;
+        bestK = lu.solve(cs);
+        if (condition > 1e-6) break;
     }
-    return out;
+    if (!(bestCondition > 0) || !bestK.allFinite()) return {};
+    balanceMatrix(bestK);
+    const Eigen::EigenSolver<Eigen::MatrixXd> solver(bestK, false);
+    if (solver.info() != Eigen::Success) return {};
+    const auto& nu = solver.eigenvalues();
+    double largest = 0;
+    for (int i = 0; i < n; ++i) largest = std::max(largest, std::abs(nu(i)));
+    std::vector<Root> poles;
+    for (int i = 0; i < n; ++i) {
+        const Complex v = nu(i);
+        if (!(std::abs(v) > kInfiniteEigenvalue * largest) || v.imag() < 0) continue;
+        Complex p = bestShift - 1.0 / v;
+        if (std::abs(p) <= kResidueTolerance * std::fabs(bestShift)) p = 0;
+        if (v.imag() == 0 || p.imag() == 0) {
+            poles.push_back({p.real(), 0.0});
+        } else {
+            poles.push_back({p.real(), p.imag()});
+            poles.push_back({p.real(), -p.imag()});
+        }
+    }
+    sortByMagnitude(poles);
+    return poles;
+}
+
+double geometricMean(const std::vector<double>& values, double fallback) {
+    if (values.empty()) return fallback;
+    double logSum = 0;
+    for (double v : values) logSum += std::log(v);
+    return std::exp(logSum / static_cast<double>(values.size()));
+}
+
+// exp(i pi r / Np), the angle reduced modulo the circle so that the phase
+// stays exact; the sample points are t_k = unitRoot(2k + 1).
+Complex unitRoot(long long r, int points) {
+    return std::polar(1.0, std::numbers::pi * static_cast<double>(r % (2LL * points)) / points);
+}
+
+// a_j = c_j rho^(j - m) of N(s) = H(s) D(s) scaled by rho^-m, from the
+// samples at s_k = rho t_k. Empty when the matrix is singular at a point.
+std::vector<Complex> numeratorCoefficients(MatrixResponse& response, const std::vector<Root>& poles,
+                                           double rho, int points) {
+    std::vector<Complex> values(static_cast<size_t>(points));
+    for (int k = 0; k < points; ++k) {
+        const Complex t = unitRoot(2 * k + 1, points);
+        const MatrixResponse::Solution solution = response.solve(rho * t);
+        if (!solution.solved) return {};
+        Complex v = solution.output;
+        for (const Root& p : poles) v *= t - Complex(p.re, p.im) / rho;
+        values[static_cast<size_t>(k)] = v;
+    }
+    // a_j = (1/Np) sum_k v_k t_k^-j.
+    std::vector<Complex> a(static_cast<size_t>(points));
+    for (int j = 0; j < points; ++j) {
+        Complex sum = 0;
+        for (int k = 0; k < points; ++k)
+            sum += values[static_cast<size_t>(k)] * std::conj(unitRoot((2LL * k + 1) * j, points));
+        a[static_cast<size_t>(j)] = sum / double(points);
+    }
+    return a;
 }
 
 double largestMagnitude(const std::vector<Complex>& a, int upTo) {
@@ -104,39 +177,13 @@ std::pair<int, int> significantRange(const std::vector<Complex>& a, int upTo, do
     return {lo, hi};
 }
 
-// The unscaled coefficients c_j = a_j / rho^j of the significant range.
-std::vector<double> unscale(const std::vector<Complex>& a, int upTo, double rho) {
-    const auto [lo, hi] = significantRange(a, upTo, kResidueTolerance);
-    if (hi < 0) return {0.0};
-    const double limit = kResidueTolerance * largestMagnitude(a, upTo);
-    std::vector<double> c(static_cast<size_t>(hi) + 1, 0.0);
-    for (int j = 0; j <= hi; ++j) {
-        const double v = a[static_cast<size_t>(j)].real();
-        c[static_cast<size_t>(j)] = std::abs(v) > limit ? v / std::pow(rho, j) : 0.0;
-    }
-    return c;
-}
-
-double geometricMean(const std::vector<double>& values, double fallback) {
-    if (values.empty()) return fallback;
-    double logSum = 0;
-    for (double v : values) logSum += std::log(v);
-    return std::exp(logSum / static_cast<double>(values.size()));
-}
-
 // Rows and columns scaled to a largest entry of 1 (powers of 2, so the
 // scaling is exact), the form in which the singular values compare rows of
 // conductances with rows of branch equations.
 DenseComplex equilibrated(DenseComplex y) {
     for (int pass = 0; pass < 2; ++pass) {
-        for (int i = 0; i < y.rows(); ++i) {
-            const double big = y.row(i).cwiseAbs().maxCoeff();
-            if (big > 0) y.row(i) *= std::exp2(-std::round(std::log2(big)));
-        }
-        for (int j = 0; j < y.cols(); ++j) {
-            const double big = y.col(j).cwiseAbs().maxCoeff();
-            if (big > 0) y.col(j) *= std::exp2(-std::round(std::log2(big)));
-        }
+        for (int i = 0; i < y.rows(); ++i) y.row(i) *= inversePowerOfTwo(y.row(i).cwiseAbs().maxCoeff());
+        for (int j = 0; j < y.cols(); ++j) y.col(j) *= inversePowerOfTwo(y.col(j).cwiseAbs().maxCoeff());
     }
     return y;
 }
@@ -172,20 +219,38 @@ double initialFrequencyScale(const CircuitMatrix& m) {
     return std::isfinite(rho) && rho > 0 ? rho : 1.0;
 }
 
-TransferPolynomials computeTransferPolynomials(const CircuitMatrix& m, int plus, int minus) {
-    const int bound = degreeBound(m);
-    const int points = 2 * bound + 2;
-    double rho = initialFrequencyScale(m);
-    Samples samples;
+TransferPolynomials computeTransferPolynomials(const CircuitMatrix& m, int plus, int minus, bool fullSampling) {
+    TransferPolynomials out;
+    const double rho0 = initialFrequencyScale(m);
+    out.poles = circuitPoles(m, rho0);
+    out.denominator = polynomialFromRoots(out.poles, 1.0);
+    const int degree = static_cast<int>(out.poles.size());
+    const int bound = std::max(degreeBound(m), degree);
+    const int limit = fullSampling ? bound : std::min(bound, degree + 2);
+    // Indices 0 ... limit and at least one above as a check; an even number,
+    // so that no point falls on the real axis.
+    const int points = (limit + 3) / 2 * 2;
+
+    std::vector<double> magnitudes;
+    for (const Root& p : out.poles)
+        if (p.re != 0 || p.im != 0) magnitudes.push_back(std::hypot(p.re, p.im));
+    double rho = geometricMean(magnitudes, rho0);
+    MatrixResponse response(m, plus, minus);
+    std::vector<Complex> a;
     // Estimation passes accept coefficients far below the final tolerance:
     // they only place rho.
     constexpr double kEstimateTolerance = 1e-13;
     for (int pass = 0; pass < 12; ++pass) {
-        samples = sampleOnCircle(m, plus, minus, rho, points);
-        const auto [lo, hi] = significantRange(samples.d, bound, kEstimateTolerance);
+        a = numeratorCoefficients(response, out.poles, rho, points);
+        if (a.empty()) {
+            // A point on a singular frequency: a slightly larger circle.
+            rho *= 1.0317;
+            continue;
+        }
+        const auto [lo, hi] = significantRange(a, limit, kEstimateTolerance);
         if (hi <= lo) break;
-        const double ratio = std::pow(std::abs(samples.d[static_cast<size_t>(lo)].real()) /
-                                          std::abs(samples.d[static_cast<size_t>(hi)].real()),
+        const double ratio = std::pow(std::abs(a[static_cast<size_t>(lo)].real()) /
+                                          std::abs(a[static_cast<size_t>(hi)].real()),
                                       1.0 / (hi - lo));
         if (!std::isfinite(ratio) || ratio <= 0) break;
         if (ratio > 0.5 && ratio < 2.0) break;
@@ -193,27 +258,36 @@ TransferPolynomials computeTransferPolynomials(const CircuitMatrix& m, int plus,
         // pass is rough, and a runaway radius would overflow the powers.
         rho *= std::clamp(ratio, 1e-6, 1e6);
     }
-
-    TransferPolynomials out;
     out.frequencyScale = rho;
-    // The check of the method: imaginary parts and the coefficients above
-    // the bound, relative to the largest coefficient.
-    for (const auto* a : {&samples.d, &samples.nu}) {
-        const double largest = largestMagnitude(*a, bound);
-        if (largest == 0) continue;
-        for (int j = 0; j < points; ++j) {
-            const Complex v = (*a)[static_cast<size_t>(j)];
-            const double r = j <= bound ? std::abs(v.imag()) : std::abs(v);
-            out.residue = std::max(out.residue, r / largest);
+    if (a.empty()) {
+        out.numerator = {0.0};
+        out.finite = false;
+        return out;
+    }
+    const double largest = largestMagnitude(a, limit);
+    for (int j = 0; j < points && largest > 0; ++j) {
+        const Complex v = a[static_cast<size_t>(j)];
+        out.residue = std::max(out.residue, (j <= limit ? std::abs(v.imag()) : std::abs(v)) / largest);
+    }
+    // More zeros than the sampling allows for: sample again with all the
+    // points the rank of C may need.
+    if (!fullSampling && limit < bound && out.residue > kResidueTolerance)
+        return computeTransferPolynomials(m, plus, minus, true);
+
+    const auto [lo, hi] = significantRange(a, limit, kResidueTolerance);
+    const double logRho = std::log(rho);
+    if (hi < 0) {
+        out.numerator = {0.0};
+    } else {
+        out.numerator.assign(static_cast<size_t>(hi) + 1, 0.0);
+        for (int j = lo; j <= hi; ++j) {
+            const double v = a[static_cast<size_t>(j)].real();
+            if (std::abs(v) > kResidueTolerance * largest)
+                out.numerator[static_cast<size_t>(j)] = v * std::exp((degree - j) * logRho);
         }
     }
-    out.denominator = unscale(samples.d, bound, rho);
-    out.numerator = unscale(samples.nu, bound, rho);
-    const double lead = out.denominator.back();
-    if (lead != 0) {
-        for (double& c : out.denominator) c /= lead;
-        for (double& c : out.numerator) c /= lead;
-    }
+    for (const auto* list : {&out.numerator, &out.denominator})
+        for (double v : *list) out.finite = out.finite && std::isfinite(v);
     return out;
 }
 
@@ -223,7 +297,9 @@ bool isSingularEverywhere(const CircuitMatrix& m, double rho, std::vector<double
     bool first = true;
     for (const Complex& point : kProbePoints) {
         const DenseComplex y = equilibrated(admittance(m, rho * point));
-        Eigen::JacobiSVD<DenseComplex> svd(y, Eigen::ComputeFullV);
+        // Well conditioned LU factors settle it without the singular values.
+        if (luCondition(Eigen::PartialPivLU<DenseComplex>(y)) > 1e-9) return false;
+        Eigen::BDCSVD<DenseComplex> svd(y, Eigen::ComputeFullV);
         const auto& sigma = svd.singularValues();
         const double ratio = sigma(0) > 0 ? sigma(n - 1) / sigma(0) : 0.0;
         if (ratio >= 1e-12) return false;
@@ -237,14 +313,14 @@ bool isSingularEverywhere(const CircuitMatrix& m, double rho, std::vector<double
 }
 
 bool isZeroResponse(const CircuitMatrix& m, int plus, int minus, double rho) {
-    const int n = m.matrixSize;
-    Eigen::VectorXcd b(n);
-    for (int i = 1; i <= n; ++i) b(i - 1) = double(m.excitation[static_cast<size_t>(i)]);
+    MatrixResponse response(m, plus, minus);
     for (const Complex& point : kProbePoints) {
-        const Eigen::VectorXcd x = Eigen::PartialPivLU<DenseComplex>(admittance(m, rho * point)).solve(b);
-        const Complex h = (plus > 0 ? x(plus - 1) : 0.0) - (minus > 0 ? x(minus - 1) : 0.0);
-        const double largest = n > 0 ? x.cwiseAbs().maxCoeff() : 0.0;
-        if (!(std::abs(h) <= 1e-12 * largest)) return false;
+        const MatrixResponse::Solution x = response.solve(rho * point);
+        if (!x.solved) return false;
+        const double h = std::abs(x.output);
+        if (h == 0) continue;
+        if (h <= 1e-12 * x.largest && std::abs(x.correction) >= 0.1 * h) continue;
+        return false;
     }
     return true;
 }

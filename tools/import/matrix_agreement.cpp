@@ -1,0 +1,104 @@
+#include "tools/import/matrix_agreement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+#include "tools/import/matrix_response.h"
+
+namespace koru {
+namespace {
+
+using Complex = std::complex<double>;
+
+// sum c_k s^(k - degree): Horner's rule in 1/s on the reversed list.
+Complex evaluateReversed(const std::vector<double>& c, Complex inverse) {
+    Complex v = 0;
+    for (double coefficient : c) v = v * inverse + coefficient;
+    return v;
+}
+
+}  // namespace
+
+Complex evaluateRatio(const std::vector<double>& numerator, const std::vector<double>& denominator, Complex s) {
+    auto horner = [&](const std::vector<double>& c) {
+        Complex v = 0;
+        for (size_t k = c.size(); k-- > 0;) v = v * s + c[k];
+        return v;
+    };
+    if (std::abs(s) <= 1) return horner(numerator) / horner(denominator);
+    const int excess = static_cast<int>(numerator.size()) - static_cast<int>(denominator.size());
+    const Complex inverse = 1.0 / s;
+    return evaluateReversed(numerator, inverse) / evaluateReversed(denominator, inverse) *
+           std::pow(s, excess);
+}
+
+Complex evaluateFactored(double gain, const std::vector<Root>& zeros, const std::vector<Root>& poles, Complex s) {
+    Complex v = gain;
+    int exponent = 0;
+    auto renormalize = [&] {
+        const double size = std::max(std::fabs(v.real()), std::fabs(v.imag()));
+        if (size == 0 || !std::isfinite(size)) return;
+        int e = 0;
+        std::frexp(size, &e);
+        v = {std::ldexp(v.real(), -e), std::ldexp(v.imag(), -e)};
+        exponent += e;
+    };
+    const size_t count = std::max(zeros.size(), poles.size());
+    for (size_t k = 0; k < count; ++k) {
+        if (k < zeros.size()) v *= s - Complex(zeros[k].re, zeros[k].im);
+        if (k < poles.size()) v /= s - Complex(poles[k].re, poles[k].im);
+        renormalize();
+    }
+    return {std::ldexp(v.real(), exponent), std::ldexp(v.imag(), exponent)};
+}
+
+MatrixAgreement compareWithMatrix(const std::vector<double>& numerator, const std::vector<double>& denominator,
+                                  const std::vector<Root>& zeros, const std::vector<Root>& poles,
+                                  const CircuitMatrix& matrix, int plus, int minus, double rho) {
+    double lo = 0, hi = 0;
+    for (const auto* list : {&zeros, &poles})
+        for (const Root& r : *list) {
+            const double size = std::hypot(r.re, r.im);
+            if (size == 0) continue;
+            lo = lo == 0 ? size : std::min(lo, size);
+            hi = std::max(hi, size);
+        }
+    if (hi == 0) lo = hi = rho;
+    const double from = std::log10(lo) - 1, to = std::log10(hi) + 1;
+    const int points = std::clamp(static_cast<int>(std::ceil((to - from) * 8)) + 1, 2, 200);
+    MatrixAgreement out;
+    MatrixResponse response(matrix, plus, minus);
+    for (int k = 0; k < points; ++k) {
+        // The offset 0.0317 of a step keeps the points off round values.
+        const double w = std::pow(10.0, from + (to - from) * (k + 0.0317) / points);
+        const Complex s(0, w);
+        const MatrixResponse::Solution direct = response.solve(s);
+        const Complex forms[] = {evaluateFactored(numerator.back(), zeros, poles, s),
+                                 evaluateRatio(numerator, denominator, s)};
+        double disagreement[2];
+        for (int f = 0; f < 2; ++f) {
+            const Complex value = forms[f];
+            if (!direct.solved) {
+                // The matrix is singular here (a pole on the axis): the
+                // function must be infinite too.
+                disagreement[f] = std::isfinite(std::abs(value)) && std::abs(value) < 1e300 ? 1.0 : 0.0;
+                continue;
+            }
+            const double scale = std::max(std::abs(direct.output), std::abs(value));
+            disagreement[f] = scale == 0 ? 0.0 : std::abs(value - direct.output) / scale;
+            if (!std::isfinite(disagreement[f])) disagreement[f] = 1.0;
+        }
+        if (++out.points == 1 || disagreement[0] > out.worst) {
+            out.worst = disagreement[0];
+            out.frequency = w;
+        }
+        if (out.points == 1 || disagreement[1] > out.coefficientWorst) {
+            out.coefficientWorst = disagreement[1];
+            out.coefficientFrequency = w;
+        }
+    }
+    return out;
+}
+
+}  // namespace koru

@@ -1,0 +1,81 @@
+#include "tools/import/matrix_response.h"
+
+#include <Eigen/SparseLU>
+#include <vector>
+
+namespace koru {
+
+using Complex = std::complex<double>;
+using LongComplex = std::complex<long double>;
+
+struct MatrixResponse::Impl {
+    struct Entry {
+        int row, column;
+        double g, c;
+    };
+    int n = 0, plus = 0, minus = 0;
+    std::vector<Entry> entries;  // the non-zero entries of G or C, column-major
+    Eigen::VectorXcd excitation;
+    Eigen::SparseMatrix<Complex> y;
+    Eigen::SparseLU<Eigen::SparseMatrix<Complex>, Eigen::COLAMDOrdering<int>> lu;
+    bool analysed = false;
+
+    Complex output(const Eigen::VectorXcd& x) const {
+        return (plus > 0 ? x(plus - 1) : Complex(0)) - (minus > 0 ? x(minus - 1) : Complex(0));
+    }
+};
+
+MatrixResponse::MatrixResponse(const CircuitMatrix& m, int plus, int minus) : impl_(std::make_unique<Impl>()) {
+    Impl& d = *impl_;
+    d.n = m.matrixSize;
+    d.plus = plus;
+    d.minus = minus;
+    for (int j = 1; j <= d.n; ++j)
+        for (int i = 1; i <= d.n; ++i)
+            if (m.g(i, j) != 0.0f || m.c(i, j) != 0.0f) d.entries.push_back({i - 1, j - 1, double(m.g(i, j)), double(m.c(i, j))});
+    d.excitation.resize(d.n);
+    for (int i = 1; i <= d.n; ++i) d.excitation(i - 1) = double(m.excitation[static_cast<size_t>(i)]);
+    std::vector<Eigen::Triplet<Complex>> triplets;
+    for (const Impl::Entry& e : d.entries) triplets.emplace_back(e.row, e.column, Complex(1));
+    d.y.resize(d.n, d.n);
+    d.y.setFromTriplets(triplets.begin(), triplets.end());
+    d.y.makeCompressed();
+}
+
+MatrixResponse::~MatrixResponse() = default;
+
+MatrixResponse::Solution MatrixResponse::solve(Complex s) {
+    Impl& d = *impl_;
+    Solution out;
+    if (d.n == 0) return out;
+    // The entries are stored in the order the pattern was built (column
+    // by column, rows ascending), which is the compressed order.
+    Complex* values = d.y.valuePtr();
+    for (size_t k = 0; k < d.entries.size(); ++k) values[k] = d.entries[k].g + s * d.entries[k].c;
+    if (!d.analysed) {
+        d.lu.analyzePattern(d.y);
+        d.analysed = true;
+    }
+    d.lu.factorize(d.y);
+    if (d.lu.info() != Eigen::Success) return out;
+    Eigen::VectorXcd x = d.lu.solve(d.excitation);
+    if (!x.allFinite()) return out;
+    // r = b - Y x in long double.
+    std::vector<LongComplex> r(static_cast<size_t>(d.n));
+    for (int i = 0; i < d.n; ++i) r[static_cast<size_t>(i)] = LongComplex(d.excitation(i));
+    const LongComplex ls(s.real(), s.imag());
+    for (const Impl::Entry& e : d.entries)
+        r[static_cast<size_t>(e.row)] -= (static_cast<long double>(e.g) + ls * static_cast<long double>(e.c)) *
+                                          LongComplex(x(e.column));
+    Eigen::VectorXcd residual(d.n);
+    for (int i = 0; i < d.n; ++i) residual(i) = Complex(r[static_cast<size_t>(i)]);
+    const Eigen::VectorXcd dx = d.lu.solve(residual);
+    out.correction = d.output(dx);
+    x += dx;
+    out.output = d.output(x);
+    out.largest = x.cwiseAbs().maxCoeff();
+    out.solved = std::isfinite(out.largest);
+    return out;
+}
+
+}  // namespace koru

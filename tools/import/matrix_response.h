@@ -1,0 +1,41 @@
+// The response of a circuit matrix solved directly: Y(s) x = excitation
+// with Y(s) = G + s C taken from the single values exactly, for the output
+// V(plus) - V(minus) (indices of the unknowns, 0 = the reference node).
+//
+// Method: sparse LU with partial pivoting (the pattern of G and C analysed
+// once, the values factorized at each s), followed by one step of iterative
+// refinement whose residual b - Y x is formed in long double. The step is
+// also the measure of how well the output is determined: `correction` is
+// what it changed in the output. A tridiagonal ladder keeps an output of
+// 1E-60 against an input of 1 to its last digits this way, where a
+// comparison with the largest unknown would call it zero.
+#pragma once
+
+#include <complex>
+#include <memory>
+
+#include "circuit/circuit_matrix.h"
+
+namespace koru {
+
+class MatrixResponse {
+public:
+    MatrixResponse(const CircuitMatrix& matrix, int plus, int minus);
+    ~MatrixResponse();
+    MatrixResponse(const MatrixResponse&) = delete;
+    MatrixResponse& operator=(const MatrixResponse&) = delete;
+
+    struct Solution {
+        std::complex<double> output;      // V(plus) - V(minus), refined
+        std::complex<double> correction;  // the change the refinement made
+        double largest = 0;               // the largest |unknown|
+        bool solved = false;              // false: Y(s) singular at s
+    };
+    Solution solve(std::complex<double> s);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace koru
