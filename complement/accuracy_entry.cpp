@@ -13,8 +13,9 @@ std::optional<double> parseAccuracyEntry(std::string_view text) {
     return parseNumber(text.substr(b, e - b));
 }
 
-double accuracyFromEntry(double entered, double defaultValue) {
-    return entered == 0 ? defaultValue : entered;
+Accuracy accuracyFromEntry(double entered) {
+    if (entered == 0) return Accuracy{};
+    return Accuracy{entered};
 }
 
 }  // namespace koru

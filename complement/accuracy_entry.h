@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "analysis/complement.h"
+
 namespace koru {
 
 // The number in a typed accuracy entry: blanks around it are allowed, an
@@ -13,8 +15,8 @@ namespace koru {
 // the range of doubles, gives nullopt: the entry is refused and asked again.
 std::optional<double> parseAccuracyEntry(std::string_view text);
 
-// The accuracy a computation uses: 0 keeps the default, any other value
-// (negative ones included) replaces it.
-double accuracyFromEntry(double entered, double defaultValue);
+// The accuracy a computation uses: 0 keeps the default rule, any other
+// value (negative ones included) is the threshold typed.
+Accuracy accuracyFromEntry(double entered);
 
 }  // namespace koru

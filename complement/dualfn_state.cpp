@@ -5,7 +5,7 @@
 namespace koru {
 
 bool keepResult(DualfnState& state, FunctionType type, const ComplementComputation& r) {
-    if (r.search.failed()) return false;
+    if (r.failed()) return false;
     // Exit could not write such a result, and would end with an error.
     for (int k = 0; k <= r.numerator.degree; ++k)
         if (!std::isfinite(r.numerator.c[static_cast<size_t>(k)])) return false;

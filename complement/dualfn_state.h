@@ -7,7 +7,7 @@
 
 #include "common/network_function.h"
 #include "common/startup.h"
-#include "complement/complement.h"
+#include "analysis/complement.h"
 
 namespace koru {
 

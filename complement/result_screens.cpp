@@ -36,7 +36,7 @@ void statusLine(Display& d, const std::string& text) {
 
 }  // namespace
 
-double askAccuracy(Pc& pc) {
+Accuracy askAccuracy(Pc& pc) {
     Display& d = pc.display();
     d.setTextWindow(WindowTop, WindowBottom);
     d.setColor(NormalFg, NormalBg);
@@ -63,7 +63,7 @@ double askAccuracy(Pc& pc) {
         padTo(d, 52);
     }
     d.clear();
-    return accuracyFromEntry(*entered, defaultAccuracy);
+    return accuracyFromEntry(*entered);
 }
 
 void showDifferenceList(Display& d, const DifferencePolynomial& c) {
@@ -133,10 +133,32 @@ void showCoefficients(Display& d, const ComplementNumerator& nc) {
     d.newLine();
 }
 
-std::string checkWarning(double error) {
-    if (!(error < 1E30)) return " |Hc(jw)|^2 + |H(jw)|^2 is not 1 (no true complement).";
-    return " |Hc(jw)|^2 + |H(jw)|^2 differs from 1 by" + formatSingle(float(error)) +
-           "(no true complement).";
+std::vector<std::string> resultNotes(const ComplementComputation& r, const Accuracy& accuracy) {
+    std::vector<std::string> notes;
+    if (r.zeroSource == ZeroSource::companionAfterFailure)
+        notes.push_back(" The Newton search failed: the zeros are eigenvalues of the companion matrix.");
+    if (r.zeroSource == ZeroSource::companionForAccuracy)
+        notes.push_back(" The Newton zeros missed the check: zeros from the companion matrix instead.");
+    if (r.check.passed()) return notes;
+    const PowerCheck& c = r.check;
+    if (c.noComplement()) {
+        notes.push_back(" No complement exists: |H(jw)| =" + formatSingle(float(c.largestGain)) + "at w =" +
+                        formatSingle(float(c.gainFrequency)) + "is above 1.");
+        return notes;
+    }
+    if (c.error < 1E30)
+        notes.push_back(" Accuracy lost: |Hc|^2+|H|^2 is off 1 by" + formatSingle(float(c.error)) + "at w =" +
+                        formatSingle(float(c.errorFrequency)));
+    else
+        notes.push_back(" Accuracy lost: |Hc|^2+|H|^2 is not 1 at w =" + formatSingle(float(c.errorFrequency)));
+    if (accuracy.typed && r.droppedByAccuracy > 0)
+        notes.push_back(" ACCURACY" + formatSingle(float(*accuracy.typed)) +
+                        "dropped terms of C; press Enter alone for the default.");
+    else if (accuracy.typed)
+        notes.push_back(" Press Enter alone at the ACCURACY prompt for the default.");
+    else
+        notes.push_back(" Try an ACCURACY that drops the tiny coefficients of C, or check N and D.");
+    return notes;
 }
 
 void waitForKeyPrompt(Pc& pc) {
@@ -164,16 +186,22 @@ void computeComplement(Pc& pc, DualfnState& state, FunctionType type) {
         return;
     }
 
-    const double accuracy = askAccuracy(pc);
+    const Accuracy accuracy = askAccuracy(pc);
     const ComplementInput input = complementInput(model);
     const ComplementComputation r = solveComplement(input, type, accuracy);
 
     showDifferenceList(d, r.difference);
     pc.beep();
     showZeroSearchStatus(d);
-    if (r.search.failed()) showRootFinderReport(pc, r.search);
+    if (r.failed()) showRootFinderReport(pc, r.search);
+    if (r.zeroSource != ZeroSource::newton) {
+        statusLine(d, " Zeros from the eigenvalues of the companion matrix.");
+        d.locate(25, 60);
+        d.print("Please Wait...");
+        padTo(d, 80);
+    }
     showZeroList(d, r.zeros, r.zeroCount);
-    if (r.search.failed()) {
+    if (r.failed()) {
         logLine(d, " The zeros were not all found: no complementary function is computed.");
         pc.beep();
         waitForKeyPrompt(pc);
@@ -182,7 +210,7 @@ void computeComplement(Pc& pc, DualfnState& state, FunctionType type) {
     showSelectedZeros(d, r.selected);
     showCoefficientStatus(d);
     showCoefficients(d, r.numerator);
-    if (!r.checkPassed()) logLine(d, checkWarning(r.checkError));
+    for (const std::string& note : resultNotes(r, accuracy)) logLine(d, note);
     pc.beep();
     if (!keepResult(state, type, r))
         logLine(d, " Coefficients beyond double precision: no complementary function is kept.");

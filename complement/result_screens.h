@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "complement/complement.h"
+#include "analysis/complement.h"
 #include "complement/dualfn_state.h"
 #include "platform/pc.h"
 
@@ -25,7 +25,7 @@ namespace koru {
 void computeComplement(Pc& pc, DualfnState& state, FunctionType type);
 
 // The accuracy prompt; returns the accuracy of this computation.
-double askAccuracy(Pc& pc);
+Accuracy askAccuracy(Pc& pc);
 
 void showDifferenceList(Display& d, const DifferencePolynomial& c);
 // " Computation of Zeros and Poles."  ...  "Please Wait..."
@@ -38,8 +38,10 @@ void showZeroList(Display& d, const ZeroTable& zeros, int count);
 void showSelectedZeros(Display& d, const std::vector<Root>& zeros);
 void showCoefficientStatus(Display& d);
 void showCoefficients(Display& d, const ComplementNumerator& nc);
-// The line written before the final prompt when the check fails.
-std::string checkWarning(double error);
+// The lines written before the final prompt: where the zeros came from
+// when the Newton search did not give them, and what a failed check means
+// (no complement exists, or accuracy was lost and what to try).
+std::vector<std::string> resultNotes(const ComplementComputation& r, const Accuracy& accuracy);
 // " Press a Key to Continue..." on row 25 and a wait for one key.
 void waitForKeyPrompt(Pc& pc);
 

@@ -8,7 +8,7 @@
 #include "common/data_items.h"
 #include "common/frequency_grid.h"
 #include "common/network_function.h"
-#include "complement/complement.h"
+#include "analysis/complement.h"
 #include "fuzz/fuzz_support.h"
 #include "stability/criterion.h"
 #include "stability/margins.h"
@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int m = nf.denominatorDegree();
     if (!refusedDegreeMessage(n, m)) {
         const ComplementInput in = complementInput(nf);
-        (void)solveComplement(in, FunctionType::highPass, defaultAccuracy);
-        (void)solveComplement(in, FunctionType::lowPass, defaultAccuracy);
+        (void)solveComplement(in, FunctionType::highPass, Accuracy{});
+        (void)solveComplement(in, FunctionType::lowPass, Accuracy{});
     }
     return 0;
 }

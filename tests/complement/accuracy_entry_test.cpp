@@ -20,9 +20,9 @@ TEST(AccuracyEntry, NumbersAsTyped) {
 }
 
 TEST(AccuracyEntry, ZeroKeepsTheDefaultAnythingElseReplacesIt) {
-    EXPECT_EQ(accuracyFromEntry(0, 0.25), 0.25);
-    EXPECT_EQ(accuracyFromEntry(1E-9, 0.25), 1E-9);
-    EXPECT_EQ(accuracyFromEntry(-1, 0.25), -1);
+    EXPECT_FALSE(accuracyFromEntry(0).typed.has_value());
+    EXPECT_EQ(accuracyFromEntry(1E-9).typed, 1E-9);
+    EXPECT_EQ(accuracyFromEntry(-1).typed, -1);
 }
 
 }  // namespace

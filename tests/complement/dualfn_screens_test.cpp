@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dualfn_run.h"
+#include "support/classic_filters.h"
 
 namespace koru::test {
 namespace {
@@ -61,8 +62,9 @@ TEST(DualfnRun, ExitWithoutAResultWritesNothing) {
     const Case cases[] = {
         {"Esc at once", original, "Esc"},
         {"Exit item", original, "Down Down Enter"},
-        // The root finder fails: no numerator, nothing saved.
-        {"failed search", dataFile({0}, {64, 192, 240, 160, 60, 12, 1}), kLowPass + " Esc"},
+        // The zeros cannot be found (C(2) overflows): no numerator, nothing
+        // saved.
+        {"failed search", dataFile({0, 1E200}, {1, 1}), kLowPass + " Esc"},
         // Degree 11 is refused before anything is computed.
         {"degree refused", dataFile({1}, std::vector<double>(12, 1.0)), "Enter Enter Esc"},
     };
@@ -107,11 +109,13 @@ TEST(DualfnRun, AccuracyPromptRefusesWhatIsNotANumber) {
     EXPECT_NE(trimmedRow(refused, 14).find("Not a number"), std::string::npos);
     EXPECT_EQ(run.sounds().front(), "beep");
 
+    // |H| is at most .5: a complement exists, the typed accuracy lost it.
     const Screen& end = run.screens()[2];
-    EXPECT_EQ(trimmedRow(end, 22), "A( 0 ) = 0");
-    EXPECT_EQ(trimmedRow(end, 23), "");
+    EXPECT_EQ(trimmedRow(end, 21), "A( 0 ) = 0");
+    EXPECT_EQ(trimmedRow(end, 22), "");
+    EXPECT_EQ(trimmedRow(end, 23), " Accuracy lost: |Hc|^2+|H|^2 is off 1 by .999975 at w = 100");
     EXPECT_EQ(trimmedRow(end, 24),
-              " |Hc(jw)|^2 + |H(jw)|^2 differs from 1 by .9975247 (no true complement).");
+              " ACCURACY 2 dropped terms of C; press Enter alone for the default.");
     EXPECT_EQ(trimmedRow(end, 25), " Press a Key to Continue...");
 }
 
@@ -144,21 +148,98 @@ TEST(DualfnRun, ResultLogOfAFirstOrderHighPass) {
 }
 
 TEST(DualfnRun, RootFinderFailureIsReportedAndEndsTheComputation) {
-    // N = 0, D = (s + 2)^6: the sixfold zeros of C defeat the search.
-    DualfnRun run(dataFile({0}, {64, 192, 240, 160, 60, 12, 1}));
+    // N = 1E200 s, D = s + 1: C(2) overflows, and neither the Newton search
+    // nor the companion matrix can find zeros.
+    DualfnRun run(dataFile({0, 1E200}, {1, 1}));
     ASSERT_EQ(run.run(kLowPass.substr(0, kLowPass.size() - 6) + " snap"), 0) << run.output();
     const Screen& s = run.screens()[0];
-    EXPECT_EQ(trimmedRow(s, 8), " *** ERROR in solve polynomial and rootfinder subroutine");
-    EXPECT_EQ(trimmedRow(s, 9),
+    EXPECT_EQ(trimmedRow(s, 17), " *** ERROR in solve polynomial and rootfinder subroutine");
+    EXPECT_EQ(trimmedRow(s, 18),
               " The interval size has been quartered 20 times and  the tolerance for functional");
-    EXPECT_EQ(trimmedRow(s, 10), " eveluations is still not met.");
-    EXPECT_EQ(trimmedRow(s, 11), "          ***   ZEROS OF FUNCTION   ***");
-    EXPECT_EQ(trimmedRow(s, 12), " 1 ).  9.999999790214768D+33            9.999999790214768D+33");
-    EXPECT_EQ(trimmedRow(s, 22), " 11 ).  9.999999790214768D+33           9.999999790214768D+33");
+    EXPECT_EQ(trimmedRow(s, 19), " eveluations is still not met.");
+    EXPECT_EQ(trimmedRow(s, 20), "          ***   ZEROS OF FUNCTION   ***");
+    EXPECT_EQ(trimmedRow(s, 21), " 1 ).  9.999999790214768D+33            9.999999790214768D+33");
+    EXPECT_EQ(trimmedRow(s, 22), " 2 ).  9.999999790214768D+33            9.999999790214768D+33");
     EXPECT_EQ(trimmedRow(s, 24),
               " The zeros were not all found: no complementary function is computed.");
     EXPECT_EQ(trimmedRow(s, 25), " Press a Key to Continue...");
     EXPECT_EQ(run.sounds(), (std::vector<std::string>{"beep", "tone 500 1", "tone 900 1", "beep"}));
+}
+
+// A seventh-order function whose Newton search fails: the zeros come from
+// the companion matrix, the log says so, no failure is reported, and Exit
+// saves the complement.
+TEST(DualfnRun, CompanionMatrixZerosWhenTheNewtonSearchFails) {
+    DualfnRun run(dataFile({3.4123643835478209e-06, 5.7059108530326126e-06},
+                           {4.4640214802323419e-06, 0.0039824773257164658, 0.54363928749772394,
+                            4.7354415364414706, 4.9260845696784736, 13.333052494092509,
+                            0.73509301738627864, 1}));
+    ASSERT_EQ(run.run(kLowPass.substr(0, kLowPass.size() - 6) + " snap Space Down Enter"), 0) << run.output();
+    const Screen& s = run.screens()[0];
+    EXPECT_EQ(trimmedRow(s, 15), "A( 7 ) = 1");
+    EXPECT_EQ(trimmedRow(s, 22), "A( 0 ) =-2.878064816829194D-06");
+    EXPECT_EQ(trimmedRow(s, 23), "");
+    EXPECT_EQ(trimmedRow(s, 24),
+              " The Newton search failed: the zeros are eigenvalues of the companion matrix.");
+    EXPECT_EQ(trimmedRow(s, 25), " Press a Key to Continue...");
+    EXPECT_EQ(run.sounds(), (std::vector<std::string>{"beep", "beep"}));
+    const std::vector<std::string> f = run.datafileLines();
+    EXPECT_EQ(number(f, 1 + 8), 7);  // numerator degree
+    EXPECT_EQ(number(f, 52), -2.878064816829194E-06);
+    EXPECT_EQ(number(f, 59), 1);
+}
+
+// The functions the old rules got wrong, on the program's screens: the
+// coefficients shown and written, and no warning.
+TEST(DualfnRun, ComplementsInAnyUnitsAndWithSmallCoefficients) {
+    const double r2 = std::sqrt(2.0);
+    const Filter cheb8 = lowPass(Design::chebyshevHalfDb, 8);
+    struct Case {
+        const char* name;
+        std::string data;
+        std::vector<std::string> coefficients;  // from the highest power down
+    };
+    const Case cases[] = {
+        // A 1 kHz Butterworth low-pass in rad/s, with its coefficients to
+        // five digits: C = 6.416E-16 s^4 + 1.0064E-12 s^2 (up to sign),
+        // zeros 0, 0, +-39.6; once all were dropped and the numerator was 0.
+        {"1 kHz in rad/s", dataFile({1}, {1, 2.2508E-4, 2.533E-8}),
+         {"A( 2 ) = .00000002533", "A( 1 ) =-1.003194896320338D-06", "A( 0 ) = 0"}},
+        // Third order at 1000 rad/s: only C(6) = -1E-18 is genuine.
+        {"third order at 1000 rad/s", dataFile({1}, {1, 2E-3, 2E-6, 1E-9}),
+         {"A( 3 ) = .000000001", "A( 2 ) = 0", "A( 1 ) = 0", "A( 0 ) = 0"}},
+        // The normalized second order times 1E-8 and 1E+8.
+        {"times 1E-8", dataFile({1E-8}, {1E-8, r2 * 1E-8, 1E-8}),
+         {"A( 2 ) = .00000001", "A( 1 ) = 0", "A( 0 ) = 0"}},
+        {"times 1E+8", dataFile({1E+8}, {1E+8, r2 * 1E+8, 1E+8}),
+         {"A( 2 ) = 100000000", "A( 1 ) = 0", "A( 0 ) = 0"}},
+    };
+    for (const Case& c : cases) {
+        DualfnRun run(c.data);
+        ASSERT_EQ(run.run(kLowPass.substr(0, kLowPass.size() - 6) + " snap Space Down Enter"), 0) << c.name;
+        const Screen& s = run.screens()[0];
+        const int first = 25 - 1 - static_cast<int>(c.coefficients.size());
+        for (size_t i = 0; i < c.coefficients.size(); ++i)
+            EXPECT_EQ(trimmedRow(s, first + static_cast<int>(i)), c.coefficients[i]) << c.name;
+        EXPECT_EQ(trimmedRow(s, 24), "") << c.name;  // no note
+        EXPECT_EQ(number(run.datafileLines(), 1 + 8), double(c.coefficients.size() - 1)) << c.name;
+    }
+
+    // Chebyshev 0.5 dB of order 8: C(0) is small and genuine, and kept;
+    // the numerator has degree 8 (once 9 over a denominator of degree 8).
+    DualfnRun run(dataFile(cheb8.n, cheb8.d));
+    ASSERT_EQ(run.run(kLowPass.substr(0, kLowPass.size() - 6) + " snap Space Down Enter"), 0);
+    EXPECT_EQ(trimmedRow(run.screens()[0], 15), "A( 8 ) = 1");
+    EXPECT_EQ(trimmedRow(run.screens()[0], 24), "");
+    EXPECT_EQ(number(run.datafileLines(), 1 + 8), 8);
+}
+
+// |H(j0)| = 2: the note says that no complement exists, and where.
+TEST(DualfnRun, NoComplementWhereTheGainIsAboveOne) {
+    DualfnRun run(dataFile({2}, {1, 1}));
+    ASSERT_EQ(run.run(kLowPass.substr(0, kLowPass.size() - 6) + " snap"), 0) << run.output();
+    EXPECT_EQ(trimmedRow(run.screens()[0], 24),
+              " No complement exists: |H(jw)| = 1.9999 at w = .01 is above 1.");
 }
 
 // N = 1E+300, D = 1E-300 (s + 1): the coefficients of the complement

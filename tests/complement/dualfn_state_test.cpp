@@ -24,7 +24,7 @@ DualfnState stateFor(std::vector<double> a, std::vector<double> b) {
 }
 
 ComplementComputation compute(const DualfnState& s, FunctionType type) {
-    return solveComplement(complementInput(s.session.model), type, defaultAccuracy);
+    return solveComplement(complementInput(s.session.model), type, Accuracy{});
 }
 
 TEST(DualfnState, NothingToSaveBeforeAResult) {

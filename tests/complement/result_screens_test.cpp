@@ -115,9 +115,42 @@ TEST(ResultTexts, FailureMessagesAndCheckWarningFitOneRow) {
     const auto iterations = rootFinderMessages(RootSearchStatus::iterationLimit);
     EXPECT_EQ(iterations[0], " Maximum number of iterations has been exceeded.");
     EXPECT_EQ(iterations[1], "");
-    for (double e : {1.2345678E-7, 0.5, 123456789.0, 1E300, HUGE_VAL}) {
-        EXPECT_LE(checkWarning(e).size(), 80u) << e;
-        EXPECT_NE(checkWarning(e).find("|Hc(jw)|^2 + |H(jw)|^2"), std::string::npos);
+}
+
+// Every note fits a row: the widest numbers in every wording.
+TEST(ResultTexts, NotesBeforeThePromptFitOneRowAndSayWhatIsTrue) {
+    struct Case {
+        ZeroSource source;
+        double error, gain;
+        Accuracy accuracy;
+        int dropped;
+        std::vector<std::string> starts;  // the beginning of each note
+    };
+    const Case cases[] = {
+        {ZeroSource::newton, 0, 1, {}, 0, {}},
+        {ZeroSource::companionAfterFailure, 0, 1, {}, 0, {" The Newton search failed"}},
+        {ZeroSource::companionForAccuracy, 0, 1, {}, 0, {" The Newton zeros missed"}},
+        {ZeroSource::newton, 0.75, 2.1234567E+33, {}, 0, {" No complement exists: |H(jw)| = 2.123457E+33 at w ="}},
+        {ZeroSource::newton, 1E-6, 1, {}, 0, {}},  // within the tolerance
+        {ZeroSource::newton, 1.2345678E-5, 1, {}, 0, {" Accuracy lost", " Try an ACCURACY"}},
+        {ZeroSource::newton, HUGE_VAL, 1, {-1.2345678E-33}, 0, {" Accuracy lost", " Press Enter alone"}},
+        {ZeroSource::companionForAccuracy, 123456789.0, 0.5, {1.2345678E-33}, 2,
+         {" The Newton zeros missed", " Accuracy lost", " ACCURACY 1.234568E-33 dropped terms of C"}},
+    };
+    for (const Case& c : cases) {
+        ComplementComputation r;
+        r.zeroSource = c.source;
+        r.droppedByAccuracy = c.dropped;
+        r.check.error = c.error;
+        r.check.errorFrequency = -1.2345678E-33;
+        r.check.largestGain = c.gain;
+        r.check.gainFrequency = -1.2345678E+33;
+        const std::vector<std::string> notes = resultNotes(r, c.accuracy);
+        ASSERT_EQ(notes.size(), c.starts.size()) << c.error;
+        for (size_t i = 0; i < notes.size(); ++i) {
+            EXPECT_LE(notes[i].size(), 80u) << notes[i];
+            EXPECT_EQ(notes[i].substr(0, c.starts[i].size()), c.starts[i]) << notes[i];
+        }
     }
 }
 

@@ -1,4 +1,4 @@
-#include "complement/root_finder.h"
+#include "analysis/root_finder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,12 +148,16 @@ RootSearchOutcome computeZeros(int& n, const std::vector<double>& coef, ZeroTabl
     std::vector<double> re(coef.begin(), coef.begin() + n + 1);
     std::vector<double> im(re.size(), 0.0);
     const RootSearchOutcome outcome = findZeros(n, re, im, zeros);
-    for (int i = 1; i <= n; ++i) {
+    snapZeroParts(zeros, n);
+    return outcome;
+}
+
+void snapZeroParts(ZeroTable& zeros, int count) {
+    for (int i = 1; i <= count; ++i) {
         Root& z = zeros.entry(i);
         if (std::fabs(z.re) < snapThreshold) z.re = 0;
         if (std::fabs(z.im) < snapThreshold) z.im = 0;
     }
-    return outcome;
 }
 
 }  // namespace koru

@@ -7,7 +7,7 @@
 #include <complex>
 #include <random>
 
-#include "complement/root_finder.h"
+#include "analysis/root_finder.h"
 
 namespace koru {
 namespace {

@@ -76,4 +76,8 @@ RootSearchOutcome findZeros(int& m, std::vector<double>& cRe, std::vector<double
 // is set to exactly 0.
 RootSearchOutcome computeZeros(int& n, const std::vector<double>& coef, ZeroTable& zeros);
 
+// Sets every part of entries 1 ... count below snapThreshold in magnitude
+// to 0.
+void snapZeroParts(ZeroTable& zeros, int count);
+
 }  // namespace koru
