@@ -11,6 +11,7 @@
 
 #include "analysis/companion_roots.h"
 #include "analysis/polynomial.h"
+#include "support/classic_filters.h"
 
 namespace koru {
 namespace {
@@ -18,18 +19,7 @@ namespace {
 using Cx = std::complex<double>;
 
 std::vector<double> fromRoots(const std::vector<Cx>& roots, double lead) {
-    std::vector<Cx> p{lead};
-    for (Cx r : roots) {
-        std::vector<Cx> q(p.size() + 1, 0.0);
-        for (size_t k = 0; k < p.size(); ++k) {
-            q[k + 1] += p[k];
-            q[k] -= r * p[k];
-        }
-        p = q;
-    }
-    std::vector<double> c;
-    for (Cx x : p) c.push_back(x.real());
-    return c;
+    return test::realFromRoots(roots, lead);
 }
 
 // Each known zero has a zero found within tol of its magnitude, one to one.

@@ -8,25 +8,14 @@
 #include <random>
 
 #include "analysis/root_finder.h"
+#include "support/classic_filters.h"
 
 namespace koru {
 namespace {
 
 using Cx = std::complex<double>;
 
-// Ascending coefficients of prod (s - r).
-std::vector<Cx> fromRoots(const std::vector<Cx>& roots, Cx lead = 1.0) {
-    std::vector<Cx> p{lead};
-    for (Cx r : roots) {
-        std::vector<Cx> q(p.size() + 1, 0.0);
-        for (size_t k = 0; k < p.size(); ++k) {
-            q[k + 1] += p[k];
-            q[k] -= r * p[k];
-        }
-        p = q;
-    }
-    return p;
-}
+using test::fromRoots;
 
 struct Search {
     int m;

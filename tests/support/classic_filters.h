@@ -1,6 +1,6 @@
-// Classic filter functions for tests: Butterworth and Chebyshev low-pass
-// functions from their poles, their high-pass counterparts, and copies in
-// other units.
+// Polynomials from their roots, and classic filter functions for tests:
+// Butterworth and Chebyshev low-pass functions from their poles, their
+// high-pass counterparts, and copies in other units.
 #pragma once
 
 #include <cmath>
@@ -9,6 +9,28 @@
 #include <vector>
 
 namespace koru::test {
+
+// Ascending coefficients of lead * prod (s - r).
+inline std::vector<std::complex<double>> fromRoots(const std::vector<std::complex<double>>& roots,
+                                                   std::complex<double> lead = 1.0) {
+    std::vector<std::complex<double>> p{lead};
+    for (std::complex<double> r : roots) {
+        std::vector<std::complex<double>> q(p.size() + 1, 0.0);
+        for (size_t k = 0; k < p.size(); ++k) {
+            q[k + 1] += p[k];
+            q[k] -= r * p[k];
+        }
+        p = q;
+    }
+    return p;
+}
+
+// The real parts: the coefficients when the roots come in conjugate pairs.
+inline std::vector<double> realFromRoots(const std::vector<std::complex<double>>& roots, double lead = 1.0) {
+    std::vector<double> c;
+    for (std::complex<double> x : fromRoots(roots, lead)) c.push_back(x.real());
+    return c;
+}
 
 enum class Design { butterworth, chebyshevHalfDb, chebyshevTwoDb };
 
@@ -32,17 +54,8 @@ inline Filter lowPass(Design design, int order) {
             poles.push_back(std::complex<double>(-std::sinh(a) * std::sin(theta), std::cosh(a) * std::cos(theta)));
         }
     }
-    std::vector<std::complex<double>> p{1.0};
-    for (std::complex<double> r : poles) {
-        std::vector<std::complex<double>> q(p.size() + 1, 0.0);
-        for (size_t k = 0; k < p.size(); ++k) {
-            q[k + 1] += p[k];
-            q[k] -= r * p[k];
-        }
-        p = q;
-    }
     Filter f;
-    for (std::complex<double> c : p) f.d.push_back(c.real());
+    f.d = realFromRoots(poles);
     const double dc = f.d[0];
     f.n = {order % 2 == 0 && design != Design::butterworth ? dc / std::sqrt(1 + ripple * ripple) : dc};
     return f;
