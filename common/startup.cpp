@@ -1,9 +1,13 @@
 #include "common/startup.h"
 
+#include <optional>
+
+#include "common/data_items.h"
 #include "common/first_run.h"
 #include "common/number_format.h"
 #include "common/screen_kit.h"
 #include "platform/atomic_file.h"
+#include "platform/printable.h"
 
 namespace koru {
 
@@ -30,7 +34,14 @@ Session startAnalysisProgram(Pc& pc, AnalysisProgram program) {
     removeStaleTemporaries(pc.files().resolve(s.dataFilePath).parent_path());
     if (program != AnalysisProgram::Dualfn) s.textRowFactor = textRowFactor(s.display.graphicsMode);
 
-    loadNetworkFunction(pc, s.dataFilePath, s.model);
+    {
+        const std::optional<std::string> bytes = pc.files().read(s.dataFilePath);
+        // Without the bytes the reader gives the message of a missing or
+        // unreadable file.
+        if (!bytes) loadNetworkFunction(pc, s.dataFilePath, s.model);
+        s.model = readNetworkFunction(*bytes, s.dataFilePath);
+        s.dataFileBytes = *bytes;
+    }
 
     if (program == AnalysisProgram::Loopcheck)
         s.frequencyLabel = buildFrequencyLabel(s.model.params, FrequencyLabelForm::Prefix);
@@ -73,14 +84,105 @@ void showSettingsNoteOnce(Pc& pc, Session& session) {
     pc.waitKey();
 }
 
-void exitAnalysisProgram(Pc& pc, const Session& session, const NetworkFunction* toWrite) {
-    std::string error;
-    bool ok = toWrite == nullptr || saveNetworkFunction(pc, session.dataFilePath, *toWrite, &error);
+bool dataFileChangedElsewhere(Pc& pc, const Session& session) {
+    const std::optional<std::string> now = pc.files().read(session.dataFilePath);
+    return now && *now != session.dataFileBytes;
+}
+
+bool saveDataFile(Pc& pc, Session& session, const NetworkFunction& model, std::string* error) {
+    if (dataFileChangedElsewhere(pc, session)) {
+        if (error)
+            *error = shortItem(session.dataFilePath) + " was changed by another program: not replaced";
+        return false;
+    }
+    if (!saveNetworkFunction(pc, session.dataFilePath, model, error)) return false;
+    session.dataFileBytes = writeNetworkFunction(model);
+    return true;
+}
+
+namespace {
+
+enum class ChangedFileChoice { Replace, Keep, Back };
+
+// Rows 24 and 25: what happened and the three answers.
+ChangedFileChoice askAboutChangedDataFile(Pc& pc, const Session& session) {
+    Display& d = pc.display();
+    d.setColor(HighlightFg, HighlightBg);
+    std::string question = " " + shortItem(session.dataFilePath, 40) + " was changed by another program since it was read.";
+    question.resize(80, ' ');
+    d.locate(24, 1);
+    d.print(question);
+    writeLegendRow(d, " [R]:Replace, other kept as .OTH   [K]:Keep it, this one as .NEW   [Esc]:Back");
+    d.setColor(NormalFg, NormalBg);
+    pc.beep();
+    pc.flushKeys();
+    for (;;) {
+        const std::string key = pc.waitKey();
+        if (key == keys::Esc) return ChangedFileChoice::Back;
+        if (key == "R" || key == "r") return ChangedFileChoice::Replace;
+        if (key == "K" || key == "k") return ChangedFileChoice::Keep;
+    }
+}
+
+// Writes bytes beside DATAFILE.DAT under `name`; the error names the file.
+bool writeBeside(Pc& pc, const Session& session, const char* name, const std::string& bytes, std::string& error) {
+    const std::string path = dataFilePath(session.display.dataPath, name);
+    std::string reason;
+    if (pc.files().writeAtomic(path, bytes, &reason)) return true;
+    error = shortItem(path) + " was not written: " + pc.files().writeFailureReason(path, reason);
+    return false;
+}
+
+}  // namespace
+
+bool exitAnalysisProgram(Pc& pc, Session& session, const NetworkFunction* toWrite, ExitBackup backup) {
+    std::string error, note;
+    bool ok = true;
+    bool dataFileFailed = false;  // the write of DATAFILE.DAT itself
+    const std::string file = shortItem(session.dataFilePath);
+    if (toWrite != nullptr) {
+        const std::optional<std::string> now = pc.files().read(session.dataFilePath);
+        const bool changed = now && *now != session.dataFileBytes;
+        ChangedFileChoice choice = ChangedFileChoice::Replace;
+        if (changed) {
+            choice = askAboutChangedDataFile(pc, session);
+            if (choice == ChangedFileChoice::Back) return false;
+        }
+        if (choice == ChangedFileChoice::Keep) {
+            std::string bytes;
+            try {
+                bytes = writeNetworkFunction(*toWrite);
+            } catch (const DataFileError& e) {
+                ok = false;
+                error = std::string(kNewFileName) + " was not written: " + e.what();
+            }
+            ok = ok && writeBeside(pc, session, kNewFileName, bytes, error);
+            if (ok) note = file + " is kept as another program wrote it; this program's version is in " + kNewFileName;
+        } else {
+            // The file that is replaced is kept first when it is not this
+            // program's own: another program's version, or what dualfn
+            // replaces with the complementary function.
+            const char* keptAs = changed ? kOtherFileName
+                                         : (backup == ExitBackup::KeepReplacedFile && now ? kBackupFileName : nullptr);
+            if (keptAs) ok = writeBeside(pc, session, keptAs, *now, error);
+            if (ok) {
+                ok = saveNetworkFunction(pc, session.dataFilePath, *toWrite, &error);
+                dataFileFailed = !ok;
+            }
+            if (ok && changed)
+                note = file + " replaced; the version another program wrote is kept as " + kOtherFileName;
+            else if (ok && keptAs)
+                note = file + " now holds the complementary function; the file it replaced is kept as " +
+                       kBackupFileName;
+        }
+    }
     Display& d = pc.display();
     d.setColor(NormalFg, NormalBg);
     d.clear();
     // The error names the file already ("DATAFILE.DAT was not written: ...").
-    if (!ok) throw FatalError(error + " (the old file is unchanged)");
+    if (!ok) throw FatalError(error + (dataFileFailed ? " (the old file is unchanged)" : " (" + file + " is unchanged)"));
+    pc.setExitNote(note);
+    return true;
 }
 
 }  // namespace koru

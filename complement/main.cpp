@@ -15,9 +15,14 @@ int main(int argc, char** argv) {
             DualfnState state;
             state.session = startAnalysisProgram(pc, AnalysisProgram::Dualfn);
             state.session.model.params[BlockEntry::ProgramFlag] = 0;
-            runDualfnMenu(pc, state);
-            // Only a computed complement is written back.
-            const std::optional<NetworkFunction> save = modelToSave(state);
-            exitAnalysisProgram(pc, state.session, save ? &*save : nullptr);
+            // Only a computed complement is written back, the file it
+            // replaces kept as DATAFILE.BAK. Esc at the question about a
+            // changed DATAFILE.DAT goes back to the menu.
+            for (;;) {
+                runDualfnMenu(pc, state);
+                const std::optional<NetworkFunction> save = modelToSave(state);
+                if (exitAnalysisProgram(pc, state.session, save ? &*save : nullptr, ExitBackup::KeepReplacedFile))
+                    break;
+            }
         });
 }

@@ -112,6 +112,11 @@ public:
     void present();
     // Sets the title of the window backend (program and file name).
     void setTitle(const std::string& title);
+    // A line said on the standard output when the program has ended and the
+    // terminal is restored ("DATAFILE.DAT ... kept as DATAFILE.BAK"); the
+    // exit status is not changed by it.
+    void setExitNote(const std::string& note) { exitNote_ = note; }
+    const std::string& exitNote() const { return exitNote_; }
 
 private:
     std::unique_ptr<Backend> backend_;
@@ -121,6 +126,7 @@ private:
     std::unique_ptr<PrinterPort> printer_;
     struct Extras;  // sound log and other run options (pc.cpp)
     std::unique_ptr<Extras> extras_;
+    std::string exitNote_;
     friend class PcAccess;
 };
 

@@ -276,6 +276,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, const std::functi
     }
 
     std::vector<std::string> dumpErrors;
+    std::string exitNote;
     if (pc) {
         if (!failure.empty()) {
             try {
@@ -289,6 +290,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, const std::functi
             dumpErrors.push_back(std::string("restoring the display: ") + e.what());
         } catch (...) {
         }
+        exitNote = pc->exitNote();
         std::string error;
         if (!opts.screenText.empty()) {
             std::string text;
@@ -303,6 +305,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, const std::functi
     }
     // Quoted file contents must not reach the terminal as control sequences.
     if (!failure.empty()) std::cerr << name << ": " << shortItem(failure, kLongestMessage) << "\n";
+    else if (!exitNote.empty()) std::cout << name << ": " << shortItem(exitNote, kLongestMessage) << "\n";
     for (const auto& e : dumpErrors) std::cerr << name << ": " << e << "\n";
     if (!dumpErrors.empty() && status == 0) status = 1;
     return status;

@@ -107,7 +107,7 @@ ComparisonResult runComparison(Pc& pc, TolscanState& state, const SensitivityCur
     state.sweepOutdated = 1;
     storeTolscanSettings(state);
     std::string error;
-    if (!saveNetworkFunction(pc, state.session.dataFilePath, state.session.model, &error)) {
+    if (!saveDataFile(pc, state.session, state.session.model, &error)) {
         showProblem(pc, state, " Comparison not made", error);
         redrawGraph(pc, state, first, firstValues);
         return ComparisonResult::NotDrawn;

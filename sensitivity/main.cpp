@@ -10,8 +10,10 @@ int main(int argc, char** argv) {
                                 koru::TolscanState state;
                                 state.session = koru::startAnalysisProgram(pc, koru::AnalysisProgram::Tolscan);
                                 koru::loadTolscanData(pc, state);
-                                koru::runTolscanMainMenu(pc, state);
-                                koru::storeTolscanSettings(state);
-                                koru::exitAnalysisProgram(pc, state.session, &state.session.model);
+                                // Esc at the question about a changed DATAFILE.DAT goes back.
+                                do {
+                                    koru::runTolscanMainMenu(pc, state);
+                                    koru::storeTolscanSettings(state);
+                                } while (!koru::exitAnalysisProgram(pc, state.session, &state.session.model));
                             });
 }

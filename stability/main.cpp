@@ -10,8 +10,10 @@ int main(int argc, char** argv) {
                                 state.session = koru::startAnalysisProgram(pc, koru::AnalysisProgram::Loopcheck);
                                 state.session.model.params[koru::BlockEntry::ProgramFlag] = 1;
                                 koru::loadLoopcheckSettings(state);
-                                koru::runLoopcheckMainMenu(pc, state);
-                                koru::storeLoopcheckSettings(state);
-                                koru::exitAnalysisProgram(pc, state.session, &state.session.model);
+                                // Esc at the question about a changed DATAFILE.DAT goes back.
+                                do {
+                                    koru::runLoopcheckMainMenu(pc, state);
+                                    koru::storeLoopcheckSettings(state);
+                                } while (!koru::exitAnalysisProgram(pc, state.session, &state.session.model));
                             });
 }

@@ -274,7 +274,7 @@ void loadGraphicsData(Pc& pc, LoopcheckState& state) {
     // one is the model.
     storeLoopcheckSettings(state);
     std::string error;
-    if (!saveNetworkFunction(pc, s.dataFilePath, model, &error)) {
+    if (!saveDataFile(pc, s, model, &error)) {
         textScreenMessage(pc, error);
         drawNyquistPlot(pc, state, false);
         return;

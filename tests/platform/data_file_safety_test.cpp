@@ -3,7 +3,9 @@
 // replaced, with the reason), a device or FIFO (refused at once), and the
 // temporary files a killed run left (removed at the next start when their
 // process is gone), a settings file whose data path holds a control
-// character, a byte-order mark before the first line, a huge data path.
+// character, a byte-order mark before the first line, a huge data path;
+// two programs in one data folder, and dualfn's backup of the file its
+// complementary function replaces.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -158,6 +160,118 @@ TEST(DataFileRuns, AHugeDataPathGivesAMessageOfOneShortLine) {
     EXPECT_NE(run.output().find("DATAFILE.DAT was not found"), std::string::npos) << run.output().substr(0, 300);
     EXPECT_NE(run.output().find("PPP...PPP"), std::string::npos) << run.output().substr(0, 300);
     EXPECT_LT(run.output().size(), 400u);
+}
+
+bool holds(const test::Screen& screen, const std::string& text) {
+    for (const std::string& row : screen)
+        if (row.find(text) != std::string::npos) return true;
+    return false;
+}
+
+// DATAFILE.DAT as dualfn leaves it after a High Pass complement.
+std::string complementFile() {
+    ProgramRun dualfn("dualfn");
+    dualfn.copyExample("sallen_key");
+    EXPECT_EQ(dualfn.run("Enter Enter Space Esc"), 0) << dualfn.output();
+    return dualfn.read("DATAFILE.DAT");
+}
+
+TEST(DataFileRuns, DualfnKeepsTheFileItReplacesAsABackupAndSaysSo) {
+    for (const char* dataPath : {"", "data/"}) {
+        ProgramRun run("dualfn");
+        run.copyExample("sallen_key");
+        const std::string folder = dataPath;
+        if (!folder.empty()) {
+            fs::create_directory(run.dir() / "data");
+            fs::rename(run.dir() / "DATAFILE.DAT", run.dir() / "data" / "DATAFILE.DAT");
+            run.write("CARD____.DAT", "2,1,1,\"data/\"\r\n");
+        }
+        const std::string before = run.read(folder + "DATAFILE.DAT");
+        ASSERT_EQ(run.run("Enter Enter Space Esc"), 0) << run.output();  // High Pass, then Exit
+        EXPECT_EQ(run.output(),
+                  "dualfn: " + folder +
+                      "DATAFILE.DAT now holds the complementary function; the file it replaced is kept as "
+                      "DATAFILE.BAK\n");
+        EXPECT_EQ(run.read(folder + "DATAFILE.BAK"), before);
+        EXPECT_NE(run.read(folder + "DATAFILE.DAT"), before);
+    }
+    // Nothing computed: nothing replaced, no backup, nothing said.
+    ProgramRun idle("dualfn");
+    idle.copyExample("sallen_key");
+    ASSERT_EQ(idle.run("Esc"), 0);
+    EXPECT_FALSE(idle.exists("DATAFILE.BAK"));
+    EXPECT_EQ(idle.output(), "");
+    // A backup that cannot be written leaves DATAFILE.DAT as it was.
+    ProgramRun failing("dualfn");
+    failing.copyExample("sallen_key");
+    const std::string before = failing.read("DATAFILE.DAT");
+    EXPECT_EQ(failing.run("Enter Enter Space Esc", "", "KORU_FAIL_WRITES=DATAFILE.BAK"), 1);
+    EXPECT_EQ(failing.output(),
+              "dualfn: DATAFILE.BAK was not written: simulated write failure (DATAFILE.DAT is unchanged)\n");
+    EXPECT_EQ(failing.read("DATAFILE.DAT"), before);
+}
+
+// A loopcheck open since before dualfn wrote its complement: the printer
+// command stands for the other program and puts the complement in place
+// while loopcheck runs.
+TEST(DataFileRuns, AnExitOverAFileAnotherProgramChangedAsksAndLosesNeither) {
+    const std::string complement = complementFile();
+    const std::string sweep =
+        "Down Down Down Enter Enter Enter \"0.1\" Enter \"100\" Enter \"10\" Enter Enter Enter Esc "
+        "Up Up Down Enter Space Space ";  // 10 points, Print List of Values (the other program writes)
+    const std::string other = "--printer-command 'cat > /dev/null; cp OTHER.DAT DATAFILE.DAT'";
+
+    // The file loopcheck writes when nothing got in its way.
+    ProgramRun alone("loopcheck");
+    alone.copyExample("sallen_key");
+    ASSERT_EQ(alone.run(sweep + "Esc"), 0);
+    const std::string mine = alone.read("DATAFILE.DAT");
+
+    struct Case {
+        const char* answer;  // keys at the question
+        const char* dataFile;  // "mine" or "other": what DATAFILE.DAT then holds
+        const char* beside;    // the file kept beside, holding the other version
+        const char* note;
+    };
+    const Case cases[] = {
+        {"\"R\"", "mine", "DATAFILE.OTH",
+         "loopcheck: DATAFILE.DAT replaced; the version another program wrote is kept as DATAFILE.OTH\n"},
+        {"\"k\"", "other", "DATAFILE.NEW",
+         "loopcheck: DATAFILE.DAT is kept as another program wrote it; this program's version is in "
+         "DATAFILE.NEW\n"},
+        // Other keys are ignored; Esc goes back to the menu, whose Exit asks again.
+        {"\"x\" Esc snap Esc \"K\"", "other", "DATAFILE.NEW",
+         "loopcheck: DATAFILE.DAT is kept as another program wrote it; this program's version is in "
+         "DATAFILE.NEW\n"},
+    };
+    for (const Case& c : cases) {
+        ProgramRun run("loopcheck");
+        run.copyExample("sallen_key");
+        run.write("OTHER.DAT", complement);
+        ASSERT_EQ(run.run(sweep + "Esc snap " + c.answer, other), 0) << run.output();
+        const test::Screen& asked = run.screens()[0];
+        EXPECT_EQ(test::trimmedRow(asked, 24), " DATAFILE.DAT was changed by another program since it was read.");
+        EXPECT_EQ(test::trimmedRow(asked, 25),
+                  " [R]:Replace, other kept as .OTH   [K]:Keep it, this one as .NEW   [Esc]:Back");
+        EXPECT_EQ(run.output(), c.note) << c.answer;
+        const bool keptMine = std::string(c.dataFile) == "mine";
+        EXPECT_EQ(run.read("DATAFILE.DAT"), keptMine ? mine : complement) << c.answer;
+        EXPECT_EQ(run.read(c.beside), keptMine ? complement : mine) << c.answer;
+        if (run.screens().size() > 2) {  // back at the main menu
+            EXPECT_TRUE(holds(run.screens()[1], "******  STABILITY  ******")) << c.answer;
+        }
+        EXPECT_EQ(run.sounds().front(), "beep") << c.answer;
+    }
+
+    // During the run a comparison load does not write over the other
+    // version either: the overlay is not made, with the reason.
+    ProgramRun run("loopcheck");
+    run.copyExample("sallen_key");
+    run.write("OTHER.DAT", complement);
+    ASSERT_EQ(run.run(sweep + "Up Up Enter Down Down Down Down Down Down Enter snap Space Esc Esc \"K\"", other), 0);
+    EXPECT_TRUE(holds(run.screens()[0], " DATAFILE.DAT was changed by another program: not replaced"));
+    EXPECT_EQ(run.read("DATAFILE.DAT"), complement);
+    EXPECT_EQ(run.read("DATAFILE.NEW"), mine);
 }
 
 }  // namespace
