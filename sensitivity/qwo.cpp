@@ -34,10 +34,14 @@ QwoRow qwoValues(Root p, std::optional<Complex32> derivative, float elementValue
     QwoRow row;
     row.kind = QwoRowKind::values;
     row.root = p;
-    const double radius = std::sqrt(p.re * p.re + p.im * p.im);
+    double radius = std::sqrt(p.re * p.re + p.im * p.im);
+    // The squares overflow for a root beyond 1E+154; hypot does not.
+    if (!std::isfinite(radius)) radius = std::hypot(p.re, p.im);
     row.wo = static_cast<float>(radius);
     row.onImaginaryAxis = p.re == 0.0;
-    if (!row.onImaginaryAxis) row.q = static_cast<float>(radius / (p.re * -2.0));
+    // radius / (p.re * -2), without the overflow of p.re * -2 (halving is
+    // exact, so the value is the same).
+    if (!row.onImaginaryAxis) row.q = static_cast<float>(radius / -p.re / 2.0);
     if (!derivative) return row;
 
     const double x = elementValue;
@@ -51,7 +55,9 @@ QwoRow qwoValues(Root p, std::optional<Complex32> derivative, float elementValue
         row.sensitivityQ =
             static_cast<float>(double(row.sensitivityWo) - x * double(derivative->re) * f / p.re);
     }
-    row.sensitivityAvailable = std::isfinite(row.sensitivityWo) && std::isfinite(row.sensitivityQ);
+    // A wo or Q beyond single precision leaves the sensitivities without meaning.
+    row.sensitivityAvailable = std::isfinite(row.sensitivityWo) && std::isfinite(row.sensitivityQ) &&
+                               std::isfinite(row.wo) && std::isfinite(row.q);
     return row;
 }
 

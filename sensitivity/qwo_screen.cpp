@@ -1,5 +1,7 @@
 #include "sensitivity/qwo_screen.h"
 
+#include <cmath>
+
 #include "common/number_format.h"
 #include "common/printer_output.h"
 #include "common/screen_kit.h"
@@ -33,10 +35,16 @@ std::string marks(std::string_view sofar, const char* first, const char* second,
     return s;
 }
 
+// A value of the row, or "no value" when it lies beyond single precision
+// (a root at -1E+308): no screen shows NaN or Inf.
+std::string valueOrNone(float value) {
+    return std::isfinite(value) ? formatPictureSingle(kValue, value) : std::string(kNoValue);
+}
+
 std::string valuesRemainder(const QwoRow& row) {
     std::string s;
-    s += row.onImaginaryAxis ? std::string(kInfinite) : formatPictureSingle(kValue, row.q);
-    s += formatPictureSingle(kValue, row.wo);
+    s += row.onImaginaryAxis ? std::string(kInfinite) : valueOrNone(row.q);
+    s += valueOrNone(row.wo);
     if (row.onImaginaryAxis) s += kInfinite;
     else if (row.sensitivityAvailable) s += formatPictureSingle(kValue, row.sensitivityQ);
     else s += kNoValue;

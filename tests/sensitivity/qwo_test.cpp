@@ -6,6 +6,7 @@
 
 #include "support/circuit_fixtures.h"
 #include "sensitivity/adjoint_sensitivity.h"
+#include "sensitivity/qwo_screen.h"
 
 namespace koru {
 namespace {
@@ -63,6 +64,25 @@ TEST(QwoValues, FormulasOnAndOffTheImaginaryAxis) {
     EXPECT_FLOAT_EQ(axis.wo, 3);
     EXPECT_TRUE(axis.sensitivityAvailable);
     EXPECT_FLOAT_EQ(axis.sensitivityWo, .2f * 3 / 9);
+
+    // Roots far beyond single precision: Q from the double values, wo too
+    // large for a single, no sensitivity, and no NaN or Inf on the row.
+    struct Far {
+        Root p;
+        float q;
+    };
+    const Far far[] = {{{-1e308, 0}, .5f}, {{-1e300, 1e300}, float(std::sqrt(2.0) / 2)}, {{-1e200, 0}, .5f}};
+    for (const Far& c : far) {
+        const QwoRow farRow = qwoValues(c.p, Complex32{1, 0}, 1, 1);
+        EXPECT_FLOAT_EQ(farRow.q, c.q) << c.p.re;
+        EXPECT_FALSE(farRow.sensitivityAvailable) << c.p.re;
+        for (bool pole : {true, false}) {
+            const std::string text = qwoRowText(1, farRow, pole);
+            EXPECT_EQ(text.find("NaN"), std::string::npos) << text;
+            EXPECT_EQ(text.find("Inf"), std::string::npos) << text;
+            EXPECT_NE(text.find("no value"), std::string::npos) << text;
+        }
+    }
 
     const QwoRow none = qwoValues({-1, 0}, std::nullopt, 1, 1);
     EXPECT_FALSE(none.sensitivityAvailable);
