@@ -4,12 +4,15 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/backend.h"
 
 namespace koru {
 
-std::unique_ptr<Backend> makeTerminalBackend();
+// graphicsChoice: how the graphics modes are shown ("auto", "braille",
+// "sixel", "kitty"; platform/terminal_graphics.h).
+std::unique_ptr<Backend> makeTerminalBackend(const std::string& graphicsChoice = "auto");
 std::unique_ptr<Backend> makeWindowBackend();
 
 }  // namespace koru

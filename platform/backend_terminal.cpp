@@ -18,6 +18,8 @@
 #include "platform/display.h"
 #include "platform/pc.h"
 #include "platform/terminal_frame.h"
+#include "platform/terminal_image.h"
+#include "platform/window_frame.h"
 
 namespace koru {
 
@@ -251,7 +253,8 @@ std::vector<std::string> wrapWords(const std::string& text, int width) {
 
 // ---- life cycle ------------------------------------------------------------
 
-TerminalBackend::TerminalBackend(int fd, bool ownsFd) : fd_(fd), ownsFd_(ownsFd) {
+TerminalBackend::TerminalBackend(int fd, bool ownsFd, const std::string& graphicsChoice)
+    : fd_(fd), ownsFd_(ownsFd) {
     if (guard.installed) throw FatalError("the terminal is already in use by this program");
     if (!isatty(fd_)) throw FatalError("the terminal display needs a terminal");
     termios saved{};
@@ -281,6 +284,48 @@ TerminalBackend::TerminalBackend(int fd, bool ownsFd) : fd_(fd), ownsFd_(ownsFd)
     guard.installed = 1;
     installHandlers();
     enter();
+    chooseGraphics(graphicsChoice);
+}
+
+void TerminalBackend::chooseGraphics(const std::string& option) {
+    std::string choice = option;
+    if (choice.empty() || choice == "auto") {
+        const char* env = std::getenv("KORU_TERMINAL_GRAPHICS");
+        choice = env && *env ? env : "auto";
+    }
+    bool valid = true;
+    if (auto named = terminalGraphicsNamed(choice, &valid)) {
+        graphics_ = *named;
+        return;
+    }
+    if (!valid) throw FatalError("KORU_TERMINAL_GRAPHICS must be auto, braille, sixel or kitty, not '" + choice + "'");
+    // Ask the terminal; keys typed meanwhile go to the key decoder.
+    write(kTerminalGraphicsQuery);
+    std::string answer;
+    GraphicsAnswer a;
+    const int64_t until = nowMs() + kTerminalGraphicsTimeoutMs;
+    for (;;) {
+        const int64_t left = until - nowMs();
+        if (left <= 0) break;
+        pollfd pfd{fd_, POLLIN, 0};
+        if (::poll(&pfd, 1, int(left)) <= 0) continue;
+        char buf[256];
+        const ssize_t r = ::read(fd_, buf, sizeof buf);
+        if (r <= 0) break;
+        answer.append(buf, size_t(r));
+        a = readGraphicsAnswer(answer);
+        if (a.complete) break;
+    }
+    if (!a.complete) a = readGraphicsAnswer(answer);
+    if (!a.rest.empty()) input_.feed(a.rest, nowMs());
+    if (a.kitty)
+        graphics_ = TerminalGraphics::Kitty;
+    else if (a.sixel)
+        graphics_ = TerminalGraphics::Sixel;
+    else if (!a.complete)
+        graphics_ = graphicsFromEnvironment([](const char* name) { return std::getenv(name); });
+    else
+        graphics_ = TerminalGraphics::Braille;
 }
 
 TerminalBackend::~TerminalBackend() {
@@ -318,10 +363,7 @@ void TerminalBackend::resume() {
     guard.resized = 0;
     // What the child left on the screen is gone with the alternate screen;
     // the next present() draws everything.
-    if (renderer_.lastFrame()) {
-        ensureFits();
-        write(renderer_.redraw());
-    }
+    if (lastDisplay_ || renderer_.lastFrame()) redrawAll();
 }
 
 void TerminalBackend::setTitle(const std::string& title) {
@@ -340,20 +382,117 @@ void TerminalBackend::write(const std::string& bytes) { writeAllRaw(fd_, bytes.d
 
 // ---- screen ------------------------------------------------------------------
 
+// The terminal's size in cells and (when it tells) in pixels.
+struct TerminalSize {
+    int rows = 0, columns = 0, width_px = 0, height_px = 0;
+};
+
+TerminalSize terminalSize(int fd) {
+    winsize ws{};
+    if (ioctl(fd, TIOCGWINSZ, &ws) != 0) return {};
+    return {ws.ws_row, ws.ws_col, ws.ws_xpixel, ws.ws_ypixel};
+}
+
 void TerminalBackend::present(const Display& display) {
     if (!active_) return;
     pump(0, false);  // a Ctrl-C or a resize is seen even by a program that does not wait
-    if (presented_ && display.version() == presentedVersion_ && renderer_.valid()) return;
-    TerminalFrame frame = composeTerminalFrame(display);
-    needRows_ = frame.rows;
-    needColumns_ = frame.columns;
+    if (presented_ && display.version() == presentedVersion_ && (pictureShown_ || renderer_.valid()) && !pending_)
+        return;
+    // While the program computes, the screen follows at most every 30 ms;
+    // the last state is sent before the program waits (pump).
+    if (presented_ && nowMs() - lastPresentMs_ < 30) {
+        pending_ = &display;
+        return;
+    }
+    presentNow(display);
+}
+
+void TerminalBackend::presentNow(const Display& display) {
+    pending_ = nullptr;
+    lastDisplay_ = &display;
+    lastPresentMs_ = nowMs();
+    needRows_ = display.rows();
+    needColumns_ = display.columns();
     presented_ = true;
     presentedVersion_ = display.version();
     ensureFits();
-    write(renderer_.render(frame));
+    const TerminalSize size = terminalSize(fd_);
+    const int rows = std::max(size.rows, needRows_), columns = std::max(size.columns, needColumns_);
+    if (display.graphics() && graphics_ != TerminalGraphics::Braille && presentPicture(display, rows, columns)) return;
+    std::string out;
+    if (pictureShown_) {
+        // From a picture back to characters: the picture goes, all is drawn.
+        if (graphics_ == TerminalGraphics::Kitty) out += kittyDeleteAll();
+        pictureShown_ = false;
+        renderer_.invalidate();
+    }
+    out += renderer_.render(composeTerminalFrame(display, rows, columns));
+    write(out);
+}
+
+bool TerminalBackend::presentPicture(const Display& display, int rows, int columns) {
+    const TerminalSize size = terminalSize(fd_);
+    if (size.width_px <= 0 || size.height_px <= 0 || size.columns <= 0 || size.rows <= 0) return false;
+    const int cellW = size.width_px / size.columns, cellH = size.height_px / size.rows;
+    if (cellW <= 0 || cellH <= 0) return false;
+    const VideoMode& mode = display.mode();
+    // The last cell row stays free: a picture that reached it would make
+    // the terminal scroll.
+    const int areaW = columns * cellW, areaH = (rows - 1) * cellH;
+    const int scale = fitScale(mode, areaW, areaH);
+    const PictureSize ps = pictureSize(mode, scale);
+    if (ps.width_px > areaW || ps.height_px > areaH) return false;
+    RgbImage picture = scalePicture(renderScreen(display), ps.width_px, ps.height_px);
+    const int left = 1 + (areaW - ps.width_px) / 2 / cellW, top = 1 + (areaH - ps.height_px) / 2 / cellH;
+
+    std::string out = "\x1b[?25l";
+    const bool full = !pictureShown_ || left != pictureLeft_ || top != pictureTop_ ||
+                      picture.width != picture_.width || picture.height != picture_.height ||
+                      (graphics_ == TerminalGraphics::Kitty && kittyImages_ >= 64);
+    PixelRect rect{0, 0, picture.width, picture.height};
+    if (full) {
+        out += "\x1b[0;40m\x1b[H\x1b[2J\x1b[0m";  // the terminal black around the picture
+        if (graphics_ == TerminalGraphics::Kitty) out += kittyDeleteAll();
+        kittyImages_ = 0;
+    } else {
+        rect = changedRect(picture_, picture);
+        if (!rect.empty()) {
+            // Whole cells: a picture starts at a cell's corner.
+            const int x0 = rect.x / cellW * cellW, y0 = rect.y / cellH * cellH;
+            const int x1 = std::min(picture.width, (rect.x + rect.width + cellW - 1) / cellW * cellW);
+            const int y1 = std::min(picture.height, (rect.y + rect.height + cellH - 1) / cellH * cellH);
+            rect = {x0, y0, x1 - x0, y1 - y0};
+        }
+    }
+    if (!rect.empty()) {
+        out += "\x1b[" + std::to_string(top + rect.y / cellH) + ";" + std::to_string(left + rect.x / cellW) + "H";
+        out += graphics_ == TerminalGraphics::Kitty ? encodeKitty(picture, rect, uint32_t(1 + kittyImages_++))
+                                                    : encodeSixel(picture, rect);
+    }
+    // A field edited on the plot shows its block cursor.
+    if (display.cursorVisible() && display.cursorStart() * 2 <= display.cursorStop()) {
+        const int y_px = (display.cursorRow() - 1) * mode.cell_h_px * ps.height_px / mode.height_px;
+        const int x_px = (display.cursorColumn() - 1) * mode.cell_w_px * ps.width_px / mode.width_px;
+        out += "\x1b[" + std::to_string(top + y_px / cellH) + ";" + std::to_string(left + x_px / cellW) +
+               "H\x1b[2 q\x1b[?25h";
+    }
+    write(out);
+    picture_ = std::move(picture);
+    pictureShown_ = true;
+    pictureTop_ = top;
+    pictureLeft_ = left;
+    // The characters' renderer no longer knows what the terminal shows.
+    renderer_.invalidate();
+    return true;
 }
 
 void TerminalBackend::redrawAll() {
+    if (lastDisplay_) {
+        pictureShown_ = false;
+        renderer_.invalidate();
+        presentNow(*lastDisplay_);
+        return;
+    }
     ensureFits();
     write(renderer_.redraw());
 }
@@ -380,6 +519,7 @@ void TerminalBackend::ensureFits() {
             showTooSmall(ws.ws_col, ws.ws_row);
             showing = true;
             renderer_.invalidate();
+            pictureShown_ = false;
         }
         // Keys are not for the program now; only Ctrl-C counts.
         pollfd fds[2] = {{fd_, POLLIN, 0}, {guard.wakeRead, POLLIN, 0}};
@@ -428,6 +568,8 @@ void TerminalBackend::checkSignals() {
 }
 
 bool TerminalBackend::pump(int64_t timeoutMs, bool stopOnKey) {
+    // What present() held back is shown before the program waits.
+    if (pending_ && timeoutMs != 0) presentNow(*pending_);
     const int64_t until = timeoutMs < 0 ? -1 : nowMs() + timeoutMs;
     for (bool first = true;; first = false) {
         checkSignals();
@@ -502,10 +644,10 @@ void TerminalBackend::pause(double seconds) {
 
 // ---- factory ------------------------------------------------------------------------
 
-std::unique_ptr<Backend> makeTerminalBackend() {
+std::unique_ptr<Backend> makeTerminalBackend(const std::string& graphicsChoice) {
     int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0) return std::make_unique<TerminalBackend>(fd, true);
-    if (isatty(STDIN_FILENO)) return std::make_unique<TerminalBackend>(STDIN_FILENO, false);
+    if (fd >= 0) return std::make_unique<TerminalBackend>(fd, true, graphicsChoice);
+    if (isatty(STDIN_FILENO)) return std::make_unique<TerminalBackend>(STDIN_FILENO, false, graphicsChoice);
     throw FatalError("the terminal display needs a terminal (no /dev/tty)");
 }
 

@@ -19,6 +19,14 @@
 // SIGFPE, SIGILL, SIGABRT and SIGQUIT, whose handler restores it with
 // async-signal-safe calls and then lets the default action happen.
 //
+// The screen fills the terminal: a larger terminal shows the text screen
+// centred and the graphics enlarged (platform/terminal_frame.h), or, where
+// the terminal speaks a graphics protocol (platform/terminal_graphics.h),
+// the true pixels of --screen-png enlarged by a whole factor, centred, with
+// only the changed part (a rectangle of whole cells) sent after the first
+// picture. The screen is sent at most every 30 ms while the program
+// computes; what is pending is sent before the program waits.
+//
 // One terminal backend exists at a time (the signal handlers serve it).
 #pragma once
 
@@ -28,6 +36,8 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/png.h"
+#include "platform/terminal_graphics.h"
 #include "platform/terminal_input.h"
 #include "platform/terminal_renderer.h"
 
@@ -38,7 +48,8 @@ public:
     // Takes over the terminal open on fd (closed at the end when ownsFd).
     // Throws FatalError when fd is not a terminal or another terminal
     // backend is active.
-    TerminalBackend(int fd, bool ownsFd);
+    // graphicsChoice: "auto" (or ""), "braille", "sixel" or "kitty".
+    TerminalBackend(int fd, bool ownsFd, const std::string& graphicsChoice = "auto");
     ~TerminalBackend() override;
     TerminalBackend(const TerminalBackend&) = delete;
     TerminalBackend& operator=(const TerminalBackend&) = delete;
@@ -67,6 +78,12 @@ private:
     void ensureFits();
     void showTooSmall(int width, int height);
     void redrawAll();
+    // Sends the display now (present() may hold it back).
+    void presentNow(const Display& display);
+    // The graphics mode as a picture through sixel or kitty; false when the
+    // terminal's pixel size is unknown or too small for the picture.
+    bool presentPicture(const Display& display, int rows, int columns);
+    void chooseGraphics(const std::string& choice);
     void enter();
     void leave();
     void write(const std::string& bytes);
@@ -82,10 +99,19 @@ private:
     uint64_t presentedVersion_ = 0;
     int needRows_ = 25;
     int needColumns_ = 80;
+    const Display* pending_ = nullptr;  // held back by present()
+    const Display* lastDisplay_ = nullptr;
+    int64_t lastPresentMs_ = -1000;
+    TerminalGraphics graphics_ = TerminalGraphics::Braille;
+    // The picture the terminal shows (sixel, kitty), and where.
+    RgbImage picture_;
+    bool pictureShown_ = false;
+    int pictureTop_ = 1, pictureLeft_ = 1;
+    int kittyImages_ = 0;  // images placed since the last full picture
 };
 
 // Opens the controlling terminal (/dev/tty, else standard input when it is
 // a terminal) for a TerminalBackend. Declared in platform/backend_factory.h.
-std::unique_ptr<Backend> makeTerminalBackend();
+std::unique_ptr<Backend> makeTerminalBackend(const std::string& graphicsChoice);
 
 }  // namespace koru

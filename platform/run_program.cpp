@@ -23,6 +23,7 @@
 #include "platform/printable.h"
 #include "platform/printer_render.h"
 #include "platform/screen_dump.h"
+#include "platform/terminal_graphics.h"
 #include "platform/write_faults.h"
 
 namespace koru {
@@ -42,6 +43,7 @@ struct RunOptions {
     PrinterPictures printerPictures;  // --printer-pdf, --printer-png
     std::string soundLog;
     std::string display;  // "", terminal, window, headless
+    std::string terminalGraphics;  // --terminal-graphics: "" (auto), braille, sixel, kitty
     bool help = false;
     bool version = false;
 };
@@ -49,7 +51,7 @@ struct RunOptions {
 constexpr OptionSpec kOptions[] = {
     {"keys", true},        {"keys-file", true},   {"screen-text", true},     {"screen-png", true},
     {"printer", true},     {"printer-command", true}, {"printer-pdf", true}, {"printer-png", true},
-    {"sound-log", true},   {"display", true},
+    {"sound-log", true},   {"display", true},     {"terminal-graphics", true},
 };
 
 const char* const kSynopsis = "PROGRAM [--keys 'SCRIPT' | --keys-file FILE] [--display NAME] [OPTION VALUE]...";
@@ -73,7 +75,14 @@ RunOptions parseOptions(int argc, char** argv) {
         else if (n == "printer-pdf") o.printerPictures.pdf = p.value;
         else if (n == "printer-png") o.printerPictures.pngPrefix = p.value;
         else if (n == "sound-log") o.soundLog = p.value;
-        else if (n == "display") {
+        else if (n == "terminal-graphics") {
+            o.terminalGraphics = p.value;
+            bool valid = true;
+            terminalGraphicsNamed(o.terminalGraphics, &valid);
+            if (!valid)
+                throw UsageError("--terminal-graphics must be auto, braille, sixel or kitty, not '" +
+                                 shortItem(o.terminalGraphics) + "'");
+        } else if (n == "display") {
             o.display = p.value;
             if (o.display != "terminal" && o.display != "window" && o.display != "headless")
                 throw UsageError("--display must be terminal, window or headless, not '" + shortItem(o.display) + "'");
@@ -93,6 +102,10 @@ void printHelp(const ProgramInfo& info) {
                  "                        window when there is a desktop (DISPLAY or\n"
                  "                        WAYLAND_DISPLAY); headless when keys are scripted.\n"
                  "                        Closing the window ends the program as Ctrl-C does.\n"
+                 "  --terminal-graphics NAME  how the terminal shows the graphics modes: auto\n"
+                 "                        (default; asks the terminal), sixel or kitty (the true\n"
+                 "                        pixels), braille (dots in characters, any terminal).\n"
+                 "                        KORU_TERMINAL_GRAPHICS sets the same.\n"
                  "  --keys 'SCRIPT'       run with these keys instead of a person's (headless\n"
                  "                        unless --display names another display). SCRIPT is\n"
                  "                        tokens separated by blanks: key names Enter Esc Up\n"
@@ -242,7 +255,7 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, const std::functi
         if (display == "headless") {
             backend = makeHeadlessBackend(script ? *script : std::vector<ScriptItem>{}, onSnap);
         } else {
-            backend = display == "window" ? makeWindowBackend() : makeTerminalBackend();
+            backend = display == "window" ? makeWindowBackend() : makeTerminalBackend(opts.terminalGraphics);
             if (script) backend = makeHeadlessBackend(*script, onSnap, std::move(backend));
         }
         pc = std::make_unique<Pc>(std::move(backend), name);

@@ -1,16 +1,22 @@
 // What a text terminal shows for the PC's display: a grid of Unicode
-// characters with 16-colour foreground and background, and the cursor.
+// characters with 16-colour foreground and background, and the cursor. The
+// grid is the terminal's; the PC's screen is centred in it.
 //
 // Text mode: the cells as they are, code page 437 shown as Unicode.
-// Graphics modes: the same grid of the mode's text cells (80 x 25, or 80 x
-// 30 in mode 11). Each cell shows the pixels of its area as one braille
-// character of 2 x 4 dots, a dot set when any pixel of its share of the cell
-// is lit (colour not 0). A cell of the graphics text layer (a character that
-// is not blank) shows that character instead. Where a band was written back
+// Graphics modes: the picture enlarged to the whole terminal with its shape
+// kept (its text grid scaled by the same factor in both directions, so a
+// 160 x 50 terminal shows twice the dots of 80 x 25 each way). Each
+// terminal cell shows its share of the pixels as one braille character of
+// 2 x 4 dots, a dot raised when a pixel of its block is lit (colour not 0);
+// the dots of a dotted grid (lone pixels) are dim. The graphics text layer
+// is shown as real characters over the picture: a label starts at the
+// terminal cell of its first character and hides the dots of its area,
+// blanks between its words included. Where a band was written back
 // inverted, reverse video shows it: a text cell whose pixels are mostly the
 // opposite of its glyph, and a blank cell whose pixels are mostly lit (its
 // dots then mark the unlit pixels), so highlighted text in a plot panel
-// stays readable. No cursor is shown in a graphics mode, as on the PC.
+// stays readable. A cursor shown in a graphics mode (a field edited on a
+// plot) is a block at its cell's first terminal cell.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +56,7 @@ struct TerminalFrame {
 // Colours of the graphics picture in the terminal: dots in light grey and
 // text in white on black; reverse video is black on light grey.
 inline constexpr uint8_t kGraphicsDotColor = 7;
+inline constexpr uint8_t kGraphicsFaintDotColor = 8;
 inline constexpr uint8_t kGraphicsTextColor = 15;
 inline constexpr uint8_t kGraphicsBackground = 0;
 
@@ -57,6 +64,9 @@ inline constexpr uint8_t kGraphicsBackground = 0;
 // dots is set for a raised dot (row 0..3 from the top, column 0..1).
 char32_t brailleFor(unsigned dots);
 
+// The frame of the display's own size, and of a terminal of the given size
+// (at least the display's).
 TerminalFrame composeTerminalFrame(const Display& display);
+TerminalFrame composeTerminalFrame(const Display& display, int terminalRows, int terminalColumns);
 
 }  // namespace koru

@@ -18,6 +18,9 @@
 
 #include "platform/display.h"
 #include "platform/pc.h"
+#include "platform/terminal_image.h"
+#include "platform/window_frame.h"
+#include "terminal_image_decoders.h"
 #include "virtual_terminal.h"
 
 namespace koru {
@@ -233,6 +236,88 @@ TEST_F(Pty, SuspendHandsBackTheModesAndResumeRedraws) {
 TEST_F(Pty, OnlyOneTerminalBackendAtATime) {
     TerminalBackend first(slave_, false);
     EXPECT_THROW(TerminalBackend(slave_, false), FatalError);
+}
+
+
+// ---- graphics through the terminal ------------------------------------------
+
+// A busy plot: lines across the 640 x 200 screen and a label.
+void drawBusyPlot(Display& d) {
+    d.setMode(2);
+    for (int k = 0; k < 10; ++k) d.line(0, k * 20, 639, 199 - k * 20, 1);
+    d.locate(2, 60);
+    d.print("x 1KHz");
+}
+
+void setPixelSize(int fd, int rows, int columns, int width_px, int height_px) {
+    winsize ws{};
+    ws.ws_row = uint16_t(rows);
+    ws.ws_col = uint16_t(columns);
+    ws.ws_xpixel = uint16_t(width_px);
+    ws.ws_ypixel = uint16_t(height_px);
+    ioctl(fd, TIOCSWINSZ, &ws);
+}
+
+TEST_F(Pty, ATerminalThatDoesNotAnswerGetsBrailleAtOnce) {
+    const auto start = Clock::now();
+    TerminalBackend backend(slave_, false, "auto");
+    EXPECT_LT(secondsSince(start), 1.0) << "no hang on a silent terminal";
+    Display d;
+    drawBusyPlot(d);
+    backend.present(d);
+    const std::string out = settledOutput();
+    EXPECT_NE(out.find("\x1b[c"), std::string::npos) << "the terminal was asked";
+    EXPECT_NE(out.find("\xe2\xa0"), std::string::npos) << "braille dots";
+    EXPECT_EQ(out.find("\x1bP"), std::string::npos) << "no sixel";
+}
+
+TEST_F(Pty, SixelAndKittyShowTheTruePixelsAndSendOnlyWhatChanged) {
+    for (const char* protocol : {"sixel", "kitty"}) {
+        SCOPED_TRACE(protocol);
+        setPixelSize(master_, 40, 120, 1200, 800);  // cells of 10 x 20 pixels
+        {
+            TerminalBackend backend(slave_, false, protocol);
+            Display d;
+            drawBusyPlot(d);
+            backend.present(d);
+            const std::string first = settledOutput();
+            // The picture of --screen-png, enlarged by the largest whole factor
+            // that leaves the last row free: 640 x 200 shown 4:3 at scale 1.
+            const VideoMode& m = d.mode();
+            const PictureSize ps = pictureSize(m, fitScale(m, 1200, 780));
+            const RgbImage want = scalePicture(renderScreen(d), ps.width_px, ps.height_px);
+            const RgbImage shown = std::string(protocol) == "sixel" ? test::decodeSixel(first) : test::decodeKitty(first);
+            ASSERT_EQ(shown.width, want.width);
+            ASSERT_EQ(shown.height, want.height);
+            EXPECT_EQ(shown.rgb, want.rgb);
+            // A cursor step on the plot: a small circle moves.
+            d.circle(200, 30, 4, 1);
+            backend.present(d);
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            backend.readKey(false);
+            backend.present(d);
+            const std::string all = settledOutput();
+            const size_t step = all.size() - first.size();
+            EXPECT_GT(step, 0u);
+            EXPECT_LT(double(step), 0.05 * double(first.size())) << step << " of " << first.size();
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        output_.clear();
+    }
+}
+
+TEST_F(Pty, BrailleSendsOnlyTheChangedCells) {
+    TerminalBackend backend(slave_, false, "braille");
+    Display d;
+    drawBusyPlot(d);
+    backend.present(d);
+    const std::string first = settledOutput();
+    d.circle(200, 30, 4, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    backend.present(d);
+    const size_t step = settledOutput().size() - first.size();
+    EXPECT_GT(step, 0u);
+    EXPECT_LT(double(step), 0.01 * double(first.size())) << step << " of " << first.size();
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ TEST(TerminalFrame, BrailleDotsFollowThePixelsOfEachCell) {
     EXPECT_EQ(f.at(1, 2).ch, char32_t(0x2800 + 0x10));
     EXPECT_EQ(f.at(25, 80).ch, char32_t(0x2800 + 0x80));
     EXPECT_EQ(f.at(1, 3).ch, U' ');
-    EXPECT_EQ(f.at(1, 1).fg, kGraphicsDotColor);
+    // Lone pixels (a dotted grid) are dim dots.
+    EXPECT_EQ(f.at(1, 1).fg, kGraphicsFaintDotColor);
     EXPECT_EQ(f.at(1, 1).bg, kGraphicsBackground);
     EXPECT_FALSE(f.cursorVisible);
 }
