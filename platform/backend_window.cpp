@@ -307,7 +307,10 @@ private:
             openWindow();
         } else if (modeChanged) {
             PictureSize p = windowSizeForMode();
-            if (!userResized_) SDL_SetWindowSize(window_, p.width_px, p.height_px);
+            if (!userResized_) {
+                SDL_SetWindowSize(window_, p.width_px, p.height_px);
+                keepOnScreen(p);
+            }
         }
         if (!shown_ && !hidden_) {
             SDL_ShowWindow(window_);
@@ -321,6 +324,20 @@ private:
                                    p.height_px, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
         if (!window_) throw FatalError(std::string("cannot open the window: ") + SDL_GetError());
         SDL_StartTextInput();
+    }
+
+    // A window that grew with its mode is moved back inside the desktop it is
+    // on, so that no row of the picture is lost below the screen's edge.
+    void keepOnScreen(const PictureSize& p) {
+        SDL_Rect area{};
+        const int index = SDL_GetWindowDisplayIndex(window_);
+        if (SDL_GetDisplayUsableBounds(index < 0 ? 0 : index, &area) != 0) return;
+        int x = 0, y = 0, top = 0, left = 0, bottom = 0, right = 0;
+        SDL_GetWindowPosition(window_, &x, &y);
+        SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+        const int nx = std::max(area.x + left, std::min(x, area.x + area.w - p.width_px - right));
+        const int ny = std::max(area.y + top, std::min(y, area.y + area.h - p.height_px - bottom));
+        if (nx != x || ny != y) SDL_SetWindowPosition(window_, nx, ny);
     }
 
     // The size the window takes for the mode: its picture at the largest
