@@ -2,9 +2,6 @@
 
 #include <zlib.h>
 
-#include <cstdlib>
-#include <map>
-#include <mutex>
 #include <unordered_map>
 
 #include "platform/cp437.h"
@@ -137,6 +134,13 @@ std::vector<char32_t> lookAlikes(char32_t u) {
 
 }  // namespace
 
+Font Font::fromRows(int height, const uint8_t* rows) {
+    Font font;
+    font.height_ = height;
+    font.bits_.assign(rows, rows + 256 * size_t(height));
+    return font;
+}
+
 std::optional<Font> Font::load(const std::filesystem::path& file, std::string* error) {
     return load(std::vector<std::filesystem::path>{file}, error);
 }
@@ -181,50 +185,6 @@ std::optional<Font> Font::load(const std::vector<std::filesystem::path>& files, 
         return std::nullopt;
     }
     return font;
-}
-
-namespace {
-
-struct FontCache {
-    std::mutex mutex;
-    std::map<int, std::optional<Font>> fonts;
-    std::map<int, std::string> problems;
-};
-
-FontCache& cache() {
-    static FontCache c;
-    return c;
-}
-
-}  // namespace
-
-const Font* systemFont(int height) {
-    FontCache& c = cache();
-    std::lock_guard lock(c.mutex);
-    auto it = c.fonts.find(height);
-    if (it == c.fonts.end()) {
-        const char* dir = std::getenv("KORU_FONT_DIR");
-        std::filesystem::path folder = dir && *dir ? dir : "/usr/share/consolefonts";
-        const std::string h = std::to_string(height);
-        // Uni2-VGA has the PC's glyphs; a few symbols it lacks are taken
-        // from sibling fonts of the same height.
-        std::vector<std::filesystem::path> files = {
-            folder / ("Uni2-VGA" + h + ".psf.gz"), folder / ("FullGreek-VGA" + h + ".psf.gz"),
-            folder / ("Lat15-VGA" + h + ".psf.gz"), folder / ("Uni2-Fixed" + h + ".psf.gz")};
-        std::string error;
-        auto font = Font::load(files, &error);
-        if (!font) c.problems[height] = error + " (install the package console-setup-linux)";
-        it = c.fonts.emplace(height, std::move(font)).first;
-    }
-    return it->second ? &*it->second : nullptr;
-}
-
-std::string systemFontProblem(int height) {
-    systemFont(height);
-    FontCache& c = cache();
-    std::lock_guard lock(c.mutex);
-    auto it = c.problems.find(height);
-    return it == c.problems.end() ? std::string() : it->second;
 }
 
 }  // namespace koru

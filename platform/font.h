@@ -9,7 +9,11 @@
 // FullGreek-VGA16; the 8 and 14 row fonts lack a few mathematical signs
 // (infinity, intersection, identical to, reversed not, peseta), which the
 // 14 row Uni2-Fixed14 supplies and which stay blank in 8 rows.
-// The folder is /usr/share/consolefonts unless KORU_FONT_DIR names another.
+//
+// The fonts are read at build time: koru-font-compiler (font_compiler/)
+// turns them into glyph tables compiled into the platform library, so an
+// installed program reads no font file and no environment variable, and a
+// build without the fonts fails instead of drawing blank text.
 #pragma once
 
 #include <array>
@@ -30,6 +34,8 @@ public:
     // present) give the glyphs it lacks. A few glyphs still missing are
     // blank; more than 16 make the font unusable.
     static std::optional<Font> load(const std::vector<std::filesystem::path>& files, std::string* error = nullptr);
+    // A font of 256 glyphs of `height` rows from `rows` (256 * height bytes).
+    static Font fromRows(int height, const uint8_t* rows);
 
     int height() const { return height_; }
     // Bits of one glyph row, the leftmost pixel in bit 7.
@@ -45,8 +51,8 @@ private:
     std::vector<uint8_t> bits_;  // 256 glyphs, height_ rows each
 };
 
-// The font of 8, 14 or 16 rows, loaded once; nullptr when the font file is
-// missing or unreadable (the program runs on; only the pixels lack text).
+// The built-in font of 8, 14 or 16 rows; nullptr for another height (no
+// mode of the table has one).
 const Font* systemFont(int height);
 // The reason systemFont() gave nullptr ("" when the font is there).
 std::string systemFontProblem(int height);

@@ -35,7 +35,7 @@ const char* const kUsage =
     "Rendered: CR, LF, FF, ESC A n (n/72 inch line spacing), ESC 0/1/2/3/+/J,\n"
     "ESC @, the bit images ESC * m (m = 0 ... 7), ESC K/L/Y/Z and ESC ^, and\n"
     "text at 10 characters per inch in code page 437 with the PC's 8 x 8\n"
-    "font (console-setup-linux, or the folder named by KORU_FONT_DIR); the\n"
+    "font (console-setup-linux, built into the program); the\n"
     "symbols below 32 (arrows) through ESC ( ^ and ESC I 1. Other\n"
     "commands are skipped; each kind is noted once on standard error.\n"
     "\n"
