@@ -41,28 +41,32 @@ std::optional<std::complex<double>> elementDerivative(const CircuitModel& model,
                                  model.values[static_cast<size_t>(element - 1)]);
 }
 
-void forEachIndexInParallel(int count, int threads, const std::function<void(int)>& body) {
+int workerCount(int count, int threads) {
     if (threads <= 0) {
         threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     }
-    threads = std::min(threads, count);
-    if (threads <= 1) {
+    return std::max(1, std::min(threads, count));
+}
+
+void forEachIndexInParallel(int count, int workers, const std::function<void(int, int)>& body) {
+    workers = std::max(1, std::min(workers, count));
+    if (workers <= 1) {
         for (int i = 0; i < count; ++i) {
-            body(i);
+            body(i, 0);
         }
         return;
     }
     std::atomic<int> next{0};
-    auto worker = [&] {
+    auto worker = [&](int id) {
         for (int i; (i = next.fetch_add(1)) < count;) {
-            body(i);
+            body(i, id);
         }
     };
     std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) {
-        pool.emplace_back(worker);
+    for (int t = 1; t < workers; ++t) {
+        pool.emplace_back(worker, t);
     }
-    worker();
+    worker(0);
     for (std::thread& t : pool) {
         t.join();
     }

@@ -38,8 +38,13 @@ std::optional<AdjointSolutionDouble> solveModel(const CircuitModel& model, std::
 std::optional<std::complex<double>> elementDerivative(const CircuitModel& model,
                                                       const AdjointSolutionDouble& solution, int element);
 
-// Runs body(i) for i = 0 ... count - 1 on up to `threads` threads (0 = one
-// per core), each index exactly once; the calls must be independent.
-void forEachIndexInParallel(int count, int threads, const std::function<void(int)>& body);
+// The number of workers forEachIndexInParallel uses for `count` items and
+// `threads` asked for (0 = one per core): at least 1, at most count.
+int workerCount(int count, int threads);
+
+// Runs body(i, worker) for i = 0 ... count - 1 on `workers` threads, each
+// index exactly once; `worker` (0 ... workers - 1) names the thread, so that
+// each can keep its own working storage. The calls must be independent.
+void forEachIndexInParallel(int count, int workers, const std::function<void(int, int)>& body);
 
 }  // namespace koru

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "circuit/adjoint_sparse.h"
+
 namespace koru {
 
 SensitivitySweep computeSensitivitySweep(const CircuitModel& model, const std::vector<double>& frequencies,
@@ -15,9 +17,17 @@ SensitivitySweep computeSensitivitySweep(const CircuitModel& model, const std::v
         sweep.elements.push_back({e, 0, std::vector<std::optional<double>>(points)});
     }
     sweep.notes.assign(points, "");
-    forEachIndexInParallel(static_cast<int>(points), threads, [&](int i) {
+    // One sparse factorization per frequency; each worker keeps its solver
+    // (the pattern analysed once per worker).
+    const int workers = workerCount(static_cast<int>(points), threads);
+    std::vector<std::optional<SparseAdjointSolver>> solvers(static_cast<size_t>(workers));
+    forEachIndexInParallel(static_cast<int>(points), workers, [&](int i, int worker) {
         const size_t p = static_cast<size_t>(i);
-        const auto solution = solveModel(model, {0.0, frequencies[p]});
+        auto& solver = solvers[static_cast<size_t>(worker)];
+        if (!solver) {
+            solver.emplace(model.system, model.table.outputIndexPlus, model.table.outputIndexMinus);
+        }
+        const auto solution = solver->solve({0.0, frequencies[p]});
         if (!solution) {
             sweep.notes[p] = "the circuit matrix is singular here (or the solution is beyond double precision)";
             return;

@@ -1,7 +1,7 @@
 // The sensitivity of |H(jw)| to every element value at every frequency,
 // from one LU factorization of Y(jw) per frequency (solve and adjoint
-// solve, circuit/adjoint_double.h); the frequencies are spread over the
-// cores.
+// solve; sparse, with the pattern analysed once: circuit/adjoint_sparse.h);
+// the frequencies are spread over the cores.
 //
 //   S(x, w) = Re( (x / H) dH/dx ) * factor
 //

@@ -92,8 +92,9 @@ RootSensitivities computeRootSensitivities(const CircuitModel* model, const std:
     const std::vector<int> chosen = !model ? std::vector<int>{}
                                     : elements.empty() ? differentiableElements(*model)
                                                        : elements;
-    forEachIndexInParallel(static_cast<int>(result.rows.size()), threads,
-                           [&](int i) { fillRow(model, chosen, result.rows[static_cast<size_t>(i)]); });
+    const int count = static_cast<int>(result.rows.size());
+    forEachIndexInParallel(count, workerCount(count, threads),
+                           [&](int i, int) { fillRow(model, chosen, result.rows[static_cast<size_t>(i)]); });
     return result;
 }
 

@@ -345,10 +345,16 @@ std::string plainDouble(double value) { return plainGeneral(value, 16, 'D'); }
 std::string fileSingle(float value) { return fileNumber(value); }
 std::string fileDouble(double value) { return fileNumber(value); }
 
-std::string exchangeDouble(double value) {
+void appendExchangeDouble(std::string& out, double value) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value + 0.0);  // -0 as 0
-    return std::string(buffer, result.ptr);
+    out.append(buffer, result.ptr);
+}
+
+std::string exchangeDouble(double value) {
+    std::string s;
+    appendExchangeDouble(s, value);
+    return s;
 }
 
 std::string formatPicture(std::string_view picture, double value) {

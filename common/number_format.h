@@ -74,6 +74,9 @@ std::string fileDouble(double value);
 // JSON and every CSV reader take them. Only for finite values: the callers
 // write a missing value instead of an infinity or NaN.
 std::string exchangeDouble(double value);
+// The same digits appended to `out` (no string of its own: for writers of
+// large tables).
+void appendExchangeDouble(std::string& out, double value);
 
 // A picture format applied to one number ("##.#####^^^^", "+###.###  )").
 // The value's digits are the shortest that read back to the double.

@@ -42,14 +42,18 @@ void CsvTable::separator() {
 
 CsvTable& CsvTable::text(std::string_view value) {
     separator();
-    out_ += csvField(value);
+    if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out_.append(value);
+    } else {
+        out_ += csvField(value);
+    }
     return *this;
 }
 
 CsvTable& CsvTable::number(double value) {
     separator();
     if (std::isfinite(value)) {
-        out_ += exchangeDouble(value);
+        appendExchangeDouble(out_, value);
     }
     return *this;
 }

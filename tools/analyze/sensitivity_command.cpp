@@ -16,6 +16,7 @@ namespace koru::analyze {
 namespace {
 
 void writeCsv(const SensitivitySweep& sweep, const CircuitModel& model, CommandContext& context) {
+    context.out.reserve(context.out.size() + 48 * sweep.elements.size() * sweep.frequencies.size());
     CsvTable csv(context.out, {{"element", ""}, {"w", context.units.unit}, {"sensitivity", ""}, {"note", ""}});
     for (const ElementSensitivity& es : sweep.elements) {
         for (size_t p = 0; p < sweep.frequencies.size(); ++p) {

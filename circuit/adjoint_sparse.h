@@ -1,0 +1,45 @@
+// The adjoint solution of circuit/adjoint_double.h for many frequencies of
+// one circuit: the same quantities (H, V, W), from a sparse LU factorization
+// of Y(s) = G + s*C whose pattern and column ordering are found once, when
+// the solver is made, and reused at every frequency.
+//
+// Method: Eigen's SparseLU (supernodal, partial pivoting with threshold 1,
+// COLAMD column ordering) on the entries that G or C holds (the diagonal
+// always included, so the pattern does not depend on s); V solves Y V =
+// excitation, W solves Y^T W = -outputSelector with the transpose of the
+// same factors. A circuit matrix has a few entries per row, so a
+// factorization costs far less than the dense n^3, which is what makes a
+// sweep of every element over hundreds of frequencies cheap.
+//
+// One solver belongs to one thread at a time (it keeps its factors).
+#pragma once
+
+#include <Eigen/SparseCore>
+#include <Eigen/SparseLU>
+#include <complex>
+#include <optional>
+
+#include "circuit/adjoint_double.h"
+#include "circuit/mna_stamp.h"
+
+namespace koru {
+
+class SparseAdjointSolver {
+public:
+    // The circuit and its output pair (matrix indices, 0 = reference node).
+    SparseAdjointSolver(const MnaSystem& system, int plus, int minus);
+
+    // As solveAdjointDouble: nullopt when Y(s) is singular or the solution
+    // is not finite.
+    std::optional<AdjointSolutionDouble> solve(std::complex<double> s);
+
+private:
+    const MnaSystem& system_;
+    int plus_;
+    int minus_;
+    bool patternReady_ = false;
+    Eigen::SparseMatrix<std::complex<double>> y_;
+    Eigen::SparseLU<Eigen::SparseMatrix<std::complex<double>>, Eigen::COLAMDOrdering<int>> lu_;
+};
+
+}  // namespace koru
