@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
+#include <tuple>
+#include <unistd.h>
 
 #include "import_support.h"
 #include "tools/import/netlist.h"
+#include "tools/import/spice_expression.h"
 #include "common/number_scan.h"
 
 namespace koru {
@@ -119,6 +124,156 @@ TEST(Import, ElementTableAndNodeNumbers) {
     EXPECT_EQ(raw.function.elements[2].value, 1e-6f);
 }
 
+TEST(SpiceExpression, ValuesOperatorsFunctionsAndParameters) {
+    ParameterScope outer;
+    outer.values = {{"r", 1000}, {"f0", 1000}};
+    ParameterScope scope;
+    scope.parent = &outer;
+    scope.values = {{"c", 10e-9}, {"r", 2000}};  // r here hides the outer r
+    const std::pair<const char*, double> cases[] = {
+        {"1+2*3", 7},          {"(1+2)*3", 9},         {"2^3^2", 512},        {"2**10", 1024},
+        {"-3+5", 2},           {"- (2 - 5)", 3},       {"1meg/1k", 1000},     {"10uF*2", 20e-6},
+        {"1M", 1e-3},          {"1e3*2", 2000},        {"R*2", 4000},         {"r/F0", 2},
+        {"1/(2*pi*f0*c)", 1 / (2 * std::numbers::pi * 1000 * 10e-9)},
+        {"sqrt(16)+max(1,3)", 7}, {"log10(1000)", 3},  {"ln(exp(2))", 2},     {"pow(2, 0.5)", std::sqrt(2.0)},
+        {"abs(-4)*min(2, 5)", 8}, {" 2 * ( 3 + 4 ) ", 14}, {".5k", 500},
+    };
+    for (const auto& [text, value] : cases) {
+        ExpressionError error;
+        const auto got = evaluateExpression(text, scope, &error);
+        ASSERT_TRUE(got) << text << ": " << error.what;
+        EXPECT_NEAR(*got, value, 1e-14 * std::fabs(value)) << text;
+    }
+    const std::tuple<const char*, const char*, size_t> bad[] = {
+        {"2*", "expected a value at the end", 2}, {"2+rx", "unknown parameter rx", 2},
+        {"1/0", "division by zero", 1},           {"sqrt(-1)", "sqrt() has no finite value", 0},
+        {"(1+2", "expected \")\"", 4},            {"foo(1)", "unknown function foo", 0},
+        {"1k5", "unexpected \"5\"", 2},           {"2 3", "unexpected \"3\"", 2},
+        {"pow(2)", "pow takes two arguments", 0}, {"", "expected a value at the end", 0},
+    };
+    for (const auto& [text, what, position] : bad) {
+        ExpressionError error;
+        EXPECT_FALSE(evaluateExpression(text, scope, &error)) << text;
+        EXPECT_EQ(error.what, what) << text;
+        EXPECT_EQ(error.position, position) << text;
+    }
+}
+
+// Parameters, subcircuits nested with parameters and defaults, references
+// of controlled sources and couplings, as one netlist read them.
+TEST(Netlist, SubcircuitsAreFlattenedWithTheirParameters) {
+    const Netlist net = parseNetlist(
+        "flat\n"
+        ".param rbase=1k\n"
+        ".param rtwo={2*rbase}\n"
+        ".subckt inner p q params: gain=3\n"
+        "Rin p mid {rbase*gain}\n"
+        "Cin mid q 1n\n"
+        ".ends inner\n"
+        ".subckt outer a b params: r=5\n"
+        "Ro a n {r}\n"
+        "Xi n b inner gain={r/5+1}\n"
+        "Vs n b 0\n"
+        "Fo a 0 Vs 2\n"
+        ".ends\n"
+        "V1 in 0 AC 1\n"
+        "X1 in 0 outer r={rtwo}\n"
+        "X2 in out OUTER\n"
+        "L1 out 0 1m\n"
+        "L2 in 0 {4m}\n"
+        "K1 L2 L1 0.5\n"
+        "E1 e 0 in out {rtwo/1k}\n",
+        "flat.cir");
+    std::vector<std::string> names;
+    for (const NetlistElement& e : net.elements) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"V1", "R.X1.RO", "R.X1.XI.RIN", "C.X1.XI.CIN", "V.X1.VS", "F.X1.FO",
+                                               "R.X2.RO", "R.X2.XI.RIN", "C.X2.XI.CIN", "V.X2.VS", "F.X2.FO", "L1",
+                                               "L2", "K1", "E1"}));
+    const auto& e = net.elements;
+    EXPECT_EQ(e[1].value, 2000);  // r = rtwo
+    EXPECT_EQ(e[1].nodes, (std::vector<std::string>{"in", "x1.n"}));
+    EXPECT_EQ(e[2].value, 1000 * 401.0);  // gain = 2000/5 + 1
+    EXPECT_EQ(e[2].nodes, (std::vector<std::string>{"x1.n", "x1.xi.mid"}));
+    EXPECT_EQ(e[3].nodes, (std::vector<std::string>{"x1.xi.mid", "0"}));
+    EXPECT_EQ(e[3].instance, "X1.XI");
+    EXPECT_EQ(e[6].value, 5);        // the default r
+    EXPECT_EQ(e[7].value, 2000);     // gain = 5/5 + 1
+    EXPECT_EQ(e[7].nodes[0], "x2.n");
+    EXPECT_EQ(e[9].nodes, (std::vector<std::string>{"x2.n", "out"}));
+    EXPECT_EQ(e[10].code, "V.X2.VS");  // the sense source of its own instance
+    EXPECT_EQ(e[10].kind, findNetlistKind('F'));
+    EXPECT_EQ(e[13].code, "L2 L1");
+    EXPECT_EQ(e[13].nodes, (std::vector<std::string>{"in", "0", "out", "0"}));
+    EXPECT_EQ(e[13].value, 0.5);
+    EXPECT_DOUBLE_EQ(e[12].value, 4e-3);
+    EXPECT_EQ(e[14].value, 2);
+    EXPECT_EQ(e[14].nodes, (std::vector<std::string>{"e", "0", "in", "out"}));
+    EXPECT_TRUE(e[0].hasAc);
+    EXPECT_FALSE(e[4].hasAc);
+}
+
+// An include is read from the folder of the file that includes it, and a
+// message about its lines names it.
+TEST(Netlist, IncludesAreReadBesideTheIncludingFile) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("koru-include-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "lib");
+    std::ofstream(dir / "lib" / "parts.lib") << "* parts\n.include more.lib\n.subckt div a b\nR1 a m {rtop}\nR2 m b 1k\n.ends\n";
+    std::ofstream(dir / "lib" / "more.lib") << ".param rtop=3k\n";
+    std::ofstream(dir / "top.cir") << "top\n.include lib/parts.lib\nV1 in 0 AC 1\nX1 in 0 div\n";
+    std::ofstream(dir / "bad.lib") << "R9 a b {nothing}\n";
+    std::ofstream(dir / "bad.cir") << "bad\n.include bad.lib\n";
+    const Netlist net = readNetlistFile(dir / "top.cir");
+    ASSERT_EQ(net.elements.size(), 3u);
+    EXPECT_EQ(net.elements[1].value, 3000);
+    EXPECT_EQ(net.elements[1].file, (dir / "lib" / "parts.lib").string());
+    EXPECT_EQ(net.elements[1].line, 4);
+    try {
+        readNetlistFile(dir / "bad.cir");
+        ADD_FAILURE() << "accepted";
+    } catch (const NetlistError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind((dir / "bad.lib").string() + " line 1: the value {nothing} of R9", 0), 0u) << e.what();
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// The table letters of SPICE's controlled sources, the values of the
+// sources and the opamp.lib amplifiers as the importer writes them.
+TEST(Import, ControlledSourcesAndAmplifiersInTheElementTable) {
+    const ImportedCircuit c = test::importText(
+        "table\n"
+        ".include " KORU_EXAMPLES "/opamp.lib\n"
+        "I1 0 in AC 1\n"
+        "R1 in 0 1k\n"
+        "Vs in s 0\n"
+        "E1 e 0 s 0 2\n"
+        "G1 0 g e 0 1m\n"
+        "R2 g 0 1k\n"
+        "H1 h 0 Vs 100\n"
+        "F1 0 h Vs 2\n"
+        "R3 h 0 1k\n"
+        "R4 s 0 1k\n"
+        "X1 g m out OPAMP_IDEAL\n"
+        "R5 out m 1k\n"
+        "R6 m 0 1k\n"
+        "X2 out 0 buf OPAMP_1P A0=1e4\n",
+        "out");
+    std::vector<std::string> names;
+    for (const ElementRecord& r : c.function.elements) names.push_back(r.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"I1", "R1", "VS", "SE1", "YG1", "R2", "TH1",
+                                               "F1", "R3", "R4", "O.X1", "R5", "R6", "YG.X2.G1", "YG.X2.G2",
+                                               "C.X2.C1", "SE.X2.E1"}));
+    const auto& r = c.function.elements;
+    EXPECT_EQ(r[0].value, 1.0f);   // the input
+    EXPECT_EQ(r[2].value, 0.0f);   // a sense source
+    EXPECT_EQ(r[6].code, "VS");
+    EXPECT_EQ(r[10].code, "IDEAL");
+    EXPECT_EQ(r[16].value, 1e4f);  // A0 as the gain of the output stage
+    EXPECT_EQ(c.inputElement, 0);
+    int rows = c.table.nodeCount();
+    for (const ElementRecord& e : r) rows += extraUnknowns(e);
+    EXPECT_EQ(c.matrix.matrixSize, rows);
+}
+
 struct BadNetlist {
     const char* what;
     const char* text;
@@ -167,6 +322,44 @@ const BadNetlist kBadNetlists[] = {
     {"value beyond single precision", "t\nV1 in 0\nR1 in out 1e40\nR2 out 0 1k\n", "out",
      "bad.cir line 3: the value 1e+40 of R1 is outside the range of single precision"},
     {"empty netlist", "", "out", "bad.cir: the netlist is empty"},
+    {"unknown parameter", "t\nV1 in 0 AC 1\nR1 in 0 {2*rx}\n", "in",
+     "bad.cir line 3: the value {2*rx} of R1: unknown parameter rx\n  2*rx\n    ^"},
+    {"expression that does not end", "t\n.param a={2*}\nV1 in 0 AC 1\nR1 in 0 1k\n", "in",
+     "bad.cir line 2: the parameter a {2*}: expected a value at the end"},
+    {"division by zero in a parameter", "t\n.param z=0 a={1/z}\nV1 in 0 AC 1\nR1 in 0 {a}\n", "in",
+     "bad.cir line 2: the parameter a {1/z}: division by zero"},
+    {"parameter the subcircuit does not have", "t\n.subckt amp a b params: G=1\nR1 a b {G}\n.ends\nV1 in 0 AC 1\nX1 in 0 amp Q=2\n", "in",
+     "bad.cir line 6: the subcircuit amp has no parameter q (X1)"},
+    {"instance with the wrong node count", "t\n.subckt amp a b\nR1 a b 1k\n.ends\nV1 in 0 AC 1\nX1 in 0 x amp\n", "in",
+     "bad.cir line 6: X1 connects 3 nodes, the subcircuit amp has 2 ports"},
+    {"subcircuit without .ends", "t\nV1 in 0 AC 1\n.subckt amp a b\nR1 a b 1k\n", "in",
+     "bad.cir line 3: the subcircuit amp has no .ends"},
+    {"subcircuit defined twice", "t\n.subckt amp a b\nR1 a b 1k\n.ends\n.subckt AMP a b\nR1 a b 1k\n.ends\n", "in",
+     "bad.cir line 5: the subcircuit AMP is defined a second time (first in bad.cir line 2)"},
+    {"subcircuit that contains itself", "t\n.subckt loop a\nXr a loop\n.ends\nV1 in 0 AC 1\nR1 in 0 1k\nX1 in loop\n", "in",
+     "subcircuits nested 32 deep (does loop contain itself?)"},
+    {"error inside an instance", "t\n.subckt amp a b\nR1 a b {rz}\n.ends\nV1 in 0 AC 1\nX1 in 0 amp\n", "in",
+     "bad.cir line 3: the value {rz} of R.X1.R1: unknown parameter rz\n  rz\n  ^ (in X1, bad.cir line 6)"},
+    {"include that cannot be read", "t\n.include nothere.lib\nV1 in 0 AC 1\n", "in",
+     "bad.cir line 2: the included file nothere.lib cannot be read"},
+    {"current control by no source", "t\nV1 in 0 AC 1\nR1 in 0 1k\nF1 0 in VX 2\n", "in",
+     "bad.cir line 4: F1 is controlled by the current of VX, which is no V element of the netlist"},
+    {"coupling of no inductor", "t\nV1 in 0 AC 1\nR1 in 0 1k\nL1 in 0 1m\nK1 L1 R1 0.5\n", "in",
+     "bad.cir line 5: K1 couples two inductors"},
+    {"coupling of a missing inductor", "t\nV1 in 0 AC 1\nR1 in 0 1k\nL1 in 0 1m\nK1 L1 L2 0.5\n", "in",
+     "bad.cir line 5: K1 couples L2, which is no inductor of the netlist"},
+    {"coupling above 1", "t\nV1 in 0 AC 1\nR1 in 0 1k\nL1 in 0 1m\nL2 in 0 1m\nK1 L1 L2 1.5\n", "in",
+     "bad.cir line 6: the coupling of K1 must lie in 0 < |k| <= 1"},
+    {"nonlinear controlled source", "t\nV1 in 0 AC 1\nR1 in 0 1k\nE1 out 0 poly(1) in 0 0 1\nR2 out 0 1k\n", "out",
+     "bad.cir line 4: \"poly\" in E1: only the linear controlled source is known"},
+    {"no source with an AC value", "t\nV1 in 0 DC 1\nV2 a 0 DC 2\nR1 in a 1k\n", "in",
+     "bad.cir line 2: no source has an AC value, so none is the input"},
+    {"controlled-source input on nothing else", "t\nV1 in 0 AC 1\nR1 in 0 1k\nE1 out 0 p 0 2\nR2 out 0 1k\n", "out",
+     "bad.cir line 4: node \"p\" is floating"},
+    {"loop of voltage sources", "t\nV1 in 0 AC 1\nE1 in 0 in 0 2\nR1 in 0 1k\n", "in",
+     "the current of V1 (line 2, nodes \"in\" and \"0\") and the current of E1 (line 3, nodes \"in\" and \"0\") are not determined"},
+    {"node fed by current sources only", "t\nI1 0 a AC 1\nI2 a b 0\nR1 b 0 1k\n", "b",
+     "is singular at every frequency: the voltage of node \"a\" is not determined"},
     {"control character in a name", "t\nV1 in 0 AC 1\nR1 in out 1k\nR2 out 0 1k\nC1 x\x1b[2J y 1n\n", "out",
      "bad.cir line 5: node \"x\\x1B[2j\" is floating"},
 };
