@@ -29,13 +29,13 @@ Figure toleranceFigure(const ToleranceBandData& d) {
     dev.y = axis("deviation from nominal (dB)");
     dev.y.include = 0;
     top.heightWeight = 0.8;
-    const Color worst{1.0, 0.62, 0.2}, rss{0.2, 0.45, 0.85};
+    const Color worst{1.0, 0.78, 0.5}, rss{0.55, 0.70, 0.95};
     const Color mc = seriesColor(2);
-    top.bands.push_back(band("", d.w, d.worstLowDb, d.worstHighDb, worst, 0.35));
-    top.bands.push_back(band("", d.w, d.rssLowDb, d.rssHighDb, rss, 0.35));
+    top.bands.push_back(band("", d.w, d.worstLowDb, d.worstHighDb, worst, 0.8));
+    top.bands.push_back(band("", d.w, d.rssLowDb, d.rssHighDb, rss, 0.8));
     top.series.push_back(line("nominal", d.w, d.db, kBlack, 2.2));
-    dev.bands.push_back(band("worst case (first order)", d.w, minus(d.worstLowDb, d.db), minus(d.worstHighDb, d.db), worst, 0.35));
-    dev.bands.push_back(band("RSS (first order)", d.w, minus(d.rssLowDb, d.db), minus(d.rssHighDb, d.db), rss, 0.35));
+    dev.bands.push_back(band("worst case (first order)", d.w, minus(d.worstLowDb, d.db), minus(d.worstHighDb, d.db), worst, 0.8));
+    dev.bands.push_back(band("RSS (first order)", d.w, minus(d.rssLowDb, d.db), minus(d.rssHighDb, d.db), rss, 0.8));
     if (!d.mcP1Db.empty()) {
         dev.series.push_back(line("Monte Carlo 1 % / 99 %", d.w, minus(d.mcP1Db, d.db), mc, 1.8, Dash::dashed));
         dev.series.push_back(line("", d.w, minus(d.mcP99Db, d.db), mc, 1.8, Dash::dashed));

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/number_scan.h"
+#include "plot/plot_file.h"
 #include "tools/analyze/command_table.h"
 
 namespace koru::analyze {
@@ -16,6 +17,8 @@ constexpr OptionSpec kOptions[] = {
     {"output", true, 'o'}, {"format", true}, {"from", true},    {"to", true},   {"points", true},
     {"log", false},        {"lin", false},   {"hz", false},     {"element", true}, {"type", true},
     {"tf", true},          {"node", true},   {"normalize", true},
+    {"plot", true},        {"margins", false}, {"k", true},     {"log-radius", false}, {"top", true},
+    {"tol", true},         {"tol-file", true}, {"monte-carlo", true}, {"seed", true}, {"distribution", true},
 };
 
 double numberArgument(const std::string& option, const std::string& text) {
@@ -83,6 +86,46 @@ AnalyzeOptions parseAnalyzeOptions(const std::vector<std::string>& arguments) {
             options.outputNodes = value;
         } else if (o.name == "normalize") {
             options.normalizeHz = numberArgument(option, value);
+        } else if (o.name == "plot") {
+            options.plot = value;
+            if (!plot::plotFormatOf(value)) {
+                throw UsageError("--plot needs a file ending in .svg, .png or .pdf, not \"" + value + "\"");
+            }
+        } else if (o.name == "margins") {
+            options.margins = true;
+        } else if (o.name == "k") {
+            options.k = numberArgument(option, value);
+            if (*options.k == 0) {
+                throw UsageError("--k needs a gain other than 0");
+            }
+        } else if (o.name == "log-radius") {
+            options.logRadius = true;
+        } else if (o.name == "top") {
+            options.top = integerArgument(option, value);
+            if (*options.top < 1) {
+                throw UsageError("--top needs 1 or more");
+            }
+        } else if (o.name == "tol") {
+            options.tolerances = value;
+        } else if (o.name == "tol-file") {
+            options.toleranceFile = value;
+        } else if (o.name == "monte-carlo") {
+            options.monteCarlo = integerArgument(option, value);
+            if (*options.monteCarlo < 1 || *options.monteCarlo > kMaxMonteCarloSamples) {
+                throw UsageError("--monte-carlo needs 1 ... " + std::to_string(kMaxMonteCarloSamples) + " samples");
+            }
+        } else if (o.name == "seed") {
+            unsigned long long seed = 0;
+            const auto result = std::from_chars(value.data(), value.data() + value.size(), seed);
+            if (value.empty() || result.ec != std::errc() || result.ptr != value.data() + value.size()) {
+                throw UsageError("--seed needs a whole number of 0 or more, not \"" + value + "\"");
+            }
+            options.seed = seed;
+        } else if (o.name == "distribution") {
+            if (value != "uniform" && value != "normal") {
+                throw UsageError("--distribution is uniform or normal, not \"" + value + "\"");
+            }
+            options.distribution = value;
         }
     }
     const std::vector<std::string>& operands = line.operands;
@@ -144,6 +187,31 @@ Options:
                           in the file's units: multiples of wo = 2 pi f0 when
                           the file is normalized to f0 ("w/wo"), rad/s when not
   --element NAME          sensitivity, roots: that element only
+  --plot FILE             also draw the result into FILE: .svg, .png or .pdf
+                          (1200 x 800; the title is the file's title):
+                          response     the Bode plot (dB and phase)
+                          margins, criterion  the Nyquist plot
+                          sensitivity  the elements with the largest peaks
+                          roots        the pole-zero map
+                          tolerance    |H| with its bands
+  --margins               response plot: mark the gain and phase margins
+                          (K = -1)
+  --k K                   Nyquist plot: mark 1/K, the critical point of the
+                          loop with gain K fed back
+  --log-radius            Nyquist plot: distances r from the origin drawn as
+                          log2(1 + r), so that curves running to infinity
+                          leave the critical point readable
+  --top N                 sensitivity plot: the N largest (default 6)
+  --tol LIST              tolerance: per kind or element, 'R=1%,C=5%,R7=0.1%'
+                          (an element's own holds over its kind's)
+  --tol-file FILE         tolerance: one "NAME, TOLERANCE" a line
+  --monte-carlo N         tolerance: also solve N circuits with values drawn
+                          within their tolerances (all cores)
+  --seed S                the Monte Carlo seed (default 1): the same seed, the
+                          same result on any machine and number of cores
+  --distribution uniform|normal
+                          of the element values (default uniform; normal: the
+                          tolerance is three sigma)
   --help, --version
 
 Output. Nothing but the result goes to standard output; messages go to
@@ -199,6 +267,24 @@ and its own members:
                derivative by the element value. CSV columns kind, index, re,
                im, q, wo, element, s_q, s_wo, note (one record per root and
                element)
+
+  tolerance    distribution, tolerances: [{element, tolerance}],
+               points: [{w, db, worst_low_db, worst_high_db, rss_low_db,
+               rss_high_db, mc_p1_db, mc_p50_db, mc_p99_db, mc_min_db,
+               mc_max_db}], poles: [{re, im, q, wo, q_worst, q_rss, wo_worst,
+               wo_rss}], monte_carlo: {samples, seed, distribution} or null.
+               The bands are first order, from the sensitivities S_i of the
+               elements with a tolerance t_i: worst case sum |S_i| t_i, RSS
+               sqrt(sum (S_i t_i)^2) (= sqrt(3) sigma for values uniform
+               within their tolerance, sigma_i = t_i/sqrt(3)), relative
+               changes of |H| turned into dB: db + 20 log10(1 -+ d); q_worst
+               ... wo_rss are the same relative changes of Q and wo of each
+               pole pair. mc_*: the percentiles 1, 50, 99 and the envelope of
+               the Monte Carlo samples (null without --monte-carlo); a note
+               names every frequency where they show that the linear
+               estimate breaks down. CSV columns w, db, worst_low_db,
+               worst_high_db, rss_low_db, rss_high_db, mc_p1_db, mc_p50_db,
+               mc_p99_db, mc_min_db, mc_max_db, note
 
 Exit status: 0 success; 1 an input that cannot be read (the message names the
 file, the line and the item) or an output that cannot be written; 2 an unknown

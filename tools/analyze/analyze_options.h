@@ -14,6 +14,10 @@ namespace koru::analyze {
 
 enum class OutputFormat { csv, json };
 
+// The largest --monte-carlo: the samples are kept in memory (8 bytes per
+// sample and frequency).
+inline constexpr int kMaxMonteCarloSamples = 1000000;
+
 // A command line that cannot be run: exit status 2 with one line
 // (platform/command_line.h).
 using koru::UsageError;
@@ -34,6 +38,17 @@ struct AnalyzeOptions {
     // Netlist input (the options of koru-import).
     std::optional<std::string> outputNodes;   // --node NODE[,NODE]
     std::optional<double> normalizeHz;        // --normalize HZ
+    // Plots and tolerances.
+    std::optional<std::string> plot;          // --plot FILE (.svg, .png, .pdf)
+    bool margins = false;                     // --margins: marked on the Bode plot
+    std::optional<double> k;                  // --k K: 1/K on the Nyquist plot
+    bool logRadius = false;                   // --log-radius: compressed Nyquist plot
+    std::optional<int> top;                   // --top N: curves of the sensitivity plot
+    std::optional<std::string> tolerances;    // --tol 'R=1%,C=5%'
+    std::optional<std::string> toleranceFile; // --tol-file FILE
+    std::optional<int> monteCarlo;            // --monte-carlo N
+    std::optional<unsigned long long> seed;   // --seed S
+    std::optional<std::string> distribution;  // --distribution uniform|normal
     bool help = false;
     bool version = false;
 };

@@ -14,6 +14,8 @@ const std::vector<CommandInfo>& commandTable() {
          SweepVariant::Tolscan, CircuitUse::required, runSensitivity},
         {"roots", "every zero and pole with Q, wo and their sensitivities to every element",
          SweepVariant::Tolscan, CircuitUse::optional, runRoots},
+        {"tolerance", "worst-case and RSS bands of |H|, Q and wo from --tol; --monte-carlo N circuits",
+         SweepVariant::Tolscan, CircuitUse::required, runTolerance},
     };
     return table;
 }

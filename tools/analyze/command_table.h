@@ -29,5 +29,6 @@ void runSensitivity(CommandContext& context);
 void runRoots(CommandContext& context);
 void runMargins(CommandContext& context);
 void runCriterion(CommandContext& context);
+void runTolerance(CommandContext& context);
 
 }  // namespace koru::analyze

@@ -7,6 +7,7 @@
 #include "tools/analyze/command_context.h"
 #include "tools/analyze/command_table.h"
 #include "tools/analyze/csv_table.h"
+#include "tools/analyze/plot_output.h"
 
 namespace koru::analyze {
 
@@ -59,6 +60,9 @@ void runResponse(CommandContext& context) {
     const NetworkFunction& fn = context.input.function;
     const FrequencyResponse response =
         computeFrequencyResponse(fn.numerator, fn.denominator, context.frequencies, {fn.zeros, fn.poles});
+    if (context.options.plot) {
+        plotResponse(response, context);
+    }
     if (context.options.format == OutputFormat::json) {
         writeJson(response, context);
     } else {

@@ -10,6 +10,7 @@
 #include "tools/analyze/command_table.h"
 #include "tools/analyze/csv_table.h"
 #include "tools/analyze/element_choice.h"
+#include "tools/analyze/plot_output.h"
 
 namespace koru::analyze {
 
@@ -101,6 +102,9 @@ void runRoots(CommandContext& context) {
     const CircuitModel* model = context.input.circuit ? &*context.input.circuit : nullptr;
     const std::vector<int> elements = model ? chosenElements(context.options, *model) : std::vector<int>{};
     const RootSensitivities roots = computeRootSensitivities(model, fn.zeros, fn.poles, elements);
+    if (context.options.plot) {
+        plotRoots(context);
+    }
     if (context.options.format == OutputFormat::json) {
         writeJson(roots, model, context);
     } else {

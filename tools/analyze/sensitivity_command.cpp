@@ -10,6 +10,7 @@
 #include "tools/analyze/command_table.h"
 #include "tools/analyze/csv_table.h"
 #include "tools/analyze/element_choice.h"
+#include "tools/analyze/plot_output.h"
 
 namespace koru::analyze {
 
@@ -65,6 +66,9 @@ void runSensitivity(CommandContext& context) {
     const CircuitModel& model = *context.input.circuit;
     const SensitivitySweep sweep =
         computeSensitivitySweep(model, context.frequencies, chosenElements(context.options, model));
+    if (context.options.plot) {
+        plotSensitivity(sweep, model, context);
+    }
     if (context.options.format == OutputFormat::json) {
         writeJson(sweep, model, context);
     } else {

@@ -1,0 +1,145 @@
+#include "analysis/perturbed_response.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "circuit/mna_stamp.h"
+
+namespace koru {
+
+namespace {
+
+using Complex = std::complex<double>;
+
+// Solves A x = b in place by Gaussian elimination with partial pivoting on
+// the largest |a|^2 of the column (no square roots), A row-major n x n in
+// separate real and imaginary parts; x replaces b. False when a pivot is
+// exactly 0. The Monte Carlo run solves millions of small systems: this
+// kernel spends its time on the elimination alone (a general LU also takes
+// a norm of the matrix and square roots for its pivots).
+bool solveInPlace(int n, double* ar, double* ai, double* br, double* bi) {
+    const size_t m = size_t(n);
+    for (size_t k = 0; k < m; ++k) {
+        size_t p = k;
+        double best = -1;
+        for (size_t i = k; i < m; ++i) {
+            const double mag = ar[i * m + k] * ar[i * m + k] + ai[i * m + k] * ai[i * m + k];
+            if (mag > best) best = mag, p = i;
+        }
+        if (!(best > 0)) return false;
+        if (p != k) {
+            for (size_t j = k; j < m; ++j) {
+                std::swap(ar[k * m + j], ar[p * m + j]);
+                std::swap(ai[k * m + j], ai[p * m + j]);
+            }
+            std::swap(br[k], br[p]);
+            std::swap(bi[k], bi[p]);
+        }
+        const double invR = ar[k * m + k] / best, invI = -ai[k * m + k] / best;
+        for (size_t i = k + 1; i < m; ++i) {
+            const double xr = ar[i * m + k], xi = ai[i * m + k];
+            if (xr == 0 && xi == 0) continue;
+            const double fr = xr * invR - xi * invI, fi = xr * invI + xi * invR;
+            for (size_t j = k + 1; j < m; ++j) {
+                const double ur = ar[k * m + j], ui = ai[k * m + j];
+                ar[i * m + j] -= fr * ur - fi * ui;
+                ai[i * m + j] -= fr * ui + fi * ur;
+            }
+            const double vr = br[k], vi = bi[k];
+            br[i] -= fr * vr - fi * vi;
+            bi[i] -= fr * vi + fi * vr;
+        }
+    }
+    for (size_t k = m; k-- > 0;) {
+        double sr = br[k], si = bi[k];
+        for (size_t j = k + 1; j < m; ++j) {
+            sr -= ar[k * m + j] * br[j] - ai[k * m + j] * bi[j];
+            si -= ar[k * m + j] * bi[j] + ai[k * m + j] * br[j];
+        }
+        const double dr = ar[k * m + k], di = ai[k * m + k], d = dr * dr + di * di;
+        br[k] = (sr * dr + si * di) / d;
+        bi[k] = (si * dr - sr * di) / d;
+    }
+    return true;
+}
+
+struct Shared {
+    const CircuitModel* model;
+    MnaSystem nominalStamp;
+    std::vector<double> frequencies;
+};
+
+class Solver {
+public:
+    explicit Solver(std::shared_ptr<const Shared> shared)
+        : shared_(std::move(shared)),
+          n_(shared_->model->system.size),
+          ar_(size_t(n_) * size_t(n_)),
+          ai_(size_t(n_) * size_t(n_)),
+          br_(size_t(n_)),
+          bi_(size_t(n_)),
+          excitation_(size_t(n_)) {}
+
+    void operator()(std::span<const double> values, std::span<double> db) {
+        const CircuitModel& model = *shared_->model;
+        const MnaSystem& base = model.system;
+        const MnaSystem drawn = stampMnaSystem(model.function, model.table, values);
+        g_.resize(base.g.size());
+        c_.resize(base.c.size());
+        for (size_t i = 0; i < base.g.size(); ++i) {
+            g_[i] = base.g[i] + (drawn.g[i] - shared_->nominalStamp.g[i]);
+            c_[i] = base.c[i] + (drawn.c[i] - shared_->nominalStamp.c[i]);
+        }
+        for (int i = 1; i <= n_; ++i)
+            excitation_[size_t(i - 1)] =
+                base.excitation[size_t(i)] + (drawn.excitation[size_t(i)] - shared_->nominalStamp.excitation[size_t(i)]);
+        const int plus = model.table.outputIndexPlus, minus = model.table.outputIndexMinus;
+        const size_t stride = size_t(n_) + 1;
+        for (size_t k = 0; k < shared_->frequencies.size() && k < db.size(); ++k) {
+            const double w = shared_->frequencies[k];
+            const size_t n = size_t(n_);
+            for (size_t i = 0; i < n; ++i) {
+                for (size_t j = 0; j < n; ++j) {
+                    const size_t at = (i + 1) * stride + (j + 1);
+                    ar_[i * n + j] = g_[at];
+                    ai_[i * n + j] = w * c_[at];
+                }
+                br_[i] = excitation_[i];
+                bi_[i] = 0;
+            }
+            db[k] = std::numeric_limits<double>::quiet_NaN();
+            if (!solveInPlace(n_, ar_.data(), ai_.data(), br_.data(), bi_.data())) continue;
+            auto node = [&](int index) { return index > 0 ? Complex(br_[size_t(index - 1)], bi_[size_t(index - 1)]) : Complex(0.0); };
+            const Complex h = node(plus) - node(minus);
+            const double m = std::abs(h);
+            if (m > 0 && std::isfinite(m)) db[k] = 20 * std::log10(m);
+        }
+    }
+
+private:
+    std::shared_ptr<const Shared> shared_;
+    int n_;
+    std::vector<double> ar_, ai_, br_, bi_, excitation_;
+    std::vector<double> g_, c_;
+};
+
+}  // namespace
+
+std::optional<PerturbedSolverFactory> circuitResponseSolver(const CircuitModel& model,
+                                                            const std::vector<double>& frequencies) {
+    auto shared = std::make_shared<Shared>(
+        Shared{&model, stampMnaSystem(model.function, model.table, model.values), frequencies});
+    const MnaSystem& s = shared->nominalStamp;
+    if (s.size != model.system.size || s.g.size() != model.system.g.size() || model.system.size == 0)
+        return std::nullopt;
+    const int plus = model.table.outputIndexPlus, minus = model.table.outputIndexMinus;
+    if (plus < 0 || plus > s.size || minus < 0 || minus > s.size) return std::nullopt;
+    std::shared_ptr<const Shared> constShared = shared;
+    return PerturbedSolverFactory([constShared] {
+        auto solver = std::make_shared<Solver>(constShared);
+        return PerturbedSolver([solver](std::span<const double> values, std::span<double> db) { (*solver)(values, db); });
+    });
+}
+
+}  // namespace koru

@@ -1,0 +1,23 @@
+// |H(jw)| in dB of a circuit whose element values are changed, for the
+// Monte Carlo run: the circuit's own matrix plus the change of the element
+// stamps (circuit/mna_stamp.h) from their values to the new ones, so that
+// the nominal circuit is exactly the one the file holds. Each solver keeps
+// its storage from call to call (one per thread, nothing allocated per
+// frequency) and solves Y(jw) V = excitation by Gaussian elimination with
+// partial pivoting in double precision.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "analysis/circuit_model.h"
+#include "analysis/monte_carlo.h"
+
+namespace koru {
+
+// nullopt when the matrix is not the one its element table stamps (its
+// size differs), so that changing the stamps means nothing.
+std::optional<PerturbedSolverFactory> circuitResponseSolver(const CircuitModel& model,
+                                                            const std::vector<double>& frequencies);
+
+}  // namespace koru

@@ -1,0 +1,55 @@
+// Tolerance analysis of a circuit: the first-order bands of |H(jw)| and of
+// Q and wo of every pole pair from the sensitivities of the elements that
+// have a tolerance (one LU per frequency, element_sensitivity.h; root
+// sensitivities, root_sensitivity.h), and, when asked, a Monte Carlo run
+// of the circuit solved exactly with perturbed element values, checked
+// against the bands.
+//
+// The perturbed circuits are solved by perturbed_response.h.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "analysis/circuit_model.h"
+#include "analysis/monte_carlo.h"
+#include "analysis/tolerance_band.h"
+
+namespace koru {
+
+struct TolerancePoint {
+    ToleranceBandPoint band;
+    std::optional<MonteCarloPoint> monteCarlo;
+    LinearityCheck check;
+};
+
+// Q and wo of a pole (one of each conjugate pair, the one with Im >= 0) and
+// their first-order spreads (relative).
+struct PoleTolerance {
+    Root root;
+    std::optional<double> q, wo;
+    std::optional<RelativeSpread> qSpread, woSpread;
+    std::string note;
+};
+
+struct ToleranceAnalysis {
+    std::vector<TolerancePoint> points;  // one per frequency
+    std::vector<PoleTolerance> poles;
+    int samples = 0;  // Monte Carlo samples (0: none run)
+};
+
+struct ToleranceAnalysisOptions {
+    // The distribution of the element values: for the sigma of the bands
+    // and the Monte Carlo draws.
+    ToleranceDistribution distribution = ToleranceDistribution::uniform;
+    std::optional<MonteCarloOptions> monteCarlo;
+    int threads = 0;
+};
+
+// `tolerances`: one per element of the table (0: exact). Throws FatalError
+// when an element with a tolerance has no derivative, or when a Monte Carlo
+// run is asked and the circuit matrix is not the one of its element table.
+ToleranceAnalysis analyzeTolerances(const CircuitModel& model, const std::vector<double>& frequencies,
+                                    const std::vector<double>& tolerances, const ToleranceAnalysisOptions& options);
+
+}  // namespace koru

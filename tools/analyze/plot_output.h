@@ -1,0 +1,34 @@
+// --plot FILE: the figure of a command's result, drawn by the plotting
+// module (plot/) from the very result the CSV and JSON writers read. Each
+// command that draws has one function here, defined in NAME_plot.cpp.
+#pragma once
+
+#include <string>
+
+#include "analysis/element_sensitivity.h"
+#include "analysis/frequency_response.h"
+#include "plot/figure.h"
+#include "tools/analyze/command_context.h"
+
+namespace koru::analyze {
+
+// Writes `figure` to the --plot file; a file that cannot be written is a
+// FatalError naming it (exit status 1).
+void writePlot(const plot::Figure& figure, const CommandContext& context);
+
+// The title of a plot: the network function's title, else the input.
+std::string plotTitle(const CommandContext& context);
+// The frequency axis: "w (w/wo)", "w (rad/s)", "f (Hz)".
+std::string frequencyAxisLabel(const CommandContext& context);
+
+// response: the Bode plot, with the margins of the loop closed by K = -1
+// when --margins is given.
+void plotResponse(const FrequencyResponse& response, const CommandContext& context);
+// response in the complex plane: the Nyquist plot (--k, --log-radius).
+void plotNyquist(const FrequencyResponse& response, const CommandContext& context);
+// sensitivity: the --top N elements (default 6).
+void plotSensitivity(const SensitivitySweep& sweep, const CircuitModel& model, const CommandContext& context);
+// roots: the pole-zero map of the file's zeros and poles.
+void plotRoots(const CommandContext& context);
+
+}  // namespace koru::analyze

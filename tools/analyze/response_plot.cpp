@@ -1,0 +1,61 @@
+// The Bode and Nyquist plots of the response command.
+#include <cmath>
+
+#include "analysis/loop_margins.h"
+#include "plot/bode_figure.h"
+#include "plot/nyquist_figure.h"
+#include "tools/analyze/plot_output.h"
+
+namespace koru::analyze {
+
+namespace {
+
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+
+}  // namespace
+
+void plotResponse(const FrequencyResponse& response, const CommandContext& context) {
+    plot::BodeData d;
+    d.title = plotTitle(context);
+    d.frequencyLabel = frequencyAxisLabel(context);
+    for (const ResponsePoint& p : response.points) {
+        d.w.push_back(context.units.shown(p.w));
+        d.db.push_back(p.db.value_or(kNan));
+        d.phaseDeg.push_back(p.phaseDeg.value_or(kNan));
+    }
+    if (context.options.margins) {
+        const NetworkFunction& fn = context.input.function;
+        const ClassicMargins m = classicMargins(fn.numerator, fn.denominator);
+        plot::BodeMargins marks;
+        for (const GainMargin& g : m.gain)
+            if (std::isfinite(g.w) && g.w > 0) marks.phaseCrossings.push_back({context.units.shown(g.w), g.marginDb});
+        for (const PhaseMargin& p : m.phase)
+            if (std::isfinite(p.w) && p.w > 0) marks.gainCrossings.push_back({context.units.shown(p.w), p.marginDeg});
+        d.margins = marks;
+    }
+    writePlot(plot::bodeFigure(d), context);
+}
+
+void plotNyquist(const FrequencyResponse& response, const CommandContext& context) {
+    plot::NyquistData d;
+    d.title = plotTitle(context);
+    for (const ResponsePoint& p : response.points) {
+        d.w.push_back(context.units.shown(p.w));
+        if (p.magnitude && p.phaseDeg) {
+            const double a = *p.phaseDeg * M_PI / 180;
+            d.re.push_back(*p.magnitude * std::cos(a));
+            d.im.push_back(*p.magnitude * std::sin(a));
+        } else if (p.magnitude && *p.magnitude == 0) {
+            d.re.push_back(0);
+            d.im.push_back(0);
+        } else {
+            d.re.push_back(kNan);
+            d.im.push_back(kNan);
+        }
+    }
+    d.k = context.options.k;
+    d.logRadius = context.options.logRadius;
+    writePlot(plot::nyquistFigure(d), context);
+}
+
+}  // namespace koru::analyze
