@@ -186,6 +186,8 @@ TEST(PlotOption, EveryCommandDrawsItsFigure) {
         {{"response", kFilter, "--margins"}, "bode.png"},
         {{"sensitivity", kFilter, "--top", "3"}, "sens.svg"},
         {{"roots", kFilter}, "pz.pdf"},
+        {{"margins", exampleFolder("tow_thomas")}, "nyquist.png"},
+        {{"criterion", exampleFolder("tow_thomas"), "--k", "-0.5", "--log-radius"}, "criterion.svg"},
         {{"tolerance", kFilter, "--tol", "R=1%,C=5%", "--monte-carlo", "500"}, "tol.png"},
     };
     for (const Case& c : cases) {

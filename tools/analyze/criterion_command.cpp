@@ -14,6 +14,7 @@
 #include "analysis/nyquist_intervals.h"
 #include "tools/analyze/command_context.h"
 #include "tools/analyze/command_table.h"
+#include "tools/analyze/plot_output.h"
 #include "tools/analyze/csv_table.h"
 
 namespace koru::analyze {
@@ -73,6 +74,15 @@ void writeJson(const LoopCriterion& c, CommandContext& context) {
 void runCriterion(CommandContext& context) {
     const NetworkFunction& fn = context.input.function;
     const LoopCriterion criterion = nyquistIntervals(fn.numerator, fn.denominator);
+    if (context.options.plot) {
+        std::vector<double> bounds;
+        for (const auto& interval : criterion.intervals) {
+            if (std::isfinite(interval.invKTo)) {
+                bounds.push_back(interval.invKTo);
+            }
+        }
+        plotNyquist(bounds, context);
+    }
     if (context.options.format == OutputFormat::json) {
         writeJson(criterion, context);
     } else {

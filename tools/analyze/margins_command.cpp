@@ -20,6 +20,7 @@
 #include "tools/analyze/command_context.h"
 #include "tools/analyze/command_table.h"
 #include "tools/analyze/csv_table.h"
+#include "tools/analyze/plot_output.h"
 
 namespace koru::analyze {
 
@@ -184,6 +185,15 @@ void runMargins(CommandContext& context) {
         if (!r.phase || std::abs(p.marginDeg) < std::abs(r.phase->marginDeg)) {
             r.phase = &p;
         }
+    }
+    if (context.options.plot) {
+        std::vector<double> marked;
+        for (const RealAxisCrossing& c : r.crossings.realAxis) {
+            if (c.kind == AxisPass::finite) {
+                marked.push_back(c.value);
+            }
+        }
+        plotNyquist(marked, context);
     }
     if (context.options.format == OutputFormat::json) {
         writeJson(r, context);

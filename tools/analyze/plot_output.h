@@ -24,8 +24,12 @@ std::string frequencyAxisLabel(const CommandContext& context);
 // response: the Bode plot, with the margins of the loop closed by K = -1
 // when --margins is given.
 void plotResponse(const FrequencyResponse& response, const CommandContext& context);
-// response in the complex plane: the Nyquist plot (--k, --log-radius).
-void plotNyquist(const FrequencyResponse& response, const CommandContext& context);
+// margins, criterion: the Nyquist plot of the network function (--k,
+// --log-radius) with the real-axis crossings `markedRe` marked. These
+// commands take the whole frequency axis and no sweep, so the curve is
+// drawn through 4001 points from a hundredth of the lowest to a hundred
+// times the highest frequency that matters (crossings, |zeros|, |poles|).
+void plotNyquist(const std::vector<double>& markedRe, const CommandContext& context);
 // sensitivity: the --top N elements (default 6).
 void plotSensitivity(const SensitivitySweep& sweep, const CircuitModel& model, const CommandContext& context);
 // roots: the pole-zero map of the file's zeros and poles.

@@ -1,6 +1,10 @@
 // The Bode and Nyquist plots of the response command.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "analysis/frequency_points.h"
+#include "analysis/loop_crossings.h"
 #include "analysis/loop_margins.h"
 #include "plot/bode_figure.h"
 #include "plot/nyquist_figure.h"
@@ -36,7 +40,20 @@ void plotResponse(const FrequencyResponse& response, const CommandContext& conte
     writePlot(plot::bodeFigure(d), context);
 }
 
-void plotNyquist(const FrequencyResponse& response, const CommandContext& context) {
+void plotNyquist(const std::vector<double>& markedRe, const CommandContext& context) {
+    const NetworkFunction& fn = context.input.function;
+    double lo = INFINITY, hi = 0;
+    auto consider = [&](double w) {
+        if (std::isfinite(w) && w > 0) lo = std::min(lo, w), hi = std::max(hi, w);
+    };
+    const LoopCrossings crossings = findLoopCrossings(fn.numerator, fn.denominator);
+    for (const auto& c : crossings.unitCircle) consider(c.w);
+    for (const auto& c : crossings.realAxis) consider(c.w);
+    for (const Root& r : fn.zeros) consider(std::hypot(r.re, r.im));
+    for (const Root& r : fn.poles) consider(std::hypot(r.re, r.im));
+    if (!(hi > 0)) lo = hi = 1;
+    const std::vector<double> w = sweepFrequencies({lo / 100, hi * 100, 4001, false});
+    const FrequencyResponse response = computeFrequencyResponse(fn.numerator, fn.denominator, w, {fn.zeros, fn.poles});
     plot::NyquistData d;
     d.title = plotTitle(context);
     for (const ResponsePoint& p : response.points) {
@@ -53,6 +70,8 @@ void plotNyquist(const FrequencyResponse& response, const CommandContext& contex
             d.im.push_back(kNan);
         }
     }
+    for (double re : markedRe)
+        if (std::isfinite(re)) d.markedRe.push_back(re);
     d.k = context.options.k;
     d.logRadius = context.options.logRadius;
     writePlot(plot::nyquistFigure(d), context);
