@@ -1,6 +1,8 @@
 #include "sensitivity/adjoint_sensitivity.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace koru {
 
@@ -15,10 +17,22 @@ std::optional<float> sensitivityAt(const CircuitMatrix& matrix, const NodeIndexT
                                    SensitivityWorkspace& work) {
     const auto evaluation = evaluateAt(matrix, table, stamp, {0.0f, w}, false, work);
     if (!evaluation) return std::nullopt;
-    const Complex32 h = evaluation->response;
-    const Complex32 t = evaluation->derivative;
-    const float norm = h.re * h.re + h.im * h.im;
-    if (norm == 0.0f || !finite(h) || !finite(t)) return std::nullopt;
+    Complex32 h = evaluation->response;
+    Complex32 t = evaluation->derivative;
+    if (!finite(h) || !finite(t)) return std::nullopt;
+    float norm = h.re * h.re + h.im * h.im;
+    if (norm < std::numeric_limits<float>::min()) {
+        // |H|^2 underflows (|H| below about 1E-19) although H does not: T
+        // and H are scaled by the same power of two, which leaves T/H as it
+        // is, until the larger part of H is near 1.
+        int exponent = 0;
+        std::frexp(std::max(std::fabs(h.re), std::fabs(h.im)), &exponent);
+        if (h.re == 0.0f && h.im == 0.0f) return std::nullopt;
+        h = {std::ldexp(h.re, -exponent), std::ldexp(h.im, -exponent)};
+        t = {std::ldexp(t.re, -exponent), std::ldexp(t.im, -exponent)};
+        if (!finite(t)) return std::nullopt;
+        norm = h.re * h.re + h.im * h.im;
+    }
     const float rRe = h.re / norm;
     const float rIm = -h.im / norm;
     const float value = (t.re * rRe - t.im * rIm) * stamp.elementValue * factor;

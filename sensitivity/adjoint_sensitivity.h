@@ -13,9 +13,11 @@ namespace koru {
 
 // Sensitivity of |H(jw)| to the stamp's element at angular frequency w:
 // Re(T / H) * x * factor, with 1/H formed as conj(H) / |H|^2 and factor =
-// block entry 3. nullopt when the evaluation fails, when H is exactly 0
-// (the relative change of |H| is undefined there) or when the result is not
-// a finite number.
+// block entry 3. Where |H|^2 is below the smallest normal single (|H| below
+// about 1E-19, deep in a stop band) it would underflow: there T and H are
+// first scaled by the same power of two. nullopt when the evaluation fails,
+// when H is exactly 0 (the relative change of |H| is undefined there) or
+// when the result is not a finite number.
 std::optional<float> sensitivityAt(const CircuitMatrix& matrix, const NodeIndexTable& table,
                                    const DerivativeStamp& stamp, float factor, float w,
                                    SensitivityWorkspace& work);

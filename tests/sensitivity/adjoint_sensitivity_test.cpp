@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include "support/circuit_fixtures.h"
 
@@ -75,6 +77,44 @@ TEST(SensitivityAt, MatchesDoublePrecisionFiniteDifferenceOfMagnitude) {
             EXPECT_NEAR(f.sensitivity(w), expected, 2e-5 + 2e-4 * std::fabs(expected))
                 << c.name << " at w = " << w;
         }
+    }
+}
+
+// RC ladders of 40, 100 and 200 unknowns (sections of R = C = 1), from
+// their pass band to where |H| is near 1E-32: deep in the stop band |H|^2
+// is below the smallest normal single while H itself is not. Every point has
+// a value, and it matches the central difference in double precision.
+TEST(SensitivityAt, RcLaddersHaveAValueWhereverHIsASingle) {
+    for (int unknowns : {40, 100, 200}) {
+        const int sections = unknowns - 2;  // the source node, the sections, V1's current
+        std::vector<ElementRecord> elements{element("V1", 1, 1, 0)};
+        for (int k = 1; k <= sections; ++k) {
+            elements.push_back(element("R" + std::to_string(k), 1, k, k + 1));
+            elements.push_back(element("C" + std::to_string(k), 1, k + 1, 0));
+        }
+        Fixture f(network(elements, float(sections + 1), 0));
+        ASSERT_EQ(f.matrix.matrixSize, unknowns);
+        // The grid: 4 points an octave from 1E-4 up to |H| = 1E-32.
+        std::vector<float> grid;
+        for (float w = 1E-4f;; w *= 1.189207f) {
+            if (std::abs(test::responseDouble(f.matrix, f.nf, f.table, 2, 1, {0, w})) < 1E-32) break;
+            grid.push_back(w);
+        }
+        int belowSquareRange = 0;
+        for (int el : {2, 2 * sections + 1, sections + (sections % 2 == 0 ? 1 : 0)}) {
+            f.select(el);
+            for (size_t i = 0; i < grid.size(); i += (unknowns == 200 ? 3 : 1)) {
+                const float w = grid[i];
+                const double h = std::abs(test::responseDouble(f.matrix, f.nf, f.table, el, f.nf.elements[el - 1].value, {0, w}));
+                belowSquareRange += h * h < double(std::numeric_limits<float>::min());
+                const auto value = sensitivityAt(f.matrix, f.table, f.stamp, 1, w);
+                ASSERT_TRUE(value.has_value()) << unknowns << " unknowns, element " << el << ", w = " << w << ", |H| = " << h;
+                const double expected = test::sensitivityByDifference(f.matrix, f.nf, f.table, el, w);
+                EXPECT_NEAR(*value, expected, 1E-3 + 1E-3 * std::fabs(expected))
+                    << unknowns << " unknowns, element " << el << ", w = " << w << ", |H| = " << h;
+            }
+        }
+        EXPECT_GT(belowSquareRange, 0) << unknowns;  // the points the test is about
     }
 }
 
