@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text = fuzz::bytesOf(data + 1, size - 1);
     Netlist netlist;
     try {
-        netlist = parseNetlist(text, "filter.cir");
+        // Includes are looked for in a folder that is not there: a fuzzed
+        // netlist reads no file of the machine.
+        netlist = parseNetlist(text, "filter.cir", "/nonexistent/koru-fuzz");
     } catch (const FatalError& e) {
         fuzz::checkClearError(e, "filter.cir");
         return 0;
