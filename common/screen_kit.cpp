@@ -49,8 +49,13 @@ void drawFrame(Display& d, int top, int left, int bottom, int right) {
     drawFrameImpl(d, top, left, bottom, right, false);
 }
 
+FrameRect menuFrame(const Menu& menu) {
+    const int barEnd = menu.family == MenuFamily::Koru ? menu.column + menu.width - 1 : menu.column + menu.width + 1;
+    return {menu.topRow, menu.column - 1, menu.topRow + menu.count() + 1, barEnd + 1};
+}
+
 void drawMenuScreen(Display& d, int titleColumn, std::string_view title, int headingColumn,
-                    std::string_view heading, int frameBottom) {
+                    std::string_view heading, const Menu& menu) {
     d.resetTextWindow();
     d.setColor(NormalFg, NormalBg);
     d.clear();
@@ -59,7 +64,8 @@ void drawMenuScreen(Display& d, int titleColumn, std::string_view title, int hea
     d.setColor(NormalFg, NormalBg);
     writeAt(d, 4, headingColumn, heading);
     writeAt(d, 5, 28, rule(20));
-    drawFrame(d, 6, 20, frameBottom, 57);
+    const FrameRect f = menuFrame(menu);
+    drawFrame(d, f.top, f.left, f.bottom, f.right);
 }
 
 void drawFilledFrame(Display& d, int top, int left, int bottom, int right) {
@@ -125,13 +131,12 @@ void drawItem(Display& d, MenuFamily family, int row, int column, int width,
 
 }  // namespace
 
-int runMenu(Pc& pc, const std::vector<std::string>& items, int& selection, int topRow,
-            int column, int count, int width, MenuFamily family, std::string_view fileName) {
+int runMenu(Pc& pc, const Menu& menu, int& selection, std::string_view fileName) {
     Display& d = pc.display();
-    auto item = [&](int i) -> const std::string& {
-        static const std::string none;
-        return i >= 1 && i <= static_cast<int>(items.size()) ? items[static_cast<size_t>(i - 1)] : none;
-    };
+    const int count = menu.count(), topRow = menu.topRow, column = menu.column, width = menu.width;
+    const MenuFamily family = menu.family;
+    auto item = [&](int i) -> const std::string& { return menu.items[static_cast<size_t>(i - 1)]; };
+    if (count == 0) return 0;
     if (selection < 1 || selection > count) selection = 1;
 
     d.setColor(NormalFg, NormalBg);
@@ -154,7 +159,7 @@ int runMenu(Pc& pc, const std::vector<std::string>& items, int& selection, int t
             d.setColor(NormalFg, NormalBg);
             return selection;
         } else if (key == keys::Esc) {
-            selection = count;
+            selection = menu.exitItem();
             return selection;
         }
     }

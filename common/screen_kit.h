@@ -44,12 +44,38 @@ std::string rule(int count);
 
 void drawFrame(Display& d, int top, int left, int bottom, int right);
 
+// A vertical menu as data: its items, where they stand, its legend and file
+// part (the family), and the item Esc returns. Item i (from 1) is
+// items[i - 1], drawn on row topRow + i from `column`; the last item is the
+// Exit item, and Esc returns it. Adding an item is adding its text (and its
+// case where the choice is acted on): the count, the frame and the Esc
+// result follow.
+struct Menu {
+    std::vector<std::string> items;
+    int topRow = 0;
+    int column = 0;
+    int width = 0;  // text width; the bar and the frame follow from it
+    MenuFamily family = MenuFamily::Tolscan;
+
+    int count() const { return static_cast<int>(items.size()); }
+    int exitItem() const { return count(); }
+};
+
+struct FrameRect {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    bool operator==(const FrameRect&) const = default;
+};
+
+// The frame around a menu: from row topRow to the row below the last item,
+// one column outside its bar on either side (the bar runs through
+// column + width + 1, in the koru family through column + width - 1).
+FrameRect menuFrame(const Menu& menu);
+
 // The menu screens of tolscan and loopcheck: the whole screen cleared in
 // 7 on 8, the title in 0 on 7 on row 1, the heading on row 4, a rule of 20
-// characters on row 5 from column 28 and the menu frame from row 6 to
-// `frameBottom`, columns 20 ... 57.
+// characters on row 5 from column 28 and the frame of `menu`.
 void drawMenuScreen(Display& d, int titleColumn, std::string_view title, int headingColumn,
-                    std::string_view heading, int frameBottom);
+                    std::string_view heading, const Menu& menu);
 void drawFilledFrame(Display& d, int top, int left, int bottom, int right);
 
 // The legend row: legend at column 1 in 0 on 7, then (when filePart is not
@@ -57,13 +83,12 @@ void drawFilledFrame(Display& d, int top, int left, int bottom, int right);
 // to column 80, no line end. Leaves the colours at 0 on 7.
 void writeLegendRow(Display& d, std::string_view legend, std::string_view filePart = {});
 
-// The vertical menu. `selection` (1 ... count) is read on entry and written
-// on return. Enter returns the chosen item with colours 7 on 8; Esc returns
-// `count` at once with colours left at 0 on 7. fileName is the name shown in
-// the file part (the program's sourceFile; unused by the koru family).
-int runMenu(Pc& pc, const std::vector<std::string>& items, int& selection, int topRow,
-            int column, int count, int width, MenuFamily family,
-            std::string_view fileName = {});
+// Runs `menu`: its items, the legend row and the bar on `selection`
+// (1 ... count, read on entry and written on return; another value starts
+// at 1). Enter returns the chosen item with colours 7 on 8; Esc returns the
+// exit item at once with colours left at 0 on 7. fileName is the name shown
+// in the file part (the program's sourceFile; unused by the koru family).
+int runMenu(Pc& pc, const Menu& menu, int& selection, std::string_view fileName = {});
 
 // Retypes a text value in place at (row, column): Enter alone keeps it;
 // a typed line becomes the value in upper case and sets `changed` to 1.

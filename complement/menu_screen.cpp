@@ -9,7 +9,7 @@
 namespace koru {
 
 int runMenuScreen(Pc& pc, DualfnState& state) {
-    static const std::vector<std::string> items = {"High Pass", "Low Pass", "Exit"};
+    static const Menu menu{{"High Pass", "Low Pass", "Exit"}, 10, 27, 24, MenuFamily::Dualfn};
     Display& d = pc.display();
     d.setColor(HighlightFg, HighlightBg);
     d.locate(1, 1);
@@ -18,10 +18,10 @@ int runMenuScreen(Pc& pc, DualfnState& state) {
     d.setColor(NormalFg, NormalBg);
     writeAt(d, 8, 30, "  TYPE OF FUNCTION ");
     writeAt(d, 9, 26, rule(28));
-    drawFrame(d, 10, 26, 14, 53);
+    const FrameRect f = menuFrame(menu);
+    drawFrame(d, f.top, f.left, f.bottom, f.right);
     showSettingsNoteOnce(pc, state.session);
-    return runMenu(pc, items, state.menuSelection, 10, 27, 3, 24, MenuFamily::Dualfn,
-                   state.session.model.sourceFile);
+    return runMenu(pc, menu, state.menuSelection, state.session.model.sourceFile);
 }
 
 void runDualfnMenu(Pc& pc, DualfnState& state) {

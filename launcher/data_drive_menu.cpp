@@ -29,7 +29,7 @@ Outcome selectOnce(Pc& pc, LauncherState& state) {
     state.driveSelection = menu.preselection;
     writeAt(d, 4, 30, "Data Drive Selection");
     writeAt(d, 5, 23, rule(34));
-    int item = runMenu(pc, menu.items, state.driveSelection, 6, 21, DriveExitItem, 40, MenuFamily::Koru);
+    int item = runMenu(pc, dataDriveMenu(menu.items), state.driveSelection);
 
     if (item == DriveExitItem) return Outcome::Exit;
     if (item < OtherPathItem) {

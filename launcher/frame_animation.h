@@ -20,15 +20,11 @@
 
 #include <vector>
 
+#include "common/screen_kit.h"
 #include "launcher/launcher_state.h"
 #include "platform/pc.h"
 
 namespace koru {
-
-struct FrameRect {
-    int top = 0, left = 0, bottom = 0, right = 0;
-    bool operator==(const FrameRect&) const = default;
-};
 
 // One step of an animation: the first frame drawn, the tone, the second.
 struct FrameStep {

@@ -9,7 +9,7 @@ namespace koru {
 
 namespace {
 
-enum Item { Circuit = 1, Functions = 2, FlowGraphs = 3, Shell = 4, MainExit = 5 };
+enum Item { Circuit = 1, Functions = 2, FlowGraphs = 3, Shell = 4 };  // 5: Exit
 
 }  // namespace
 
@@ -18,9 +18,11 @@ std::vector<std::string> mainMenuItems() {
             " Shell (Exit to DOS & Return)", " Exit to DOS"};
 }
 
+Menu launcherMainMenu() { return Menu{mainMenuItems(), 7, 24, 34, MenuFamily::Koru}; }
+
 void runMainMenu(Pc& pc, LauncherState& state) {
     Display& d = pc.display();
-    const std::vector<std::string> items = mainMenuItems();
+    const Menu menu = launcherMainMenu();
     for (;;) {
         d.setColor(NormalFg, NormalBg);
         explodeFrame(pc, state, 4);
@@ -28,7 +30,7 @@ void runMainMenu(Pc& pc, LauncherState& state) {
         state.mainSelection = 1;
         writeAt(d, 4, 30, "    MAIN MENU       ");
         writeAt(d, 5, 23, rule(34));
-        int item = runMenu(pc, items, state.mainSelection, 7, 24, MainExit, 34, MenuFamily::Koru);
+        int item = runMenu(pc, menu, state.mainSelection);
 
         d.setColor(NormalFg, NormalBg);
         d.clear();

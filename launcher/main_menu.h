@@ -6,12 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "common/screen_kit.h"
 #include "launcher/launcher_state.h"
 #include "platform/pc.h"
 
 namespace koru {
 
 std::vector<std::string> mainMenuItems();
+
+// The main menu as data: mainMenuItems() in the frame growMenuFrame
+// (17, 10, 0) ends on.
+Menu launcherMainMenu();
 
 // Runs until " Exit to DOS" or Esc; leaves the screen cleared in 7 on 8.
 void runMainMenu(Pc& pc, LauncherState& state);

@@ -24,6 +24,10 @@ std::vector<std::string> videoCardItems() {
     return items;
 }
 
+Menu videoCardMenu() { return Menu{videoCardItems(), 7, 24, 34, MenuFamily::Koru}; }
+
+Menu dataDriveMenu(const std::vector<std::string>& items) { return Menu{items, 6, 21, 40, MenuFamily::Koru}; }
+
 int videoCardPreselection(float graphicsMode) {
     const std::vector<VideoCard>& cards = videoCards();
     for (size_t i = 0; i < cards.size(); ++i)

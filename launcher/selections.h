@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/screen_kit.h"
 #include "common/settings.h"
 #include "platform/text_case.h"
 
@@ -20,6 +21,8 @@ struct VideoCard {
 const std::vector<VideoCard>& videoCards();
 // Items 1 ... 5 of the video card menu (the cards and " Exit to DOS").
 std::vector<std::string> videoCardItems();
+// The video card menu as data, in the frame growMenuFrame (17, 10, 0) ends on.
+Menu videoCardMenu();
 // The item a stored graphicsMode preselects: 2 -> 1, 3 -> 2, 10 -> 3,
 // 11 -> 4, anything else -> 1.
 int videoCardPreselection(float graphicsMode);
@@ -39,5 +42,8 @@ struct DriveMenu {
     int preselection = 1;
 };
 DriveMenu driveMenu(const std::string& dataPath);
+// The data drive menu of these items, in the frame growMenuFrame (20, 7, 2)
+// ends on.
+Menu dataDriveMenu(const std::vector<std::string>& items);
 
 }  // namespace koru

@@ -10,7 +10,6 @@ namespace koru {
 namespace {
 
 constexpr int HerculesMode = 3;
-constexpr int VideoExitItem = 5;
 const std::string HerculesDriver = "QBHERC.COM";
 
 }  // namespace
@@ -32,10 +31,10 @@ Next runVideoCardSelection(Pc& pc, LauncherState& state) {
     growMenuFrame(pc, state, 17, 10, 0);
     writeAt(d, 4, 30, "Video Card Selection");
     writeAt(d, 5, 23, rule(34));
-    std::vector<std::string> items = videoCardItems();
-    int item = runMenu(pc, items, state.videoSelection, 7, 24, VideoExitItem, 34, MenuFamily::Koru);
+    const Menu menu = videoCardMenu();
+    int item = runMenu(pc, menu, state.videoSelection);
 
-    if (item == VideoExitItem) {
+    if (item == menu.exitItem()) {
         d.setColor(NormalFg, NormalBg);
         d.clear();
         return Next::EndProgram;

@@ -10,12 +10,12 @@ namespace koru {
 
 namespace {
 
-const std::vector<std::string> kItems = {"Sensitivity Graph ",     "Change Parameters",
-                                         "Display List of Values", "Print List of Values",
-                                         "Save Data on Disk",      "Exit"};
+const Menu kMenu{{"Sensitivity Graph ", "Change Parameters", "Display List of Values", "Print List of Values",
+                  "Save Data on Disk", "Exit"},
+                 6, 21, 34, MenuFamily::Tolscan};
 
 void drawMenuScreen(Display& d) {
-    drawMenuScreen(d, 16, "  ******   SENSITIVITY  OF  |H(jw)|   ****** ", 36, "MENU", 13);
+    drawMenuScreen(d, 16, "  ******   SENSITIVITY  OF  |H(jw)|   ****** ", 36, "MENU", kMenu);
 }
 
 void runForm(Pc& pc, TolscanState& state) {
@@ -73,8 +73,7 @@ void runHMenu(Pc& pc, TolscanState& state) {
     state.hMenuSelection = 1;
     for (;;) {
         drawMenuScreen(pc.display());
-        const int choice = runMenu(pc, kItems, state.hMenuSelection, 6, 21, 6, 34, MenuFamily::Tolscan,
-                                   state.session.model.sourceFile);
+        const int choice = runMenu(pc, kMenu, state.hMenuSelection, state.session.model.sourceFile);
         switch (choice) {
         case 1:
             formIfPending(pc, state);

@@ -9,12 +9,12 @@ namespace koru {
 
 namespace {
 
-const std::vector<std::string> kItems = {"Select Element", "Sensitivity of  Q and wo",
-                                         "Sensitivity of  |H(jw)|", "Exit"};
+const Menu kMenu{{"Select Element", "Sensitivity of  Q and wo", "Sensitivity of  |H(jw)|", "Exit"},
+                 6, 21, 34, MenuFamily::Tolscan};
 
 void drawMainScreen(Pc& pc, TolscanState& state) {
     Display& d = pc.display();
-    drawMenuScreen(d, 23, "  ******   SENSITIVITY   ****** ", 33, " MAIN  MENU", 11);
+    drawMenuScreen(d, 23, "  ******   SENSITIVITY   ****** ", 33, " MAIN  MENU", kMenu);
     writeHeaderLines(d, state.session);
 }
 
@@ -30,8 +30,7 @@ void runTolscanMainMenu(Pc& pc, TolscanState& state) {
     for (;;) {
         drawMainScreen(pc, state);
         showSettingsNoteOnce(pc, state.session);
-        const int choice = runMenu(pc, kItems, state.mainSelection, 6, 21, 4, 34, MenuFamily::Tolscan,
-                                   state.session.model.sourceFile);
+        const int choice = runMenu(pc, kMenu, state.mainSelection, state.session.model.sourceFile);
         switch (choice) {
         case 1:
             selectElement(pc, state, state.elementNotSelected);

@@ -210,13 +210,12 @@ void showQwoScreen(Pc& pc, TolscanState& state) {
 }
 
 void runQwoMenu(Pc& pc, TolscanState& state) {
-    static const std::vector<std::string> items = {"Display List of Values", "Print List of Values", "Exit"};
+    static const Menu menu{{"Display List of Values", "Print List of Values", "Exit"}, 6, 21, 34, MenuFamily::Tolscan};
     Display& d = pc.display();
     state.qwoSelection = 1;
     for (;;) {
-        drawMenuScreen(d, 16, "  ******   SENSITIVITY  OF  Qwo   ****** ", 36, "MENU", 10);
-        const int choice = runMenu(pc, items, state.qwoSelection, 6, 21, 3, 34, MenuFamily::Tolscan,
-                                   state.session.model.sourceFile);
+        drawMenuScreen(d, 16, "  ******   SENSITIVITY  OF  Qwo   ****** ", 36, "MENU", menu);
+        const int choice = runMenu(pc, menu, state.qwoSelection, state.session.model.sourceFile);
         if (choice == 1) {
             showQwoScreen(pc, state);
         } else if (choice == 2) {

@@ -10,12 +10,12 @@ namespace koru {
 
 namespace {
 
-const std::vector<std::string> kItems = {
-    "Nyquist - Plot", "Display List of Values", "Print List of Values", "Change Parameters", "Exit "};
+const Menu kMenu{{"Nyquist - Plot", "Display List of Values", "Print List of Values", "Change Parameters", "Exit "},
+                 6, 21, 34, MenuFamily::Loopcheck};
 
 void drawMainScreen(Pc& pc, LoopcheckState& state) {
     Display& d = pc.display();
-    drawMenuScreen(d, 25, "  ******  STABILITY  ****** ", 36, "MENU", 12);
+    drawMenuScreen(d, 25, "  ******  STABILITY  ****** ", 36, "MENU", kMenu);
     writeHeaderLines(d, state.session);
 }
 
@@ -44,8 +44,7 @@ void runLoopcheckMainMenu(Pc& pc, LoopcheckState& state) {
     for (;;) {
         drawMainScreen(pc, state);
         showSettingsNoteOnce(pc, state.session);
-        int choice = runMenu(pc, kItems, state.mainSelection, 6, 21, 5, 34, MenuFamily::Loopcheck,
-                             state.session.model.sourceFile);
+        int choice = runMenu(pc, kMenu, state.mainSelection, state.session.model.sourceFile);
         switch (choice) {
         case 1:
             formIfPending(pc, state);

@@ -20,13 +20,14 @@ namespace koru {
 
 namespace {
 
-constexpr int kItemCount = 9;
-constexpr int kExitItem = 9;
-
+// The plot's own menu in the right panel (drawn in graphics, not by
+// runMenu): the count and the Exit item follow the list.
 const std::vector<std::string> kItems = {
     "  Realizability",    "  Gain & Phase Margins", "  Nyquist  Criterion",
     "  Grid on graph",    "  Circle on graph",      "  Axes Scale",
     "  Load graphics data", "  Print Nyquist Plot", "  Exit "};
+const int kItemCount = static_cast<int>(kItems.size());
+const int kExitItem = kItemCount;  // the last item; Esc chooses it
 
 // The line style of the circle: dashes of two pixels.
 constexpr uint16_t kDashedStyle = 0x3333;

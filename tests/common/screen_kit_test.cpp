@@ -14,6 +14,8 @@ using test::TestPc;
 
 const std::vector<std::string> kItems = {"One", "Two", "Three"};
 
+Menu menuOf(int topRow, int column, int width, MenuFamily family) { return Menu{kItems, topRow, column, width, family}; }
+
 TEST(DrawFrame, CornersSidesAndDegenerateSizes) {
     TestPc t("");
     Display& d = t.display();
@@ -54,7 +56,7 @@ TEST_P(RunMenuKeys, SelectionAfterKeys) {
     TestPc t(c.keys);
     t.display().setMode(0);
     int selection = c.start;
-    EXPECT_EQ(runMenu(*t.pc, kItems, selection, 6, 21, 3, 34, MenuFamily::Tolscan, "X.CIR"), c.expected);
+    EXPECT_EQ(runMenu(*t.pc, menuOf(6, 21, 34, MenuFamily::Tolscan), selection, "X.CIR"), c.expected);
     EXPECT_EQ(selection, c.expected);
 }
 
@@ -71,7 +73,7 @@ TEST(RunMenu, ItemsBarAndLegendOfTheAnalysisFamilies) {
     TestPc t("snap Down snap Enter");
     t.display().setMode(0);
     int selection = 1;
-    runMenu(*t.pc, kItems, selection, 6, 21, 3, 34, MenuFamily::Loopcheck, "FILTER.CIR");
+    runMenu(*t.pc, menuOf(6, 21, 34, MenuFamily::Loopcheck), selection, "FILTER.CIR");
     ASSERT_EQ(t.snaps.size(), 2u);
     const auto& first = t.snaps[0];
     EXPECT_EQ(cells(first[6], 21, 7), "  One  ");
@@ -103,7 +105,7 @@ TEST(RunMenu, FilePartAndLegendOfTheOtherFamilies) {
         TestPc t("Esc");
         t.display().setMode(0);
         int selection = 1;
-        runMenu(*t.pc, kItems, selection, 6, 21, 3, 34, c.family, "X.CIR");
+        runMenu(*t.pc, menuOf(6, 21, 34, c.family), selection, "X.CIR");
         std::string legendRow = t.row(25);
         EXPECT_EQ(legendRow.substr(0, c.legend.size()), c.legend);
         EXPECT_EQ(cells(legendRow, 60, 10), c.filePart);
@@ -112,12 +114,37 @@ TEST(RunMenu, FilePartAndLegendOfTheOtherFamilies) {
     }
 }
 
+// The frame follows the items: one more item, one more row; the bar and
+// the frame's sides follow the family. These are the frames the analysis
+// programs draw (tolscan's main menu rows 6 ... 11, columns 20 ... 57;
+// dualfn's rows 10 ... 14, columns 26 ... 53).
+TEST(RunMenu, FrameFollowsItemsAndFamily) {
+    Menu tolscan{{"Select Element", "Q and wo", "|H(jw)|", "Exit"}, 6, 21, 34, MenuFamily::Tolscan};
+    EXPECT_EQ(menuFrame(tolscan), (FrameRect{6, 20, 11, 57}));
+    tolscan.items.insert(tolscan.items.begin() + 3, "New");
+    EXPECT_EQ(menuFrame(tolscan), (FrameRect{6, 20, 12, 57}));
+    EXPECT_EQ(tolscan.exitItem(), 5);
+    EXPECT_EQ(menuFrame(Menu{{"High Pass", "Low Pass", "Exit"}, 10, 27, 24, MenuFamily::Dualfn}),
+              (FrameRect{10, 26, 14, 53}));
+    EXPECT_EQ(menuFrame(menuOf(7, 24, 34, MenuFamily::Koru)), (FrameRect{7, 23, 11, 58}));
+
+    // Drawn by the menu screen, the bar of every item stays inside it.
+    TestPc t("Up Enter");
+    t.display().setMode(0);
+    drawMenuScreen(t.display(), 23, "TITLE", 33, "MENU", tolscan);
+    int selection = 1;
+    EXPECT_EQ(runMenu(*t.pc, tolscan, selection, "X.CIR"), 5);
+    EXPECT_EQ(cells(t.row(12), 20, 1), "\xc0");
+    EXPECT_EQ(cells(t.row(12), 57, 1), "\xd9");
+    EXPECT_EQ(cells(t.row(11), 23, 4), "Exit");
+}
+
 TEST(RunMenu, KoruFamilyWritesEveryLineFromTheMenuColumn) {
     TestPc t("Esc");
     t.display().setMode(0);
     writeAt(t.display(), 9, 1, std::string(80, 'x'));
     int selection = 1;
-    runMenu(*t.pc, kItems, selection, 7, 24, 3, 34, MenuFamily::Koru);
+    runMenu(*t.pc, menuOf(7, 24, 34, MenuFamily::Koru), selection);
     // Two blanks, the text, blanks through column + width - 1 = 57.
     EXPECT_EQ(cells(t.row(9), 24, 34), "  Two" + std::string(29, ' '));
     EXPECT_EQ(cells(t.row(9), 58, 1), "x");

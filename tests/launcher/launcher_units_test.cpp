@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher/frame_animation.h"
+#include "launcher/main_menu.h"
 #include "launcher/selections.h"
 #include "launcher/title.h"
 
@@ -42,6 +43,12 @@ TEST(GrowMenuFrame, EndsOnTheMenuFrames) {
     EXPECT_EQ(drive.back().second, (FrameRect{6, 20, 16, 61}));
     EXPECT_EQ(drive.front().index, 3);
     EXPECT_EQ(drive.front().frequencyHz, 300);
+
+    // The menus drawn in them fit them: their items fill the frames, whose
+    // borders stand one column outside the bars.
+    EXPECT_EQ(menuFrame(videoCardMenu()), menu.back().second);
+    EXPECT_EQ(menuFrame(launcherMainMenu()), menu.back().second);
+    EXPECT_EQ(menuFrame(dataDriveMenu(driveMenu("").items)), drive.back().second);
 }
 
 TEST(VideoCard, PreselectionFollowsTheStoredMode) {
