@@ -10,3 +10,4 @@ cd "$root/examples"
 "$tool" --normalize 1000 --output out --dir sallen_key_import sallen_key_import/sallen_key.cir
 "$tool" --normalize 1000 --output out --dir rlc_bandpass      rlc_bandpass/rlc_bandpass.cir
 "$tool" --normalize 1000 --output lp  --dir tow_thomas        tow_thomas/tow_thomas.cir
+"$tool" --normalize 1000 --output out --dir butterworth4      butterworth4/butterworth4.cir

@@ -36,6 +36,19 @@ inline constexpr int kGoldenChannelTolerance = 96;
 // at 144 dpi covers.
 inline constexpr int kGoldenPixelTolerance = 4;
 
+// The pixels of two pictures of the same size that differ by more than
+// kGoldenChannelTolerance in a channel (0 for pictures of different sizes).
+inline int differingPixels(const RgbImage& a, const RgbImage& b) {
+    int differing = 0;
+    if (a.width != b.width || a.height != b.height) return 0;
+    for (size_t i = 0; i + 2 < a.rgb.size() && i + 2 < b.rgb.size(); i += 3) {
+        bool differs = false;
+        for (size_t c = 0; c < 3; ++c) differs = differs || std::abs(int(a.rgb[i + c]) - int(b.rgb[i + c])) > kGoldenChannelTolerance;
+        differing += differs ? 1 : 0;
+    }
+    return differing;
+}
+
 // pixelTolerance: differing pixels still accepted (screens, which have no
 // antialiased edges, pass 0).
 inline void expectMatchesGolden(const RgbImage& actual, const std::string& name,
@@ -51,14 +64,7 @@ inline void expectMatchesGolden(const RgbImage& actual, const std::string& name,
     }
     const RgbImage want = readPngFile(golden.string());
     ASSERT_GT(want.width, 0) << "golden " << golden << " cannot be read";
-    int differing = 0;
-    if (want.width == actual.width && want.height == actual.height) {
-        for (size_t i = 0; i + 2 < want.rgb.size(); i += 3) {
-            bool differs = false;
-            for (size_t c = 0; c < 3; ++c) differs = differs || std::abs(int(want.rgb[i + c]) - int(actual.rgb[i + c])) > kGoldenChannelTolerance;
-            differing += differs ? 1 : 0;
-        }
-    }
+    const int differing = differingPixels(want, actual);
     const bool sameSize = want.width == actual.width && want.height == actual.height;
     if (sameSize && differing <= pixelTolerance) {
         std::error_code ec;

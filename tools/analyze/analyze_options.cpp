@@ -17,7 +17,7 @@ constexpr OptionSpec kOptions[] = {
     {"output", true, 'o'}, {"format", true}, {"from", true},    {"to", true},   {"points", true},
     {"log", false},        {"lin", false},   {"hz", false},     {"element", true}, {"type", true},
     {"tf", true},          {"node", true},   {"normalize", true},
-    {"plot", true},        {"margins", false}, {"k", true},     {"log-radius", false}, {"top", true},
+    {"plot", true},        {"plot-size", true}, {"margins", false}, {"k", true},     {"log-radius", false}, {"top", true},
     {"tol", true},         {"tol-file", true}, {"monte-carlo", true}, {"seed", true}, {"distribution", true},
 };
 
@@ -91,6 +91,20 @@ AnalyzeOptions parseAnalyzeOptions(const std::vector<std::string>& arguments) {
             if (!plot::plotFormatOf(value)) {
                 throw UsageError("--plot needs a file ending in .svg, .png or .pdf, not \"" + value + "\"");
             }
+        } else if (o.name == "plot-size") {
+            const size_t x = value.find_first_of("xX");
+            const std::string w = x == std::string::npos ? "" : value.substr(0, x);
+            const std::string h = x == std::string::npos ? "" : value.substr(x + 1);
+            int width = 0, height = 0;
+            const auto rw = std::from_chars(w.data(), w.data() + w.size(), width);
+            const auto rh = std::from_chars(h.data(), h.data() + h.size(), height);
+            if (w.empty() || h.empty() || rw.ec != std::errc() || rw.ptr != w.data() + w.size() ||
+                rh.ec != std::errc() || rh.ptr != h.data() + h.size() || width < 300 || height < 200 ||
+                width > 10000 || height > 10000) {
+                throw UsageError("--plot-size is WIDTHxHEIGHT in pixels, 300x200 ... 10000x10000, not \"" + value + "\"");
+            }
+            options.plotWidth = width;
+            options.plotHeight = height;
         } else if (o.name == "margins") {
             options.margins = true;
         } else if (o.name == "k") {
@@ -188,12 +202,14 @@ Options:
                           the file is normalized to f0 ("w/wo"), rad/s when not
   --element NAME          sensitivity, roots: that element only
   --plot FILE             also draw the result into FILE: .svg, .png or .pdf
-                          (1200 x 800; the title is the file's title):
+                          (the title is the file's title):
                           response     the Bode plot (dB and phase)
                           margins, criterion  the Nyquist plot
                           sensitivity  the elements with the largest peaks
                           roots        the pole-zero map
                           tolerance    |H| with its bands
+  --plot-size WxH         the picture's size in pixels (default 1200x800; a
+                          PDF page has 0.6 points a pixel)
   --margins               response plot: mark the gain and phase margins
                           (K = -1)
   --k K                   Nyquist plot: mark 1/K, the critical point of the

@@ -40,6 +40,7 @@ struct AnalyzeOptions {
     std::optional<double> normalizeHz;        // --normalize HZ
     // Plots and tolerances.
     std::optional<std::string> plot;          // --plot FILE (.svg, .png, .pdf)
+    int plotWidth = 1200, plotHeight = 800;   // --plot-size WxH, in pixels
     bool margins = false;                     // --margins: marked on the Bode plot
     std::optional<double> k;                  // --k K: 1/K on the Nyquist plot
     bool logRadius = false;                   // --log-radius: compressed Nyquist plot

@@ -6,7 +6,7 @@ namespace koru::analyze {
 
 void writePlot(const plot::Figure& figure, const CommandContext& context) {
     std::string error;
-    if (!plot::writeFigure(figure, *context.options.plot, &error)) throw FatalError(error);
+    if (!plot::writeFigure(figure, *context.options.plot, &error, context.options.plotWidth, context.options.plotHeight)) throw FatalError(error);
 }
 
 std::string plotTitle(const CommandContext& context) {
