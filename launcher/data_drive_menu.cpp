@@ -39,7 +39,10 @@ Outcome selectOnce(Pc& pc, LauncherState& state) {
     } else if (item == NewPathItem) {
         d.setColor(HighlightFg, HighlightBg);
         writeAt(d, 14, 23, "Enter New Drive or Path: ");
+        // The PC's usual cursor shows where the typing goes.
+        d.showCursor(true);
         std::string typed = upperCase(pc.readLine());
+        d.showCursor(false);
         state.settings.dataPath = typed;
         if (typed.empty()) return Outcome::Again;
     }
