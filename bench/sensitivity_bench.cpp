@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "circuit/complex_kernels.h"
+#include "circuit/complex_matrix.h"
 #include "sensitivity/adjoint_sensitivity.h"
 
 namespace koru {
@@ -109,6 +111,29 @@ void BM_SensitivitySweep200(benchmark::State& state) {
         benchmark::Counter::kIsRate);
 }
 
+// One inversion with each build of the row kernels (arg 1: 0 portable,
+// 1 AVX2, 2 AVX-512); flops counted as 8 per complex multiply-subtract.
+void BM_InversionKernels(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const ComplexKernels* kernels[] = {&portableKernels(), avx2Kernels(), avx512Kernels()};
+    const ComplexKernels* k = kernels[state.range(1)];
+    if (!k) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    Ladder ladder(n);
+    ComplexMatrix y(n), b(n);
+    for (auto _ : state) {
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= n; ++j) y.set(i, j, {ladder.matrix.g(i, j), 0.7f * ladder.matrix.c(i, j)});
+        benchmark::DoNotOptimize(invertComplex(y, b, *k));
+    }
+    state.SetLabel(k->name);
+    state.counters["flop/s"] = benchmark::Counter(8 * complexOperations(n) * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_InversionKernels)->ArgsProduct({{40, 100, 200}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SensitivityOnePoint)->Arg(10)->Arg(40)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SensitivitySweep200)->Arg(10)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
 

@@ -97,5 +97,8 @@ int choosePivot(const ComplexMatrix& y, int k);
 // no usable pivot (the matrix is singular to single precision): nothing is
 // divided by zero.
 bool invertComplex(ComplexMatrix& y, ComplexMatrix& b);
+// The same with the row kernels given (the tests compare the builds).
+struct ComplexKernels;
+bool invertComplex(ComplexMatrix& y, ComplexMatrix& b, const ComplexKernels& kernels);
 
 }  // namespace koru

@@ -1,9 +1,15 @@
 #include "circuit/complex_matrix.h"
 
+#include "circuit/complex_kernels.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <bit>
+#include <cstdint>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace koru {
 namespace {
@@ -99,6 +105,38 @@ TEST(InvertComplex, WorkMatrixTakesTheOldStorage) {
     ASSERT_TRUE(invertComplex(a, work));
     EXPECT_EQ(a.rowRe(1), workBefore);  // no allocation, no copy
     EXPECT_EQ(work.rowRe(1), before);
+}
+
+
+// The AVX2 and AVX-512 builds of the row kernels give the bits of the
+// portable build, on random matrices of sizes that do and do not fill whole
+// vectors, and on badly scaled ones.
+TEST(InvertComplex, EveryKernelBuildGivesTheSameBits) {
+    std::vector<const ComplexKernels*> builds;
+    for (const ComplexKernels* k : {avx2Kernels(), avx512Kernels()})
+        if (k) builds.push_back(k);
+    if (builds.empty()) GTEST_SKIP() << "this processor runs only the portable kernels";
+    for (int n : {1, 3, 8, 15, 16, 17, 40, 63, 100}) {
+        for (unsigned seed : {1u, 2u, 3u}) {
+            ComplexMatrix a = randomMatrix(n, seed * 1000u + unsigned(n));
+            if (seed == 3)
+                for (int i = 1; i <= n; ++i) a.set(i, i, {a.re(i, i) * 1e-20f, a.im(i, i) * 1e20f});
+            ComplexMatrix want = a, work(n);
+            const bool invertible = invertComplex(want, work, portableKernels());
+            for (const ComplexKernels* k : builds) {
+                ComplexMatrix got = a, work2(n);
+                ASSERT_EQ(invertComplex(got, work2, *k), invertible) << k->name;
+                for (int i = 1; i <= n; ++i)
+                    for (int j = 1; j <= n; ++j) {
+                        ASSERT_EQ(std::bit_cast<uint32_t>(got.re(i, j)), std::bit_cast<uint32_t>(want.re(i, j)))
+                            << k->name << " n " << n << " (" << i << "," << j << ")";
+                        ASSERT_EQ(std::bit_cast<uint32_t>(got.im(i, j)), std::bit_cast<uint32_t>(want.im(i, j)))
+                            << k->name << " n " << n << " (" << i << "," << j << ")";
+                    }
+            }
+        }
+    }
+    EXPECT_NE(std::string(fastestKernels().name), "portable");
 }
 
 }  // namespace
