@@ -41,6 +41,27 @@ std::filesystem::path freshFolder(const std::string& stem) {
     return pattern;
 }
 
+// Folders handed to the tests, removed when the test program ends.
+std::vector<std::filesystem::path>& keptFolders() {
+    static std::vector<std::filesystem::path> folders;
+    static const bool registered = [] {
+        std::atexit([] {
+            std::error_code ignored;
+            for (const auto& f : keptFolders()) std::filesystem::remove_all(f, ignored);
+        });
+        return true;
+    }();
+    (void)registered;
+    return folders;
+}
+
+// The system's python3 where there is one: a version manager's shim in
+// front of it costs a tenth of a second per start.
+std::string python() {
+    std::error_code ignored;
+    return std::filesystem::exists("/usr/bin/python3", ignored) ? "/usr/bin/python3" : "python3";
+}
+
 }  // namespace
 
 AnalyzeRun runAnalyzeProgram(const std::vector<std::string>& arguments, const std::string& dir) {
@@ -79,7 +100,7 @@ std::vector<std::vector<std::string>> readCsv(const std::string& text) {
         out << text;
     }
     const std::string command =
-        "python3 -c 'import csv, json, sys; "
+        python() + " -c 'import csv, json, sys; "
         "print(json.dumps(list(csv.reader(open(sys.argv[1], newline=\"\", encoding=\"utf-8\"), strict=True))))' " +
         shellQuote((scratch / "in.csv").string()) + " >" + shellQuote((scratch / "out.json").string());
     const int status = std::system(command.c_str());
@@ -175,6 +196,7 @@ NetworkFunction readDataFolder(const std::string& folder) {
 
 std::string writeDataFolder(const NetworkFunction& fn) {
     const std::filesystem::path folder = freshFolder("koru-analyze-data");
+    keptFolders().push_back(folder);
     std::ofstream out(folder / "DATAFILE.DAT", std::ios::binary);
     out << writeNetworkFunction(fn);
     return folder.string();

@@ -111,6 +111,7 @@ TEST(CommandLine, HelpDocumentsEveryCommandAndItsJsonFields) {
                              "unit_circle_crossings: [{w, phase_deg", "real_axis_crossings: [{w, value",
                              "intervals: [{inv_k_from, inv_k_to, stable", "roots: [{kind, index, re, im, q, wo",
                              "sensitivities: {ELEMENT: {q, wo", "element, w, sensitivity",
+                             "complement", "numerator_ascending: [..]", "--type low|high",
                              "--output", "--format", "--from", "--to", "--points", "--log", "--lin", "--hz",
                              "Exit status"}) {
         EXPECT_NE(run.out.find(word), std::string::npos) << word;

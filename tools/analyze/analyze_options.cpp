@@ -228,6 +228,7 @@ Options:
   --distribution uniform|normal
                           of the element values (default uniform; normal: the
                           tolerance is three sigma)
+  --type low|high         complement: the function is a low-pass or high-pass
   --help, --version
 
 Output. Nothing but the result goes to standard output; messages go to
@@ -270,6 +271,14 @@ and its own members:
                closed_loop_rhp_poles, marginal, encirclements}] from 1/K = +oo
                down to -oo (null for the unbounded ends); the closed loop is
                D - K N. CSV columns as the fields, and note
+  complement   type, numerator_degree, numerator_ascending: [..] (c_k of s^k),
+               zeros: [{re, im}] (of Nc), difference_ascending: [..] and
+               difference_zeros: [{re, im}] (of D(s)D(-s) - N(s)N(-s)),
+               zero_source, power_check: {error, error_w, largest_gain,
+               gain_w, low_w, high_w, passed} (|Hc|^2 + |H|^2 = 1 within
+               1E-6 over the function's own range). Needs --type low|high.
+               CSV: kind (coefficient, zero, difference_zero, power_check),
+               index, value, re, im, note
   sensitivity  w: [..], elements: [{name, rank, value, peak, sensitivity: [..]}]
                sensitivity[i] belongs to w[i]: Re((x/H) dH/dx) times block
                entry 3, the relative change of |H| per relative change of

@@ -10,6 +10,8 @@ const std::vector<CommandInfo>& commandTable() {
          SweepVariant::Loopcheck, CircuitUse::none, runMargins},
         {"criterion", "intervals of 1/K with their Nyquist verdicts and right-half-plane pole counts",
          SweepVariant::Loopcheck, CircuitUse::none, runCriterion},
+        {"complement", "--type low|high: the complementary numerator, its zeros and the power check",
+         SweepVariant::Loopcheck, CircuitUse::none, runComplement},
         {"sensitivity", "the |H(jw)| sensitivity of every element, ranked by its largest magnitude",
          SweepVariant::Tolscan, CircuitUse::required, runSensitivity},
         {"roots", "every zero and pole with Q, wo and their sensitivities to every element",

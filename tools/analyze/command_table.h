@@ -30,5 +30,6 @@ void runRoots(CommandContext& context);
 void runMargins(CommandContext& context);
 void runCriterion(CommandContext& context);
 void runTolerance(CommandContext& context);
+void runComplement(CommandContext& context);
 
 }  // namespace koru::analyze
