@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <tuple>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -64,6 +66,78 @@ void drawDots(cairo_t* cr, std::vector<Point> dots) {
     cairo_stroke(cr);
 }
 
+// The characters of a picture: each character is drawn once for every
+// sub-pixel position it takes (with the very strokes of drawDots, so the
+// dots are the same) into a small coverage mask, which is then laid on the
+// page at every place it is printed. A page of text costs a mask copy a
+// character instead of a stroke of every dot.
+class GlyphStamps {
+public:
+    GlyphStamps(const Font* font, double dpi) : font_(font), scale_(dpi / kUnitsPerInch) {}
+
+    // Adds the character's dots to the coverage (A8) of the page, as black
+    // dots over what is there.
+    void stamp(const PrintedChar& c, unsigned char* data, int stride, int width, int height) {
+        const double px = c.x * scale_, py = c.y * scale_;
+        const double ix = std::floor(px), iy = std::floor(py);
+        const Mask& m = mask(c.code, px - ix, py - iy);
+        const int left = int(ix) - kMargin, top = int(iy) - kMargin;
+        for (int y = 0; y < m.height; ++y) {
+            const int row = top + y;
+            if (row < 0 || row >= height) continue;
+            uint8_t* out = data + size_t(row) * size_t(stride);
+            const uint8_t* a = &m.alpha[size_t(y) * size_t(m.width)];
+            for (int x = 0; x < m.width; ++x) {
+                const int col = left + x;
+                if (a[x] == 0 || col < 0 || col >= width) continue;
+                out[col] = cover(out[col], a[x]);
+            }
+        }
+    }
+
+private:
+    // Room around the cell for the round ends of the dots.
+    static constexpr int kMargin = 2;
+    struct Mask {
+        int width = 0, height = 0;
+        std::vector<uint8_t> alpha;
+    };
+    const Font* font_;
+    double scale_;
+    std::map<std::tuple<uint8_t, long, long>, Mask> masks_;
+
+    // Coverage a over coverage d, as cairo composites it (OVER).
+    static uint8_t cover(uint8_t d, uint8_t a) {
+        const uint32_t t = uint32_t(d) * (255u - a) + 128u;
+        return uint8_t(a + ((t + (t >> 8)) >> 8));
+    }
+
+    const Mask& mask(uint8_t code, double fx, double fy) {
+        const auto key = std::make_tuple(code, std::lround(fx * 1e6), std::lround(fy * 1e6));
+        auto found = masks_.find(key);
+        if (found != masks_.end()) return found->second;
+        Mask m;
+        m.width = int(std::ceil((kCharWidth + kDotSize) * scale_)) + 2 * kMargin + 1;
+        m.height = int(std::ceil((kHeadHeight + kDotSize) * scale_)) + 2 * kMargin + 1;
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, m.width, m.height);
+        cairo_t* cr = cairo_create(surface);
+        cairo_translate(cr, kMargin + fx, kMargin + fy);
+        cairo_scale(cr, scale_, scale_);
+        PrintedPage one;
+        one.chars.push_back({0, 0, code});
+        drawDots(cr, dotCentres(one, font_));
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        m.alpha.resize(size_t(m.width) * size_t(m.height));
+        for (int y = 0; y < m.height; ++y)
+            std::copy_n(data + size_t(y) * size_t(stride), m.width, &m.alpha[size_t(y) * size_t(m.width)]);
+        cairo_surface_destroy(surface);
+        return masks_.emplace(key, std::move(m)).first->second;
+    }
+};
+
 // cairo's output stream into a string; the file is written whole at the end.
 cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
@@ -72,41 +146,62 @@ cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned
 
 }  // namespace
 
-RgbImage renderPrintedPage(const PrintedPage& page, double dpi, const Font* font) {
-    RgbImage img;
-    img.width = int(std::lround(kPaperWidth * dpi / kUnitsPerInch));
-    img.height = int(std::lround(kPaperHeight * dpi / kUnitsPerInch));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, img.width, img.height);
+namespace {
+
+// How much of each pixel of a page is inked (0 white ... 255 black).
+struct Coverage {
+    int width = 0, height = 0, stride = 0;
+    std::vector<uint8_t> data;
+};
+
+Coverage renderCoverage(const PrintedPage& page, double dpi, GlyphStamps* stamps) {
+    Coverage c;
+    c.width = int(std::lround(kPaperWidth * dpi / kUnitsPerInch));
+    c.height = int(std::lround(kPaperHeight * dpi / kUnitsPerInch));
+    c.stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, c.width);
+    c.data.assign(size_t(c.stride) * size_t(c.height), 0);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(c.data.data(), CAIRO_FORMAT_A8, c.width, c.height, c.stride);
     cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
     cairo_scale(cr, dpi / kUnitsPerInch, dpi / kUnitsPerInch);
-    drawDots(cr, dotCentres(page, font));
+    drawDots(cr, dotCentres(page, nullptr));  // the bit images
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-
-    img.rgb.resize(size_t(img.width) * size_t(img.height) * 3);
-    const unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < img.height; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
-        uint8_t* out = &img.rgb[size_t(y) * size_t(img.width) * 3];
-        for (int x = 0; x < img.width; ++x) {
-            const uint32_t p = row[x];
-            out[3 * x] = uint8_t(p >> 16);
-            out[3 * x + 1] = uint8_t(p >> 8);
-            out[3 * x + 2] = uint8_t(p);
-        }
-    }
     cairo_surface_destroy(surface);
+    if (stamps)
+        for (const PrintedChar& ch : page.chars) stamps->stamp(ch, c.data.data(), c.stride, c.width, c.height);
+    return c;
+}
+
+}  // namespace
+
+RgbImage renderPrintedPage(const PrintedPage& page, double dpi, const Font* font) {
+    GlyphStamps stamps(font, dpi);
+    const Coverage c = renderCoverage(page, dpi, font ? &stamps : nullptr);
+    RgbImage img;
+    img.width = c.width;
+    img.height = c.height;
+    img.rgb.resize(size_t(img.width) * size_t(img.height) * 3);
+    for (int y = 0; y < img.height; ++y) {
+        const uint8_t* in = &c.data[size_t(y) * size_t(c.stride)];
+        uint8_t* out = &img.rgb[size_t(y) * size_t(img.width) * 3];
+        for (int x = 0; x < img.width; ++x) out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = uint8_t(255 - in[x]);
+    }
     return img;
 }
 
 bool writePrintoutPngs(const std::vector<PrintedPage>& pages, const std::string& prefix, double dpi,
                        const Font* font, int firstNumber, std::vector<std::string>* written, std::string* error) {
+    GlyphStamps stamps(font, dpi);  // shared by the pages
     for (size_t i = 0; i < pages.size(); ++i) {
         const std::string path = prefix + "-" + std::to_string(firstNumber + int(i)) + ".png";
-        if (!writePng(renderPrintedPage(pages[i], dpi, font), path, error)) return false;
+        const Coverage c = renderCoverage(pages[i], dpi, font ? &stamps : nullptr);
+        std::string bytes, why;
+        if (!encodeGreyPng(c.width, c.height, c.data.data(), size_t(c.stride), true, bytes, &why)) {
+            if (error) *error = "cannot write " + path + ": " + why;
+            return false;
+        }
+        if (!writeFileAtomically(path, bytes, error)) return false;
         if (written) written->push_back(path);
     }
     return true;
@@ -114,43 +209,56 @@ bool writePrintoutPngs(const std::vector<PrintedPage>& pages, const std::string&
 
 namespace {
 
-// The characters of a PDF page: each glyph is recorded once as a small
-// picture of its dots and placed at every position it is printed, which
-// keeps the file small (a form used again, not its dots drawn anew).
+// The characters of a PDF page as the glyphs of a font of our own (a
+// cairo user font, in the PDF a Type 3 font): each character's dots are
+// described once, and a page of text is one run of glyphs, drawn the same
+// as the dots but in time that grows with the text alone.
 class PdfGlyphs {
 public:
-    explicit PdfGlyphs(const Font* font) : font_(font) { glyphs_.fill(nullptr); }
-    ~PdfGlyphs() {
-        for (cairo_surface_t* g : glyphs_)
-            if (g) cairo_surface_destroy(g);
-    }
-    void draw(cairo_t* cr, const PrintedPage& page) {
+    explicit PdfGlyphs(const Font* font) : font_(font) {
         if (!font_) return;
-        for (const PrintedChar& c : page.chars) {
-            cairo_surface_t* g = glyph(c.code);
-            cairo_save(cr);
-            cairo_translate(cr, c.x, c.y);
-            cairo_set_source_surface(cr, g, 0, 0);
-            cairo_paint(cr);
-            cairo_restore(cr);
-        }
+        face_ = cairo_user_font_face_create();
+        cairo_font_face_set_user_data(face_, &kFontKey, const_cast<Font*>(font_), nullptr);
+        cairo_user_font_face_set_render_glyph_func(face_, renderGlyph);
+    }
+    ~PdfGlyphs() {
+        if (face_) cairo_font_face_destroy(face_);
+    }
+    PdfGlyphs(const PdfGlyphs&) = delete;
+    PdfGlyphs& operator=(const PdfGlyphs&) = delete;
+
+    void draw(cairo_t* cr, const PrintedPage& page) {
+        if (!face_ || page.chars.empty()) return;
+        cairo_set_font_face(cr, face_);
+        // One em is a character cell: glyph space is the cell in units / kCharWidth.
+        cairo_set_font_size(cr, kCharWidth);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_set_font_options(cr, options);
+        cairo_font_options_destroy(options);
+        std::vector<cairo_glyph_t> glyphs;
+        glyphs.reserve(page.chars.size());
+        for (const PrintedChar& c : page.chars) glyphs.push_back({c.code, double(c.x), double(c.y)});
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
     }
 
 private:
+    static inline const cairo_user_data_key_t kFontKey{};
     const Font* font_;
-    std::array<cairo_surface_t*, 256> glyphs_;
+    cairo_font_face_t* face_ = nullptr;
 
-    cairo_surface_t* glyph(uint8_t code) {
-        if (glyphs_[code]) return glyphs_[code];
-        const cairo_rectangle_t extents = {-kDotSize, -kDotSize, kCharWidth + 2.0 * kDotSize, kHeadHeight + 2.0 * kDotSize};
-        cairo_surface_t* g = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
-        cairo_t* gc = cairo_create(g);
+    static cairo_status_t renderGlyph(cairo_scaled_font_t* scaled, unsigned long glyph, cairo_t* cr,
+                                      cairo_text_extents_t*) {
+        const Font* font = static_cast<const Font*>(
+            cairo_font_face_get_user_data(cairo_scaled_font_get_font_face(scaled), &kFontKey));
+        if (!font || glyph > 255) return CAIRO_STATUS_SUCCESS;
+        cairo_scale(cr, 1.0 / kCharWidth, 1.0 / kCharWidth);
         PrintedPage one;
-        one.chars.push_back({0, 0, code});
-        drawDots(gc, dotCentres(one, font_));
-        cairo_destroy(gc);
-        glyphs_[code] = g;
-        return g;
+        one.chars.push_back({0, 0, uint8_t(glyph)});
+        drawDots(cr, dotCentres(one, font));
+        return CAIRO_STATUS_SUCCESS;
     }
 };
 
