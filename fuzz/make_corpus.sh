@@ -9,7 +9,7 @@ build="${1:-$root/build}"
 corpus="$root/fuzz/corpus"
 ex="$root/examples"
 rm -rf "$corpus"
-mkdir -p "$corpus"/{network_function,settings,circuit_matrix,tolscan_files,loop_and_complement,title_picture,key_script,terminal_input,netlist,escp,drive_map}
+mkdir -p "$corpus"/{network_function,settings,circuit_matrix,tolscan_files,loop_and_complement,title_picture,key_script,terminal_input,netlist,escp,drive_map,tolerance_rules}
 
 folders=("$ex")
 for d in "$ex"/*/; do folders+=("${d%/}"); done
@@ -60,4 +60,8 @@ if [ -x "$build/loopcheck" ] && [ -x "$build/tolscan" ]; then
 fi
 printf 'KORU\r\n\x1bA\x08\x1b*\x05\x04\x00\x81\x42\x24\x18\x0c\x1b3\x18\x1bJ\x10x\x1b(^\x02\x00\x18\x19\x1bI\x01\x03\x1b@\x1b^\x00\x01\x00\xff\x80\x0c' \
   >"$corpus/escp/commands"
+# Tolerance lists (first byte even) and files (odd).
+printf '\x00R=1%%,C=5%%,L=2%%,R1=0.1%%' >"$corpus/tolerance_rules/list"
+printf '\x00r=1 %% ; c1 = 0.02' >"$corpus/tolerance_rules/list_blanks"
+printf '\x01* parts\r\nR1, 1%%\r\nC=5%%\r\n# comment\r\nL1 0.02\r\n' >"$corpus/tolerance_rules/file"
 echo "seeds: $(find "$corpus" -type f | wc -l) files in $corpus"

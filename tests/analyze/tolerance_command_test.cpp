@@ -68,6 +68,8 @@ TEST(ToleranceCommand, BandsAreTheSumsOfTheElementSensitivities) {
     }
     EXPECT_EQ(tol.csv.unit("worst_low_db"), "dB");
     EXPECT_TRUE(tol.json["monte_carlo"].is_null());
+    EXPECT_EQ(tol.csv.text(0, "note"), std::string(tol.json["distribution"]));
+    EXPECT_EQ(tol.csv.text(1, "note"), "");
     EXPECT_NE(std::string(tol.json["distribution"]).find("uniform within its tolerance, sigma = t/sqrt(3)"),
               std::string::npos);
 }

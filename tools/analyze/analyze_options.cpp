@@ -309,7 +309,8 @@ and its own members:
                names every frequency where they show that the linear
                estimate breaks down. CSV columns w, db, worst_low_db,
                worst_high_db, rss_low_db, rss_high_db, mc_p1_db, mc_p50_db,
-               mc_p99_db, mc_min_db, mc_max_db, note
+               mc_p99_db, mc_min_db, mc_max_db, note (the first record's note
+               states the distribution)
 
 Exit status: 0 success; 1 an input that cannot be read (the message names the
 file, the line and the item) or an output that cannot be written; 2 an unknown

@@ -4,7 +4,7 @@
 //
 // CSV: w, db, worst_low_db, worst_high_db, rss_low_db, rss_high_db,
 // mc_p1_db, mc_p50_db, mc_p99_db, mc_min_db, mc_max_db, note (one record per
-// frequency). JSON: distribution, tolerances [{element, tolerance}], points
+// frequency; the first record's note states the distribution). JSON: distribution, tolerances [{element, tolerance}], points
 // [{w, db, worst_low_db, ...}], poles [{re, im, q, wo, q_worst, q_rss,
 // wo_worst, wo_rss}], monte_carlo {samples, seed, distribution} or null,
 // notes [{w, reason}].
@@ -93,7 +93,9 @@ std::vector<Row> rowsOf(const ToleranceAnalysis& a, const CommandContext& contex
     return rows;
 }
 
-void writeCsv(const std::vector<Row>& rows, CommandContext& context) {
+// The distribution is stated in the note of the first record (CSV has no
+// other place for it).
+void writeCsv(const std::vector<Row>& rows, const std::string& distribution, CommandContext& context) {
     CsvTable csv(context.out, {{"w", context.units.unit},
                                {"db", "dB"},
                                {"worst_low_db", "dB"},
@@ -106,9 +108,13 @@ void writeCsv(const std::vector<Row>& rows, CommandContext& context) {
                                {"mc_min_db", "dB"},
                                {"mc_max_db", "dB"},
                                {"note", ""}});
+    bool first = true;
     for (const Row& r : rows) {
         csv.number(r.w).number(r.db).number(r.worstLow).number(r.worstHigh).number(r.rssLow).number(r.rssHigh);
-        csv.number(r.p1).number(r.p50).number(r.p99).number(r.min).number(r.max).text(r.note).endRow();
+        std::string note = r.note;
+        if (first) note = distribution + (note.empty() ? "" : "; " + note);
+        first = false;
+        csv.number(r.p1).number(r.p50).number(r.p99).number(r.min).number(r.max).text(note).endRow();
     }
 }
 
@@ -226,7 +232,7 @@ void runTolerance(CommandContext& context) {
     if (o.format == OutputFormat::json) {
         writeJson(rows, a, tolerances, context);
     } else {
-        writeCsv(rows, context);
+        writeCsv(rows, distributionStatement(options.distribution, a.samples > 0), context);
     }
 }
 
