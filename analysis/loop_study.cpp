@@ -56,7 +56,7 @@ Split<S> splitAxisRoots(const Poly<S>& p, const std::vector<Complex<S>>& roots) 
         while (j < upper.size() && upper[j] - upper[i] <= S(clusterTolerance) * upper[i]) sum += upper[j++];
         const int order = static_cast<int>(j - i);
         const S w = sum / S(order);
-        for (int k = 0; k < order; ++k) out.rest = quotient(out.rest, Poly<S>{w * w, S(0), S(1)});
+        for (int k = 0; k < order; ++k) out.rest = stableQuotient(out.rest, Poly<S>{w * w, S(0), S(1)});
         out.axis.push_back(AxisRoot<S>{w, order});
         out.axisOrder += order;
         i = j;
@@ -162,6 +162,47 @@ Complex<S> onAxis(const Poly<S>& p, S w) {
     return evaluate(p, Complex<S>(0, w));
 }
 
+// p(jw) with the rounding bound of its evaluation.
+template <typename S>
+struct AxisValue {
+    Complex<S> value;
+    S bound = 0;
+};
+
+template <typename S>
+AxisValue<S> onAxisBounded(const Poly<S>& p, S w) {
+    S magnitude = 0;
+    for (size_t k = p.size(); k-- > 0;) magnitude = magnitude * w + std::fabs(p[k]);
+    return {onAxis(p, w), S(8) * S(p.size() + 2) * unitRoundoff<S>() * magnitude};
+}
+
+// The sign of Im(j^e a(jw) conj b(jw)) from the values of a and b (far
+// better conditioned near a root of b than the expanded product), 0 where
+// rounding hides it; untrusted, the plain sign of the computed value (for
+// the bisection inside a bracket whose ends are trusted).
+template <typename S>
+int imaginarySign(const Poly<S>& a, const Poly<S>& b, int e, S w, bool trusted = true) {
+    const AxisValue<S> x = onAxisBounded(a, w);
+    const AxisValue<S> y = onAxisBounded(b, w);
+    const auto [jr, ji] = powerOfJ(e);
+    const Complex<S> v = Complex<S>(S(jr), S(ji)) * x.value * std::conj(y.value);
+    const S bound = !trusted ? S(0)
+                             : S(4) * (x.bound * std::abs(y.value) + std::abs(x.value) * y.bound + x.bound * y.bound) +
+                                   S(8) * unitRoundoff<S>() * std::abs(v);
+    return v.imag() > bound ? 1 : (v.imag() < -bound ? -1 : 0);
+}
+
+// The sign of |a(jw)|^2 - |b(jw)|^2 from the values, 0 where rounding hides it.
+template <typename S>
+int magnitudeSign(const Poly<S>& a, const Poly<S>& b, S w, bool trusted = true) {
+    const AxisValue<S> x = onAxisBounded(a, w);
+    const AxisValue<S> y = onAxisBounded(b, w);
+    const S ax = std::abs(x.value);
+    const S ay = std::abs(y.value);
+    const S bound = !trusted ? S(0) : S(4) * (x.bound + y.bound) + S(8) * unitRoundoff<S>() * std::max(ax, ay);
+    return ax - ay > bound ? 1 : (ax - ay < -bound ? -1 : 0);
+}
+
 template <typename S>
 LoopStudy study(const std::vector<double>& numD, const std::vector<double>& denD) {
     LoopStudy out;
@@ -226,16 +267,16 @@ LoopStudy study(const std::vector<double>& numD, const std::vector<double>& denD
             if (onAxis(z)) out.commonAxisRoot = true;
             if (std::fabs(z.imag()) <= S(axisTolerance) * std::abs(z) && !onAxis(z)) {
                 const S r = (z.real() + p.real()) / 2;
-                n0 = quotient(n0, Poly<S>{-r, S(1)});
-                d0 = quotient(d0, Poly<S>{-r, S(1)});
+                n0 = stableQuotient(n0, Poly<S>{-r, S(1)});
+                d0 = stableQuotient(d0, Poly<S>{-r, S(1)});
             } else if (z.imag() == 0) {
-                n0 = quotient(n0, Poly<S>{-z.real(), S(1)});
-                d0 = quotient(d0, Poly<S>{-z.real(), S(1)});
+                n0 = stableQuotient(n0, Poly<S>{-z.real(), S(1)});
+                d0 = stableQuotient(d0, Poly<S>{-z.real(), S(1)});
             } else {
                 const Complex<S> r = (z + p) / S(2);
                 const Poly<S> f{std::norm(r), S(-2) * r.real(), S(1)};
-                n0 = quotient(n0, f);
-                d0 = quotient(d0, f);
+                n0 = stableQuotient(n0, f);
+                d0 = stableQuotient(d0, f);
                 // The conjugates go with them.
                 for (size_t a2 = 0; a2 < zeroRoots.size(); ++a2)
                     if (!usedZero[a2] && std::abs(zeroRoots[a2] - std::conj(z)) <= S(commonTolerance) * std::abs(z)) {
@@ -261,7 +302,7 @@ LoopStudy study(const std::vector<double>& numD, const std::vector<double>& denD
     const Split<S> poles = splitAxisRoots(d0, restPoles);
     const Poly<S> numR = shifted(n0, i);
     const Poly<S> denR = shifted(d0, k);
-    auto valueAt = [&](S w) { return onAxis(numR, w) / onAxis(denR, w); };
+    auto valueAt = [&](S w) { return onAxis(num, w) / onAxis(den, w); };
     auto factorSign = [&](S t) { return axisFactorSign(poles.axis, t) * axisFactorSign(zeros.axis, t); };
     const int factorAtInfinity = signAtInfinity(poles.axis) * signAtInfinity(zeros.axis);
 
@@ -280,7 +321,9 @@ LoopStudy study(const std::vector<double>& numD, const std::vector<double>& denD
         if (mu.value.empty()) {
             c.unitCircleEverywhere = true;
         } else {
-            for (const SignChange<S>& change : positiveSignChanges(mu)) {
+            auto signAt = [&](S u) { return magnitudeSign(num, den, std::sqrt(u)); };
+            auto plainSignAt = [&](S u) { return magnitudeSign(num, den, std::sqrt(u), false); };
+            for (const SignChange<S>& change : positiveSignChanges(mu, signAt, plainSignAt)) {
                 const S w = std::sqrt(change.x);
                 const Complex<S> p = valueAt(w);
                 double phase = double(std::arg(p)) * 180.0 / M_PI;
@@ -298,7 +341,10 @@ LoopStudy study(const std::vector<double>& numD, const std::vector<double>& denD
         const int reNearZero = lowestSign(qr);
         const int imNearInfinity = highestSign(qi) * factorAtInfinity;
         const int reNearInfinity = highestSign(qr) * factorAtInfinity;
-        const Scan<S> scan = scanSigns(qi, poles.axis, zeros.axis, factorSign, imNearZero, imNearInfinity);
+        // Signs from the values of N and D as they stand: no rounding of a
+        // division enters them.
+        auto imSignAt = [&](S t) { return imaginarySign(num, den, 0, t); };
+        const Scan<S> scan = scanSigns(qi, poles.axis, zeros.axis, imSignAt, imNearZero, imNearInfinity);
         auto reSign = [&](size_t piece) {
             if (piece == 0) return reNearZero;
             if (piece + 1 == scan.tests.size()) return reNearInfinity;
@@ -333,7 +379,8 @@ LoopStudy study(const std::vector<double>& numD, const std::vector<double>& denD
                     c.realAxis.push_back({double(zero->x), 0.0, AxisPass::origin, after});
                     out.contributions.push_back({0.0, -2 * after});
                 } else {
-                    const S w = bisect(qi, factorSign, scan.tests[last], scan.tests[j], before);
+                    auto plainSignAt = [&](S t) { return imaginarySign(num, den, 0, t, false); };
+                    const S w = bisect(plainSignAt, scan.tests[last], scan.tests[j], before);
                     const double v = double(valueAt(w).real());
                     if (!std::isnan(v)) {
                         c.realAxis.push_back({double(w), v, AxisPass::finite, after});
@@ -421,7 +468,8 @@ LoopStudy study(const std::vector<double>& numD, const std::vector<double>& denD
     if (k > i) out.arcEncirclements += verticalPasses(reNearZero > 0 ? 0 : 180, k - i, false);
     if (n > m) out.arcEncirclements += verticalPasses(reNearInfinity > 0 ? 0 : 180, n - m, false);
     if (!poles.axis.empty()) {
-        const Scan<S> scan = scanSigns(qr, poles.axis, zeros.axis, factorSign, reNearZero, reNearInfinity);
+        auto reSignAt = [&](S t) { return reliableSign(qr, t) * factorSign(t); };
+        const Scan<S> scan = scanSigns(qr, poles.axis, zeros.axis, reSignAt, reNearZero, reNearInfinity);
         for (size_t q = 0; q < scan.points.size(); ++q) {
             if (scan.points[q].kind != 1) continue;
             size_t before = q;

@@ -113,6 +113,23 @@ Poly<S> quotient(const Poly<S>& p, const Poly<S>& monicFactor) {
     return q;
 }
 
+// The quotient by a monic factor whose roots lie outside the unit circle
+// (|factor(0)| > 1), taken on the reversed polynomials: dividing from the top
+// by large roots amplifies rounding, dividing the reversed polynomial by
+// their (small) reciprocals does not.
+template <typename S>
+Poly<S> stableQuotient(const Poly<S>& p, const Poly<S>& monicFactor) {
+    const S low = monicFactor.empty() ? S(0) : monicFactor[0];
+    if (!(std::fabs(low) > 1)) return quotient(p, monicFactor);
+    Poly<S> reversedFactor(monicFactor.rbegin(), monicFactor.rend());
+    for (S& c : reversedFactor) c /= low;
+    const Poly<S> reversed(p.rbegin(), p.rend());
+    Poly<S> q = quotient(reversed, reversedFactor);
+    std::reverse(q.begin(), q.end());
+    for (S& c : q) c /= low;
+    return q;
+}
+
 // Sets to 0 every coefficient that is within the rounding of its terms.
 template <typename S>
 void dropResidue(Bounded<S>& p, S factor = 16) {

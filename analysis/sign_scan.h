@@ -40,8 +40,9 @@ Bounded<S> squareMagnitudeInU(const Poly<S>& p) {
 
 
 // The positive line cut at the candidate roots of q and at the given axis
-// roots, with the sign of q times `factorSign` on each piece (0 where the
-// rounding of q hides it).
+// roots, with the sign `signAt` gives on each piece (0 where rounding hides
+// it). signAt may evaluate the function in a better-conditioned form than
+// the expanded q.
 template <typename S>
 struct Scan {
     struct Point {
@@ -54,9 +55,9 @@ struct Scan {
     std::vector<int> signs;
 };
 
-template <typename S, typename FactorSign>
+template <typename S, typename SignAt>
 Scan<S> scanSigns(const Bounded<S>& q, const std::vector<AxisRoot<S>>& poles,
-                  const std::vector<AxisRoot<S>>& zeros, FactorSign factorSign, int signNearZero,
+                  const std::vector<AxisRoot<S>>& zeros, SignAt signAt, int signNearZero,
                   int signNearInfinity) {
     Scan<S> scan;
     const Bounded<S> reduced = withoutPowerOfX(q);
@@ -74,11 +75,7 @@ Scan<S> scanSigns(const Bounded<S>& q, const std::vector<AxisRoot<S>>& poles,
         else if (i == n) t = scan.points[n - 1].x * 2;
         else t = (scan.points[i - 1].x + scan.points[i].x) / 2;
         scan.tests.push_back(t);
-        int s = reliableSign(q, t);
-        if (i == 0) s = signNearZero;
-        else if (i == n) s = signNearInfinity;
-        else s *= factorSign(t);
-        scan.signs.push_back(s);
+        scan.signs.push_back(i == 0 ? signNearZero : (i == n ? signNearInfinity : signAt(t)));
     }
     return scan;
 }
@@ -94,14 +91,14 @@ int highestSign(const Bounded<S>& q) {
     return q.value.empty() ? 0 : signOf(q.value.back());
 }
 
-// Bisection for the sign change of q * factorSign between lo and hi.
-template <typename S, typename FactorSign>
-S bisect(const Bounded<S>& q, FactorSign factorSign, S lo, S hi, int signLo) {
+// Bisection for a sign change between lo and hi, where the sign at lo is
+// signLo; a point whose sign rounding hides counts as beyond the change.
+template <typename S, typename SignAt>
+S bisect(SignAt signAt, S lo, S hi, int signLo) {
     for (int i = 0; i < 200; ++i) {
         const S mid = (lo + hi) / 2;
         if (mid <= lo || mid >= hi) break;
-        const int s = signOf(evaluate(q.value, mid)) * factorSign(mid);
-        if (s == signLo) lo = mid;
+        if (signAt(mid) == signLo) lo = mid;
         else hi = mid;
     }
     return (lo + hi) / 2;
@@ -114,20 +111,27 @@ struct SignChange {
     int after = 0;  // the sign beyond x
 };
 
-// The sign changes of q on 0 < x < oo.
-template <typename S>
-std::vector<SignChange<S>> positiveSignChanges(const Bounded<S>& q) {
+// The sign changes on 0 < x < oo of the function whose expanded form is q
+// and whose trusted sign signAt gives (plainSignAt: the computed sign, for
+// the bisection).
+template <typename S, typename SignAt, typename PlainSignAt>
+std::vector<SignChange<S>> positiveSignChanges(const Bounded<S>& q, SignAt signAt, PlainSignAt plainSignAt) {
     std::vector<SignChange<S>> found;
-    auto one = [](S) { return 1; };
-    const Scan<S> scan = scanSigns(q, {}, {}, one, lowestSign(q), highestSign(q));
+    const Scan<S> scan = scanSigns(q, {}, {}, signAt, lowestSign(q), highestSign(q));
     size_t last = 0;
     for (size_t j = 1; j < scan.signs.size(); ++j) {
         if (scan.signs[j] == 0) continue;
         if (scan.signs[j] != scan.signs[last])
-            found.push_back({bisect(q, one, scan.tests[last], scan.tests[j], scan.signs[last]), scan.signs[j]});
+            found.push_back({bisect(plainSignAt, scan.tests[last], scan.tests[j], scan.signs[last]), scan.signs[j]});
         last = j;
     }
     return found;
+}
+
+template <typename S>
+std::vector<SignChange<S>> positiveSignChanges(const Bounded<S>& q) {
+    return positiveSignChanges(q, [&](S t) { return reliableSign(q, t); },
+                               [&](S t) { return signOf(evaluate(q.value, t)); });
 }
 
 }  // namespace koru::polynomial

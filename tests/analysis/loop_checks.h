@@ -122,15 +122,30 @@ inline void expectCrossingsMatchScan(const Poly& num, const Poly& den, const Loo
         wPrev = w;
         pPrev = p;
     }
+    // A listed crossing is on the circle (or the axis): the value is there
+    // within 1E-6, or it changes sign within 1E-8 of the frequency (steep
+    // curves near poles on or close to the axis).
+    auto changesSign = [&](double w, auto f) {
+        for (double band = 1e-12; band < 2e-8; band *= 10)
+            if ((f(w * (1 - band)) > 0) != (f(w * (1 + band)) > 0)) return true;
+        return false;
+    };
     for (const auto& u : x.unitCircle) {
         const std::complex<double> p = loopValue(num, den, u.w);
-        EXPECT_NEAR(std::abs(p), 1.0, 1e-6) << "at w = " << u.w << "\n" << describe(x);
+        auto offCircle = [&](double w) { return std::abs(loopValue(num, den, w)) - 1; };
+        EXPECT_TRUE(std::fabs(offCircle(u.w)) < 1e-6 || changesSign(u.w, offCircle))
+            << "unit crossing at w = " << u.w << ", |P| = " << std::abs(p) << "\n" << describe(x);
         EXPECT_NEAR(std::remainder(std::arg(p) * 180 / M_PI - u.phaseDeg, 360.0), 0.0, 1e-4);
     }
     for (const auto& r : x.realAxis) {
         if (r.kind != AxisPass::finite) continue;
         const std::complex<double> p = loopValue(num, den, r.w);
-        EXPECT_LE(std::fabs(p.imag()), 1e-6 * std::abs(p)) << "at w = " << r.w << "\n" << describe(x);
+        auto offAxis = [&](double w) {
+            const std::complex<double> v = loopValue(num, den, w);
+            return v.imag() / std::abs(v);
+        };
+        EXPECT_TRUE(std::fabs(offAxis(r.w)) < 1e-6 || changesSign(r.w, offAxis))
+            << "axis crossing at w = " << r.w << ", P = " << p << "\n" << describe(x);
         EXPECT_NEAR(p.real(), r.value, 1e-6 * std::abs(p));
     }
 }
