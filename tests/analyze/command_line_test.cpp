@@ -22,6 +22,9 @@ TEST(CommandLine, UsageErrorsExitWithTwoAndTheUsageLine) {
         {"response", folder, "--from", "-1", "--log"},
         {"response", folder, "--from", "10", "--to", "1"},
         {"response", folder, folder},
+        // A netlist needs its output node; a data folder takes no --node.
+        {"response", exampleFolder("sallen_key_import") + "/sallen_key.cir"},
+        {"response", folder, "--node", "out"},
     };
     for (const auto& args : cases) {
         std::string shown;
@@ -51,17 +54,21 @@ TEST(CommandLine, UnreadableInputExitsWithOneNamingFileLineAndItem) {
         for (const auto& l : lines) out << l << "\r\n";
     }
     struct Case {
-        std::string input;
+        std::vector<std::string> input;
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {folder, {"DATAFILE.DAT", "line 11", "item 1", "abc"}},
-        {folder + "/nothing-here", {"nothing-here"}},
-        {std::string(KORU_EXAMPLES) + "/KORU.PCW", {"KORU.PCW", "data folder"}},
+        {{folder}, {"DATAFILE.DAT", "line 11", "item 1", "abc"}},
+        {{folder + "/nothing-here"}, {"nothing-here"}},
+        // Any other file is a netlist: this one is not.
+        {{std::string(KORU_EXAMPLES) + "/KORU.PCW", "--node", "out"}, {"KORU.PCW", "line 2"}},
+        {{exampleFolder("sallen_key_import") + "/sallen_key.cir", "--node", "nowhere"}, {"nowhere"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.input);
-        const AnalyzeRun run = runAnalyzeProgram({"response", c.input});
+        SCOPED_TRACE(c.input[0]);
+        std::vector<std::string> args = {"response"};
+        args.insert(args.end(), c.input.begin(), c.input.end());
+        const AnalyzeRun run = runAnalyzeProgram(args);
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         for (const std::string& part : c.expected) {

@@ -7,10 +7,43 @@
 #include "platform/dos_files.h"
 #include "platform/text_case.h"
 #include "tools/analyze/analyze_options.h"
+#include "tools/import/import_circuit.h"
 
 namespace koru::analyze {
 
 namespace {
+
+// True when INPUT names a netlist: a file that is not a DATAFILE.DAT.
+bool isNetlist(const std::string& input) {
+    std::error_code ignored;
+    const std::filesystem::path path(input);
+    return !input.empty() && std::filesystem::is_regular_file(path, ignored) &&
+           !equalsNoCase(path.filename().string(), "DATAFILE.DAT");
+}
+
+// The netlist imported in memory as koru-import imports it: the network
+// function and the circuit in double precision.
+AnalysisInput netlistInput(const AnalyzeOptions& options) {
+    if (!options.outputNodes) {
+        throw UsageError("a netlist input needs --node NODE[,NODE], the output node (or pair)");
+    }
+    ImportOptions import;
+    if (!parseOutputNodes(*options.outputNodes, import)) {
+        throw UsageError("--node needs a node name or two separated by a comma (--node out or --node a,b)");
+    }
+    if (options.normalizeHz) {
+        if (!(*options.normalizeHz > 0)) {
+            throw UsageError("--normalize needs a positive frequency in hertz");
+        }
+        import.normalizeHz = *options.normalizeHz;
+    }
+    AnalysisInput input;
+    input.label = options.input;
+    ImportedCircuit circuit = importNetlistFile(options.input, import);
+    input.function = circuit.function;
+    input.circuit = makeCircuitModel(circuit.function, circuit.system);
+    return input;
+}
 
 // The data folder named by INPUT, with a trailing separator ("" = current).
 std::string dataFolder(const std::string& input) {
@@ -31,7 +64,6 @@ std::string dataFolder(const std::string& input) {
             const std::string parent = path.parent_path().string();
             return parent.empty() ? "" : parent + "/";
         }
-        throw DataFileError(input + ": not a data folder (a folder holding DATAFILE.DAT)");
     }
     throw DataFileError(input + ": no such file or folder");
 }
@@ -39,6 +71,14 @@ std::string dataFolder(const std::string& input) {
 }  // namespace
 
 AnalysisInput loadAnalysisInput(const AnalyzeOptions& options, CircuitUse circuit) {
+    if (isNetlist(options.input)) {
+        return netlistInput(options);
+    }
+    if (options.outputNodes || options.normalizeHz) {
+        throw UsageError("--node and --normalize belong to a netlist input, and " +
+                         (options.input.empty() ? std::string("the current folder") : options.input) +
+                         " is a data folder");
+    }
     AnalysisInput input;
     input.folder = dataFolder(options.input);
     input.label = options.input.empty() ? "." : options.input;

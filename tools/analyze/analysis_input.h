@@ -4,7 +4,9 @@
 // INPUT is a data folder holding DATAFILE.DAT (and MATRIX.DAT for the
 // commands that need the circuit), found without regard to case; the
 // current folder when INPUT is not given. A path to a DATAFILE.DAT itself
-// stands for its folder.
+// stands for its folder. Any other file is a netlist, imported in memory as
+// koru-import imports it (--node is koru-import's --output, --normalize the
+// same), its circuit in double precision.
 #pragma once
 
 #include <optional>

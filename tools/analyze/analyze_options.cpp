@@ -175,7 +175,10 @@ usage: koru-analyze COMMAND [INPUT] [options]
 
 INPUT is a data folder holding DATAFILE.DAT (and MATRIX.DAT for the commands
 that need the circuit): the current folder when none is given. A path to a
-DATAFILE.DAT stands for its folder.
+DATAFILE.DAT stands for its folder. Any other file is a netlist, imported in
+memory as koru-import imports it (nothing is written):
+  --node NODE[,NODE]      the output node, or pair (koru-import's --output)
+  --normalize HZ          as koru-import's --normalize
 
 Commands:
 )TXT";
