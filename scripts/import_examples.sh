@@ -11,3 +11,4 @@ cd "$root/examples"
 "$tool" --normalize 1000 --output out --dir rlc_bandpass      rlc_bandpass/rlc_bandpass.cir
 "$tool" --normalize 1000 --output lp  --dir tow_thomas        tow_thomas/tow_thomas.cir
 "$tool" --normalize 1000 --output out --dir butterworth4      butterworth4/butterworth4.cir
+"$tool" --normalize 1000 --output out --dir mfb_bandpass      mfb_bandpass/mfb_bandpass.cir

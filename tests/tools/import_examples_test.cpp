@@ -32,6 +32,7 @@ const ExampleCircuit kExamples[] = {
     {"sallen_key_import", "sallen_key.cir", "out", 1000},
     {"rlc_bandpass", "rlc_bandpass.cir", "out", 1000},
     {"tow_thomas", "tow_thomas.cir", "lp", 1000},
+    {"mfb_bandpass", "mfb_bandpass.cir", "out", 1000},
 };
 
 void PrintTo(const ExampleCircuit& ex, std::ostream* os) { *os << ex.folder; }
@@ -58,7 +59,8 @@ class ImportedExample : public ::testing::TestWithParam<ExampleCircuit> {
 protected:
     std::string netlistText() const { return test::readFile(folderOf(GetParam()) + GetParam().netlist); }
     ImportedCircuit reimport() const {
-        return test::importText(netlistText(), GetParam().output, GetParam().normalizeHz, GetParam().netlist);
+        return test::importText(netlistText(), GetParam().output, GetParam().normalizeHz, GetParam().netlist,
+                                folderOf(GetParam()));
     }
 };
 
@@ -144,7 +146,7 @@ TEST_P(ImportedExample, NumeratorOverDenominatorEqualsTheSolvedMatrix) {
 TEST_P(ImportedExample, ResponseAgreesWithNgspice) {
     if (!test::haveNgspice()) GTEST_SKIP() << "ngspice is not installed (apt-get install -y ngspice)";
     const std::string text = netlistText();
-    const Netlist net = parseNetlist(text, GetParam().netlist);
+    const Netlist net = parseNetlist(text, GetParam().netlist, folderOf(GetParam()));
     const WrittenFiles w(folderOf(GetParam()));
     ImportOptions options;
     ASSERT_TRUE(parseOutputNodes(GetParam().output, options));
@@ -164,7 +166,7 @@ TEST_P(ImportedExample, ResponseAgreesWithNgspice) {
 
 // The imported circuit with one element value scaled by (1 + h).
 ImportedCircuit importWithValue(const std::string& text, const ExampleCircuit& ex, size_t element, double factor) {
-    Netlist net = parseNetlist(text, ex.netlist);
+    Netlist net = parseNetlist(text, ex.netlist, folderOf(ex));
     net.elements[element].value *= factor;
     ImportOptions options;
     parseOutputNodes(ex.output, options);

@@ -1,5 +1,7 @@
 #include "import_support.h"
 
+#include "tools/import/spice_copy.h"
+
 #include <Eigen/Dense>
 #include <cstdio>
 #include <cstdlib>
@@ -20,12 +22,13 @@ std::string readFile(const std::string& path) {
 }
 
 ImportedCircuit importText(const std::string& text, const std::string& output,
-                           std::optional<double> normalizeHz, const std::string& label) {
+                           std::optional<double> normalizeHz, const std::string& label,
+                           const std::string& folder) {
     ImportOptions options;
     if (!parseOutputNodes(output, options)) throw std::runtime_error("bad output " + output);
     options.normalizeHz = normalizeHz;
     options.sourceFile = label;
-    return importNetlist(parseNetlist(text, label), options);
+    return importNetlist(parseNetlist(text, label, folder), options);
 }
 
 std::complex<double> solveResponse(const CircuitMatrix& m, int plus, int minus, std::complex<double> s) {
@@ -53,31 +56,23 @@ bool haveNgspice() { return std::system("command -v ngspice > /dev/null 2>&1") =
 
 std::string ngspiceNetlist(const Netlist& net, const std::string& plus, const std::string& minus,
                            double fromHz, double toHz, int perDecade) {
-    std::ostringstream out;
-    out.precision(17);
-    out << "* " << net.title << "\n";
-    for (const NetlistElement& e : net.elements) {
-        switch (e.kind->netlistLetter) {
-            case 'O':
-                out << "E" << e.name << " " << e.nodes[2] << " 0 " << e.nodes[0] << " " << e.nodes[1]
-                    << " 1e9\n";
-                break;
-            case 'V':
-                out << e.name << " " << e.nodes[0] << " " << e.nodes[1] << " AC 1\n";
-                break;
-            default:
-                out << e.name << " " << e.nodes[0] << " " << e.nodes[1] << " " << e.value << "\n";
-        }
-    }
+    // koru-import's own ngspice copy of the circuit, its .print line and
+    // .end replaced by a block that writes the output's real and imaginary
+    // parts.
+    ImportOptions options;
+    options.outputPlus = plus;
+    options.outputMinus = minus;
+    const ImportedCircuit circuit = importNetlist(net, options);
+    std::string copy = spiceCopy(net, circuit, options, SpiceSweep{fromHz, toHz, perDecade});
+    copy = copy.substr(0, copy.find("\n.print ac ") + 1);
     const std::string probe = minus == "0" ? "v(" + plus + ")" : "v(" + plus + "," + minus + ")";
-    out << ".control\n"
-        << "set wr_singlescale\n"
-        << "option numdgt=15\n"
-        << "ac dec " << perDecade << " " << fromHz << " " << toHz << "\n"
-        << "wrdata spice.out " << probe << "\n"
-        << ".endc\n"
-        << ".end\n";
-    return out.str();
+    return copy + ".control\n"
+                  "set wr_singlescale\n"
+                  "option numdgt=15\n"
+                  "run\n"
+                  "wrdata spice.out " + probe + "\n"
+                  ".endc\n"
+                  ".end\n";
 }
 
 std::vector<SpicePoint> runNgspice(const std::string& netlist, std::string* log) {

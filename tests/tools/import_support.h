@@ -20,7 +20,7 @@ std::string readFile(const std::string& path);
 // Parses and imports a netlist text.
 ImportedCircuit importText(const std::string& text, const std::string& output,
                            std::optional<double> normalizeHz = std::nullopt,
-                           const std::string& label = "test.cir");
+                           const std::string& label = "test.cir", const std::string& folder = "");
 
 // V(plus) - V(minus) of Y(s) x = excitation, solved in double precision
 // (LU with partial pivoting) from the single values of the matrix.
@@ -37,10 +37,9 @@ struct SpicePoint {
 // True when an ngspice program is on the search path.
 bool haveNgspice();
 
-// The netlist as ngspice reads it, for an .ac sweep of the output:
-// each ideal amplifier O<name> in+ in- out becomes E<name> out 0 in+ in-
-// 1e9 (a voltage-controlled voltage source of gain 1e9), the input source
-// gets AC 1, values are written with 17 digits.
+// The netlist as ngspice reads it (koru-import's ngspice copy: ideal
+// amplifiers as voltage amplifiers of gain 1e9, the input at AC 1, values
+// with 17 digits), for an .ac sweep of the output written as data.
 std::string ngspiceNetlist(const Netlist& net, const std::string& plus, const std::string& minus,
                            double fromHz, double toHz, int perDecade);
 

@@ -36,6 +36,8 @@ const SpiceCase kCases[] = {
     {"sallen_key", KORU_EXAMPLES "/sallen_key_import/sallen_key.cir", "out", 1000},
     {"rlc_bandpass", KORU_EXAMPLES "/rlc_bandpass/rlc_bandpass.cir", "out", 1000},
     {"tow_thomas", KORU_EXAMPLES "/tow_thomas/tow_thomas.cir", "lp", 1000},
+    {"mfb_bandpass_example", KORU_EXAMPLES "/mfb_bandpass/mfb_bandpass.cir", "out", 1000},
+    {"butterworth4_example", KORU_EXAMPLES "/butterworth4/butterworth4.cir", "out", 1000},
     {"butterworth4", KORU_TEST_DATA "/netlists/butterworth4.cir", "out", 1000},
     {"controlled_sources", KORU_TEST_DATA "/netlists/controlled_sources.cir", "out", 1000},
     {"mfb_bandpass", KORU_TEST_DATA "/netlists/mfb_bandpass.cir", "out", 2000},
@@ -68,6 +70,8 @@ std::string withDataOutput(std::string text, const std::string& probe, const Spi
     const std::regex end(R"((^|\n)\.end\s*$)", std::regex::icase);
     std::string block;
     if (sweep) {
+        // The netlist's own sweep gives way to the one compared.
+        text = std::regex_replace(text, std::regex(R"((^|\n)\.ac[ \t][^\n]*)", std::regex::icase), "$1*");
         std::ostringstream ac;
         ac.precision(17);
         ac << ".ac dec " << sweep->perDecade << " " << sweep->fromHz << " " << sweep->toHz << "\n";
