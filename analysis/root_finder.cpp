@@ -127,14 +127,14 @@ RootSearchOutcome findZeros(int& m, std::vector<double>& cRe, std::vector<double
             }
         }
 
-        zeros.entry(m) = Root{ztRe, ztIm};
+        zeros.entries[static_cast<size_t>(m - 1)] = Root{ztRe, ztIm};
         deflate(m, ztRe, ztIm, cRe, cIm);
         --m;
     }
 
     // The linear remainder c(1) s + c(0).
     const double abs2 = cRe[1] * cRe[1] + cIm[1] * cIm[1];
-    zeros.entry(1) = Root{-(cRe[0] * cRe[1] + cIm[0] * cIm[1]) / abs2,
+    zeros.entries[0] = Root{-(cRe[0] * cRe[1] + cIm[0] * cIm[1]) / abs2,
                           (cRe[0] * cIm[1] - cIm[0] * cRe[1]) / abs2};
     m = m0;
     return {};
@@ -153,8 +153,8 @@ RootSearchOutcome computeZeros(int& n, const std::vector<double>& coef, ZeroTabl
 }
 
 void snapZeroParts(ZeroTable& zeros, int count) {
-    for (int i = 1; i <= count; ++i) {
-        Root& z = zeros.entry(i);
+    for (int i = 0; i < count; ++i) {
+        Root& z = zeros.entries[static_cast<size_t>(i)];
         if (std::fabs(z.re) < snapThreshold) z.re = 0;
         if (std::fabs(z.im) < snapThreshold) z.im = 0;
     }

@@ -35,13 +35,12 @@ inline const double notFoundMarker = double(1E+34f);
 // computeZeros sets parts smaller than this to exactly 0.
 inline const double snapThreshold = double(5E-14f);
 
-// Zeros of a polynomial, entries 1 ... size(). Entry i is entry(i).
+// Zeros of a polynomial: entries[0 ... size() - 1]. The zero the search
+// numbers k (shown as "k)." on dualfn's screens) is entries[k - 1].
 struct ZeroTable {
     std::vector<Root> entries;
 
     int size() const { return static_cast<int>(entries.size()); }
-    Root& entry(int i) { return entries[static_cast<size_t>(i - 1)]; }
-    const Root& entry(int i) const { return entries[static_cast<size_t>(i - 1)]; }
 };
 
 enum class RootSearchStatus {
@@ -61,8 +60,9 @@ struct RootSearchOutcome {
 // Finds the m zeros of sum c(k) s^k, c(k) = cRe[k] + j cIm[k], k = 0 ... m.
 // cRe and cIm are working copies (at least m + 1 entries) and are deflated in
 // place. zeros is resized to m entries. On success m keeps its value; on
-// failure m becomes the number of zeros not found, entries 1 ... m hold
-// notFoundMarker and entries m + 1 ... (entry m) hold the zeros found.
+// failure m becomes the number of zeros not found, entries[0 ... m - 1]
+// hold notFoundMarker and the entries after them the zeros found (the
+// search finds zero m, the highest, first).
 // A derivative exactly zero at the current point gives a zero step, which
 // fails like any step that does not decrease |p|^2: after the quarterings
 // the point is accepted when its residual is small, otherwise the search
@@ -72,12 +72,12 @@ RootSearchOutcome findZeros(int& m, std::vector<double>& cRe, std::vector<double
 
 // The zeros of a polynomial of degree n with real coefficients coef[0 ... n]
 // (not changed). With n = 0 no search is made. Afterwards every part of
-// entries 1 ... n (n as findZeros left it) below snapThreshold in magnitude
+// entries[0 ... n - 1] (n as findZeros left it) below snapThreshold in magnitude
 // is set to exactly 0.
 RootSearchOutcome computeZeros(int& n, const std::vector<double>& coef, ZeroTable& zeros);
 
-// Sets every part of entries 1 ... count below snapThreshold in magnitude
-// to 0.
+// Sets every part of entries[0 ... count - 1] below snapThreshold in
+// magnitude to 0.
 void snapZeroParts(ZeroTable& zeros, int count);
 
 }  // namespace koru

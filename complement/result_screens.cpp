@@ -104,10 +104,11 @@ void showRootFinderReport(Pc& pc, const RootSearchOutcome& outcome) {
 
 void showZeroList(Display& d, const ZeroTable& zeros, int count) {
     heading(d, std::string(9, ' ') + " ***   ZEROS OF FUNCTION   *** ");
-    for (int i = 1; i <= count; ++i) {
-        d.print(integer(i) + "). " + formatDouble(zeros.entry(i).re));
+    for (int i = 0; i < count; ++i) {
+        const Root& z = zeros.entries[static_cast<size_t>(i)];
+        d.print(integer(i + 1) + "). " + formatDouble(z.re));  // numbered from 1 as shown
         d.locate(d.cursorRow(), 40);
-        logLine(d, formatDouble(zeros.entry(i).im));
+        logLine(d, formatDouble(z.im));
     }
     d.newLine();
 }

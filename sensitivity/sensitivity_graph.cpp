@@ -42,7 +42,7 @@ std::vector<float> valuesForSpline(const std::vector<float>& x, const Sensitivit
                                    const std::vector<bool>& has) {
     std::vector<float> y(static_cast<size_t>(n), 0.0f);
     for (int i = 1; i <= n; ++i)
-        if (static_cast<size_t>(i) < values.value.size()) y[static_cast<size_t>(i - 1)] = values.value[static_cast<size_t>(i)];
+        if (static_cast<size_t>(i - 1) < values.value.size()) y[static_cast<size_t>(i - 1)] = values.value[static_cast<size_t>(i - 1)];
     for (int i = 1; i <= n; ++i) {
         if (has[static_cast<size_t>(i)]) continue;
         int before = i - 1, after = i + 1;
@@ -188,8 +188,8 @@ SensitivityCurve refineSensitivity(const std::vector<float>& grid, const Sensiti
     std::vector<float> x(grid.begin(), grid.begin() + std::max(n, 0));
     std::vector<bool> has(static_cast<size_t>(std::max(n, 0)) + 1, true);
     for (int i = 1; i <= n; ++i)
-        has[static_cast<size_t>(i)] =
-            static_cast<size_t>(i) >= values.available.size() || values.available[static_cast<size_t>(i)];
+        has[static_cast<size_t>(i)] = static_cast<size_t>(i - 1) >= values.available.size() ||
+                                      values.available[static_cast<size_t>(i - 1)];
 
     SensitivityCurve curve;
     curve.fine = refineCurve(x, valuesForSpline(x, values, n, has), range);
@@ -343,7 +343,7 @@ void drawPointMarks(Display& d, const TolscanState& state, const SensitivityValu
     const float dx = static_cast<float>(fineCount) / 110.0f;
     const float dy = (state.sweep.settings.upperResponse - state.sweep.settings.lowerResponse) / 75.0f;
     for (int w = 1; w <= n; ++w) {
-        const auto at = static_cast<size_t>(w);
+        const auto at = static_cast<size_t>(w - 1);
         if (at >= values.value.size() || (at < values.available.size() && !values.available[at])) continue;
         const float x = static_cast<float>(w - 1) * static_cast<float>(fineCount) / static_cast<float>(n - 1);
         const float y = values.value[at];

@@ -118,8 +118,8 @@ struct SensitivityCurve {
     }
 };
 
-// The spline through the sweep values (grid[i - 1] is grid point i, values
-// index 1 ... pointCount) sampled at the fine abscissas of `range`, with the
+// The spline through the sweep values (grid[k] and values.value[k] belong to
+// grid point k + 1) sampled at the fine abscissas of `range`, with the
 // availability of every fine point.
 SensitivityCurve refineSensitivity(const std::vector<float>& grid, const SensitivityValues& values,
                                    const FineAbscissas& range);

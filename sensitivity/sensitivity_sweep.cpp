@@ -5,8 +5,7 @@
 namespace koru {
 
 bool SensitivityValues::allAvailable() const {
-    return std::all_of(available.begin() + 1, available.begin() + 1 + pointCount,
-                       [](bool a) { return a; });
+    return std::all_of(available.begin(), available.begin() + pointCount, [](bool a) { return a; });
 }
 
 void computeSensitivityValues(const CircuitMatrix& matrix, const NodeIndexTable& table,
@@ -15,15 +14,13 @@ void computeSensitivityValues(const CircuitMatrix& matrix, const NodeIndexTable&
                               SensitivityValues& out,
                               const std::function<void(int)>& progress) {
     out.pointCount = static_cast<int>(frequencies.size());
-    const size_t length = frequencies.size() + 4;
-    out.value.assign(length, 0.0f);
-    out.available.assign(length, true);
-    for (int i = 1; i <= out.pointCount; ++i) {
-        if (progress) progress(i);
-        const auto value =
-            sensitivityAt(matrix, table, stamp, factor, frequencies[static_cast<size_t>(i - 1)], work);
-        out.value[static_cast<size_t>(i)] = value.value_or(0.0f);
-        out.available[static_cast<size_t>(i)] = value.has_value();
+    out.value.assign(frequencies.size(), 0.0f);
+    out.available.assign(frequencies.size(), true);
+    for (size_t k = 0; k < frequencies.size(); ++k) {
+        if (progress) progress(static_cast<int>(k) + 1);
+        const auto value = sensitivityAt(matrix, table, stamp, factor, frequencies[k], work);
+        out.value[k] = value.value_or(0.0f);
+        out.available[k] = value.has_value();
     }
 }
 

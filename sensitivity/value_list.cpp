@@ -22,19 +22,19 @@ bool mustCompute(const TolscanState& state) {
            state.sensitivity.pointCount != static_cast<int>(state.sweep.frequencies.size());
 }
 
-// All values 0 and available, for 0 ... pointCount + 3.
+// All values 0 and available, one per grid point.
 void resetValues(SensitivityValues& values, int pointCount) {
     values.pointCount = pointCount;
-    values.value.assign(static_cast<size_t>(pointCount) + 4, 0.0f);
-    values.available.assign(static_cast<size_t>(pointCount) + 4, true);
+    values.value.assign(static_cast<size_t>(pointCount), 0.0f);
+    values.available.assign(static_cast<size_t>(pointCount), true);
 }
 
 void computePoint(TolscanState& state, int i) {
     const float w = state.sweep.frequencies[static_cast<size_t>(i - 1)];
     const auto value = sensitivityAt(state.matrix, state.nodes, state.stamp,
                                      state.session.model.params[BlockEntry::SensitivityFactor], w);
-    state.sensitivity.value[static_cast<size_t>(i)] = value.value_or(0.0f);
-    state.sensitivity.available[static_cast<size_t>(i)] = value.has_value();
+    state.sensitivity.value[static_cast<size_t>(i - 1)] = value.value_or(0.0f);
+    state.sensitivity.available[static_cast<size_t>(i - 1)] = value.has_value();
 }
 
 struct Point {
@@ -45,8 +45,8 @@ struct Point {
 
 Point pointOf(const TolscanState& state, int i) {
     return {state.sweep.frequencies[static_cast<size_t>(i - 1)],
-            state.sensitivity.value[static_cast<size_t>(i)],
-            static_cast<bool>(state.sensitivity.available[static_cast<size_t>(i)])};
+            state.sensitivity.value[static_cast<size_t>(i - 1)],
+            static_cast<bool>(state.sensitivity.available[static_cast<size_t>(i - 1)])};
 }
 
 }  // namespace
@@ -82,9 +82,9 @@ std::vector<GraphLine> sensitivityGraphLines(const std::vector<float>& frequenci
                                              const SensitivityValues& values) {
     std::vector<GraphLine> lines;
     lines.reserve(frequencies.size());
-    for (size_t i = 1; i <= frequencies.size() && i < values.value.size(); ++i) {
-        if (i < values.available.size() && !values.available[i]) continue;
-        lines.push_back({frequencies[i - 1] * normalizingFrequency, values.value[i]});
+    for (size_t k = 0; k < frequencies.size() && k < values.value.size(); ++k) {
+        if (k < values.available.size() && !values.available[k]) continue;
+        lines.push_back({frequencies[k] * normalizingFrequency, values.value[k]});
     }
     return lines;
 }

@@ -305,7 +305,7 @@ TEST(SolveComplement, CompanionMatrixWhenTheNewtonSearchFails) {
     const ComplementComputation none = solveComplement(overflow, FunctionType::lowPass);
     EXPECT_TRUE(none.failed());
     EXPECT_EQ(none.zeroCount, 2);
-    for (int i = 1; i <= none.zeroCount; ++i) EXPECT_EQ(none.zeros.entry(i).re, notFoundMarker);
+    for (int i = 0; i < none.zeroCount; ++i) EXPECT_EQ(none.zeros.entries[size_t(i)].re, notFoundMarker);
     EXPECT_TRUE(none.selected.empty());
     EXPECT_EQ(none.numerator.degree, 0);
     EXPECT_EQ(none.numerator.c[0], 0);

@@ -35,7 +35,8 @@ Search search(const std::vector<Cx>& c) {
     return s;
 }
 
-Cx at(const ZeroTable& t, int i) { return {t.entry(i).re, t.entry(i).im}; }
+// Entry i as the search numbers it (from 1).
+Cx at(const ZeroTable& t, int i) { return {t.entries[size_t(i - 1)].re, t.entries[size_t(i - 1)].im}; }
 
 TEST(FindZeros, DegreeOneIsTheLinearRemainder) {
     // (1 + j) s + 2: zero -2 / (1 + j) = -1 + j, no iteration.
@@ -102,7 +103,7 @@ TEST(ComputeZeros, SnapsPartsBelowTheThresholdOnly) {
         int n = 1;
         ZeroTable t;
         computeZeros(n, {-zero, 1}, t);
-        EXPECT_EQ(t.entry(1).re, shown) << zero;
+        EXPECT_EQ(t.entries[0].re, shown) << zero;
     }
     EXPECT_EQ(snapThreshold, 4.99999991225835E-14);
 }
@@ -128,9 +129,9 @@ TEST(FindZeros, FailureOnTheSecondZeroLeavesDegreeAndMarkers) {
     EXPECT_EQ(s.m, n - k + 1);
     EXPECT_EQ(s.outcome.zerosNotFound, s.m);
     ASSERT_EQ(s.zeros.size(), n);
-    for (int i = 1; i <= s.m; ++i) {
-        EXPECT_EQ(s.zeros.entry(i).re, notFoundMarker);
-        EXPECT_EQ(s.zeros.entry(i).im, notFoundMarker);
+    for (int i = 0; i < s.m; ++i) {
+        EXPECT_EQ(s.zeros.entries[size_t(i)].re, notFoundMarker);
+        EXPECT_EQ(s.zeros.entries[size_t(i)].im, notFoundMarker);
     }
     EXPECT_NEAR(std::abs(std::abs(at(s.zeros, n)) - 1), 0, 1E-12);  // +-j
     EXPECT_EQ(notFoundMarker, 9.999999790214768E+33);

@@ -238,16 +238,16 @@ struct LineSweep {
     LineSweep() {
         for (int i = 1; i <= 10; ++i) grid.push_back(float(i));
         values.pointCount = 10;
-        values.value.assign(14, 0.0f);
-        values.available.assign(14, true);
-        for (int i = 1; i <= 10; ++i) values.value[size_t(i)] = 0.1f * float(i);
+        values.value.assign(10, 0.0f);
+        values.available.assign(10, true);
+        for (int i = 1; i <= 10; ++i) values.value[size_t(i - 1)] = 0.1f * float(i);
         range.linearScale = true;
         range.lowerFrequency = 1;
         range.upperFrequency = 10;
     }
     void drop(int point) {
-        values.value[size_t(point)] = 0.0f;  // what the sweep leaves there
-        values.available[size_t(point)] = false;
+        values.value[size_t(point - 1)] = 0.0f;  // what the sweep leaves there
+        values.available[size_t(point - 1)] = false;
     }
 };
 

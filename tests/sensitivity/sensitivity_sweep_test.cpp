@@ -53,12 +53,10 @@ TEST(ComputeSensitivityValues, EveryPointWithSpareEntriesAndProgress) {
     computeSensitivityValues(c.matrix, c.table, c.stamp, 1, grid, work, out,
                              [&](int i) { counter.push_back(i); });
     EXPECT_EQ(counter, (std::vector<int>{1, 2, 3, 4, 5}));
-    ASSERT_EQ(out.value.size(), 9u);
-    EXPECT_EQ(out.value[0], 0);
-    for (size_t k = 6; k < 9; ++k) EXPECT_EQ(out.value[k], 0);
+    ASSERT_EQ(out.value.size(), 5u);
     EXPECT_TRUE(out.allAvailable());
     for (size_t i = 0; i < grid.size(); ++i) {
-        EXPECT_EQ(out.value[i + 1], sensitivityAt(c.matrix, c.table, c.stamp, 1, grid[i]).value());
+        EXPECT_EQ(out.value[i], sensitivityAt(c.matrix, c.table, c.stamp, 1, grid[i]).value());
     }
 }
 
@@ -74,10 +72,10 @@ TEST(ComputeSensitivityValues, SingularPointIsMarkedAndTheOthersComputed) {
     SensitivityValues out;
     SensitivityWorkspace work;
     computeSensitivityValues(c.matrix, c.table, c.stamp, 1, {0, 1, 2}, work, out);
-    EXPECT_FALSE(out.available[1]);
-    EXPECT_EQ(out.value[1], 0);
+    EXPECT_FALSE(out.available[0]);
+    EXPECT_EQ(out.value[0], 0);
+    EXPECT_TRUE(out.available[1]);
     EXPECT_TRUE(out.available[2]);
-    EXPECT_TRUE(out.available[3]);
     EXPECT_FALSE(out.allAvailable());
 }
 

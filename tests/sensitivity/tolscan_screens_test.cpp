@@ -277,10 +277,10 @@ TEST(TolscanValueList, TwentyTwoPointsFillOnePageThenTheSaveOffer) {
         const auto numbers = numbersIn(row.substr(14));
         ASSERT_EQ(numbers.size(), 2u) << row;
         EXPECT_FLOAT_EQ(float(numbers[0]), grid[size_t(i - 1)]) << row;
-        EXPECT_NEAR(numbers[1], expected.value[size_t(i)], 1e-6 * std::fabs(expected.value[size_t(i)])) << row;
+        EXPECT_NEAR(numbers[1], expected.value[size_t(i - 1)], 1e-6 * std::fabs(expected.value[size_t(i - 1)])) << row;
     }
     EXPECT_EQ(cells(page, 3, 1, 64), " 1            " + formatPictureSingle("   ##.#######^^^^        ", .1f) +
-                                         formatPictureSingle("   ##.#######^^^^        ", expected.value[1]));
+                                         formatPictureSingle("   ##.#######^^^^        ", expected.value[0]));
 
     // After the key the page is cleared and the save offer stands alone.
     const auto& offer = run.screens()[1];
@@ -297,7 +297,7 @@ TEST(TolscanValueList, TwentyTwoPointsFillOnePageThenTheSaveOffer) {
         const auto items = numbersIn(lines[size_t(i - 1)]);
         ASSERT_EQ(items.size(), 2u) << lines[size_t(i - 1)];
         EXPECT_FLOAT_EQ(float(items[0]), grid[size_t(i - 1)] * 1000) << i;
-        EXPECT_EQ(float(items[1]), expected.value[size_t(i)]) << i;
+        EXPECT_EQ(float(items[1]), expected.value[size_t(i - 1)]) << i;
         const double difference = test::sensitivityByDifference(ex.matrix, ex.nf, ex.table, 2, grid[size_t(i - 1)]);
         EXPECT_NEAR(items[1], difference, 1e-5 + 1e-4 * std::fabs(difference)) << i;
     }
@@ -343,13 +343,13 @@ TEST(TolscanValueList, PrintedListBytes) {
     ex.select(2);
     const SensitivityValues expected = ex.sweep(logSweep(.1f, 10, 50));
     EXPECT_EQ(lines[5], " 1             " + formatPictureSingle("   ##.#######^^^^        ", .1f) +
-                            formatPictureSingle("   ##.#######^^^^        ", expected.value[1]));
+                            formatPictureSingle("   ##.#######^^^^        ", expected.value[0]));
     for (int i = 1; i <= 50; ++i) {
         const std::string& line = lines[size_t(4 + i)];
         EXPECT_EQ(line.substr(0, 15), formatSingle(float(i)) + std::string(15 - formatSingle(float(i)).size(), ' '));
         const auto numbers = numbersIn(line.substr(15));
         ASSERT_EQ(numbers.size(), 2u) << line;
-        EXPECT_NEAR(numbers[1], expected.value[size_t(i)], 1e-6 * std::fabs(expected.value[size_t(i)])) << line;
+        EXPECT_NEAR(numbers[1], expected.value[size_t(i - 1)], 1e-6 * std::fabs(expected.value[size_t(i - 1)])) << line;
     }
 }
 
