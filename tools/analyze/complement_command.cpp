@@ -57,7 +57,7 @@ void writeCsv(const ComplementResult& r, CommandContext& context) {
         }
     }
     for (int i = 1; i <= c.zeroCount && i <= c.zeros.size(); ++i) {
-        const Root& z = c.zeros.entry(i);
+        const Root& z = c.zeros.entries[static_cast<size_t>(i - 1)];  // numbered from 1 in the output
         csv.text("difference_zero").integer(i).empty().number(u.shown(z.re)).number(u.shown(z.im)).empty().endRow();
     }
     csv.text("power_check").integer(0);
