@@ -5,6 +5,7 @@
 #include "common/number_format.h"
 #include "common/screen_kit.h"
 #include "sensitivity/element_selection.h"
+#include "sensitivity/network_agreement.h"
 #include "sensitivity/tolscan_session.h"
 
 namespace koru {
@@ -98,6 +99,9 @@ ComparisonCircuit loadComparisonCircuit(const DosFiles& files, const std::string
     c.nodes = previous;
     buildNodeIndex(c.model, c.nodes);
     readCircuitMatrix(files, matrixName, c.matrix, c.nodes.nodeCount());
+    // No curve is drawn from a pair that belongs to two circuits.
+    const NetworkAgreement agreement = checkNetworkAgreement(c.model, c.matrix, c.nodes);
+    if (!agreement.agree) throw FatalError(disagreementMessage(agreement, matrixName, companionName(matrixName)));
     return c;
 }
 

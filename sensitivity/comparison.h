@@ -47,7 +47,8 @@ struct ComparisonCircuit {
 // Reads the companion network function, numbers its nodes (starting from
 // `previous`, whose output indices stay where the new file's output nodes
 // match no node) and reads the matrix sized for them. Throws DataFileError
-// naming the file.
+// naming the file, and FatalError naming both files when the matrix and the
+// function describe different networks (sensitivity/network_agreement.h).
 ComparisonCircuit loadComparisonCircuit(const DosFiles& files, const std::string& matrixName,
                                         const NodeIndexTable& previous);
 

@@ -1,5 +1,7 @@
 #include "sensitivity/tolscan_session.h"
 
+#include "sensitivity/network_agreement.h"
+
 namespace koru {
 
 std::string matrixFilePath(const std::string& dataPath) { return dataPath + "MATRIX.DAT"; }
@@ -9,6 +11,10 @@ void loadTolscanData(Pc& pc, TolscanState& state) {
     state.matrixPath = matrixFilePath(state.session.display.dataPath);
     buildNodeIndex(model, state.nodes);
     readCircuitMatrix(pc.files(), state.matrixPath, state.matrix, state.nodes.nodeCount());
+    // No sensitivity is computed from a pair that belongs to two circuits.
+    const NetworkAgreement agreement = checkNetworkAgreement(model, state.matrix, state.nodes);
+    if (!agreement.agree)
+        throw FatalError(disagreementMessage(agreement, state.matrixPath, state.session.dataFilePath));
     state.sweep.settings = loadSweepSettings(SweepVariant::Tolscan, model.params);
 }
 

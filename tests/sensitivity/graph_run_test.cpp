@@ -186,8 +186,7 @@ TEST(SensitivityGraphRun, PointWithoutValueLeavesAGap) {
     nf.params[BlockEntry::TolscanUpperFrequency] = 10;
     nf.params[BlockEntry::TolscanLowerFrequency] = 0.1f;
     nf.params[BlockEntry::TolscanPointCount] = 5;
-    nf.numerator = {1};
-    nf.denominator = {1};
+    test::setFunction(nf, {1, 0, 1}, {1, 1, 1});  // (s^2 + 1) / (s^2 + s + 1)
     NodeIndexTable table;
     buildNodeIndex(nf, table);
     GraphRun r;

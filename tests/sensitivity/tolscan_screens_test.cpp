@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "support/circuit_fixtures.h"
+#include "support/classic_filters.h"
 #include "common/frequency_grid.h"
 #include "common/number_format.h"
 #include "platform/dos_files.h"
@@ -61,6 +62,7 @@ struct Example {
         DosFiles files;
         readCircuitMatrix(files, kExample + "MATRIX.DAT", matrix, table.nodeCount());
     }
+    Example(const NetworkFunction& model, const CircuitMatrix& m) : nf(model), matrix(m) { buildNodeIndex(nf, table); }
     Example() : Example(readNetworkFunction(DosFiles(), kExample + "DATAFILE.DAT")) {}
     void select(int element) {
         ASSERT_EQ(buildDerivativeStamp(nf, table, element, matrix.matrixSize, stamp), StampStatus::ok);
@@ -118,8 +120,7 @@ struct Ladder {
         nf.params[BlockEntry::FrequencyMode] = 1;
         nf.params[BlockEntry::NormalizingFrequency] = 1000;
         nf.params[BlockEntry::FunctionDegree] = 0;
-        nf.numerator = {1};
-        nf.denominator = {1};
+        test::setFunction(nf, {1}, test::unitLadderDenominator(11));
         NodeIndexTable table;
         buildNodeIndex(nf, table);
         matrix = test::buildMatrix(nf, table);
@@ -362,8 +363,7 @@ TEST(TolscanValueList, PointWithoutValueIsMarked) {
     nf.sourceFile = "NOTCH.CIR";
     nf.nodeCount = 3;
     nf.params[BlockEntry::NormalizingFrequency] = 1000;
-    nf.numerator = {1};
-    nf.denominator = {1};
+    test::setFunction(nf, {1, 0, 1}, {1, 1, 1});  // (s^2 + 1) / (s^2 + s + 1)
     NodeIndexTable table;
     buildNodeIndex(nf, table);
     TolscanRun run;
@@ -381,6 +381,48 @@ TEST(TolscanValueList, PointWithoutValueIsMarked) {
     const auto lines = run.lines("NOTCH.GRF");
     ASSERT_EQ(lines.size(), 4u);
     for (size_t k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(float(numbersIn(lines[k])[0]), grid[k + 1] * 1000) << k;
+}
+
+// A ladder of 30 RC sections (32 unknowns) from w = .01 to 10: |H| falls
+// to about 1E-30, where |H|^2 is far below the smallest normal single. The
+// printed list has a value at every point, and each matches the central
+// difference in double precision.
+TEST(TolscanValueList, DeepStopBandOfALadderHasValues) {
+    const int sections = 30;
+    std::vector<ElementRecord> elements{element("V1", 1, 1, 0)};
+    for (int k = 1; k <= sections; ++k) {
+        elements.push_back(element("R" + std::to_string(k), 1, k, k + 1));
+        elements.push_back(element("C" + std::to_string(k), 1, k + 1, 0));
+    }
+    NetworkFunction nf = test::network(elements, float(sections + 1), 0);
+    nf.title = "RC ladder";
+    nf.sourceFile = "LADDER.CIR";
+    nf.nodeCount = sections + 1;
+    nf.params[BlockEntry::TolscanLowerFrequency] = .01f;
+    nf.params[BlockEntry::TolscanUpperFrequency] = 10;
+    nf.params[BlockEntry::TolscanPointCount] = 50;
+    test::setFunction(nf, {1}, test::unitLadderDenominator(sections));
+    NodeIndexTable table;
+    buildNodeIndex(nf, table);
+    const CircuitMatrix matrix = test::buildMatrix(nf, table);
+    TolscanRun run;
+    run.writeCircuit(nf, matrix);
+    ASSERT_EQ(run.run(kToH + kSelectR1 + "Down Down Down Enter Esc Space " + kExit + kExit), 0) << run.output();
+    const std::string& p = run.printed();
+    EXPECT_EQ(p.find("no value"), std::string::npos);
+    const auto lines = splitCrLf(p.substr(4));
+    ASSERT_EQ(lines.size(), 5u + 50u);
+    const auto grid = buildFrequencyGrid(SweepVariant::Tolscan, logSweep(.01f, 10, 50));
+    double smallest = 1;
+    for (int i = 1; i <= 50; ++i) {
+        const auto numbers = numbersIn(lines[size_t(4 + i)].substr(15));
+        ASSERT_EQ(numbers.size(), 2u) << lines[size_t(4 + i)];
+        const float w = grid[size_t(i - 1)];
+        smallest = std::min(smallest, std::abs(test::responseDouble(matrix, nf, table, 2, 1, {0, w})));
+        const double expected = test::sensitivityByDifference(matrix, nf, table, 2, w);
+        EXPECT_NEAR(numbers[1], expected, 1E-3 + 1E-3 * std::fabs(expected)) << "w = " << w;
+    }
+    EXPECT_LT(smallest, 1E-25);  // deep enough for the case
 }
 
 TEST(TolscanSaveData, SnsFileHoldsTheMatrix) {
@@ -456,21 +498,78 @@ TEST(TolscanStartup, MatrixTooSmallForTheNodesStopsWithAMessage) {
     EXPECT_NE(run.output().find("line 1"), std::string::npos) << run.output();
 }
 
+// A MATRIX.DAT left from another example in the folder: tolscan stops at
+// start-up with a message naming both files and how to make them agree,
+// computes nothing and writes nothing. The same circuit imported again
+// (sallen_key_import is sallen_key) is accepted.
+TEST(TolscanStartup, MatrixOfAnotherNetworkStopsWithAMessage) {
+    const struct {
+        const char* folder;
+        const char* matrixFrom;
+        bool agree;
+    } cases[] = {
+        {"sallen_key", "rlc_bandpass", false}, {"sallen_key", "rc_ladder", false},
+        {"rc_ladder", "sallen_key", false},    {"rlc_bandpass", "tow_thomas", false},
+        {"sallen_key", "tow_thomas", false},   // differs by .5 % at the lowest point
+        {"sallen_key", "sallen_key_import", true},
+        {"rc_ladder", "rc_ladder", true},
+    };
+    for (const auto& c : cases) {
+        TolscanRun run;
+        run.ProgramRun::copyExample(c.folder);
+        const std::string before = run.read("DATAFILE.DAT");
+        CircuitMatrix other;
+        readCircuitMatrix(DosFiles(), std::string(KORU_EXAMPLES) + "/" + c.matrixFrom + "/MATRIX.DAT", other);
+        run.write("MATRIX.DAT", formatCircuitMatrix(other));
+        if (c.agree) {
+            EXPECT_EQ(run.run(kExit), 0) << c.folder << " " << run.output();
+            continue;
+        }
+        EXPECT_EQ(run.run("Enter " + kExit), 1) << c.folder << " with " << c.matrixFrom;
+        const std::string& out = run.output();
+        EXPECT_NE(out.find("MATRIX.DAT and DATAFILE.DAT describe different networks"), std::string::npos) << out;
+        EXPECT_NE(out.find("Import the circuit again to write both files."), std::string::npos) << out;
+        EXPECT_EQ(run.read("DATAFILE.DAT"), before) << c.folder;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Q and wo
 
-// The example circuit with other zero and pole lists (the screen evaluates
-// the matrix at the roots it is given), and a node count to be recomputed.
-NetworkFunction withRoots(std::vector<Root> zeros, std::vector<Root> poles) {
-    NetworkFunction nf = readNetworkFunction(DosFiles(), kExample + "DATAFILE.DAT");
-    nf.nodeCount = 9;
-    nf.zeros = std::move(zeros);
-    nf.poles = std::move(poles);
-    nf.numerator.assign(nf.zeros.size() + 1, 1.0);
-    nf.denominator.assign(nf.poles.size() + 1, 1.0);
-    nf.params[BlockEntry::NumeratorDegree] = float(nf.zeros.size());
-    nf.params[BlockEntry::DenominatorDegree] = float(nf.poles.size());
-    return nf;
+// The example's element table with other zero and pole lists (the screen
+// evaluates the matrix at the roots it is given), the function with those
+// zeros and poles, and a node count to be recomputed; with a matrix that
+// realizes that function (the two files must agree: tolscan refuses a pair
+// of two networks).
+struct WithRoots {
+    NetworkFunction nf;
+    CircuitMatrix matrix;
+};
+
+WithRoots withRoots(std::vector<Root> zeros, std::vector<Root> poles) {
+    WithRoots w;
+    w.nf = readNetworkFunction(DosFiles(), kExample + "DATAFILE.DAT");
+    w.nf.nodeCount = 9;
+    auto product = [](const std::vector<Root>& roots) {
+        std::vector<std::complex<double>> r;
+        for (const Root& z : roots) r.emplace_back(z.re, z.im);
+        std::vector<double> c;
+        for (std::complex<double> x : test::fromRoots(r)) c.push_back(x.real());
+        return c;
+    };
+    test::setFunction(w.nf, product(zeros), product(poles));
+    w.nf.zeros = std::move(zeros);
+    w.nf.poles = std::move(poles);
+    NodeIndexTable table;
+    buildNodeIndex(w.nf, table);
+    CircuitMatrix example;
+    readCircuitMatrix(DosFiles(), kExample + "MATRIX.DAT", example, table.nodeCount());
+    w.matrix = test::realizationMatrix(w.nf.numerator, w.nf.denominator, example.matrixSize, table.outputIndexPlus);
+    return w;
+}
+
+void writeWithRoots(const TolscanRun& run, const WithRoots& w) {
+    run.writeCircuit(w.nf, w.matrix);
 }
 
 const std::vector<Root> kZeros{{0, 2}, {0, 0}, {0, -2}};
@@ -503,7 +602,7 @@ void expectRowValues(const std::string& row, int v, const QwoRow& expected) {
 TEST(TolscanQwo, RowKindsNumbersAndTheSortedRootsWrittenOnExit) {
     TolscanRun run;
     run.copyExample();
-    run.write("DATAFILE.DAT", writeNetworkFunction(withRoots(kZeros, kPoles)));
+    writeWithRoots(run, withRoots(kZeros, kPoles));
     ASSERT_EQ(run.run(kToQwo + kSelectC1 + "Enter snap Space Esc " + kExit), 0) << run.output();
     ASSERT_EQ(run.screens().size(), 2u);
     const auto& s = run.screens()[0];
@@ -528,7 +627,8 @@ TEST(TolscanQwo, RowKindsNumbersAndTheSortedRootsWrittenOnExit) {
     EXPECT_EQ(cells(s, 15, 28, 53), cells(s, 13, 28, 53));
     EXPECT_EQ(trimmedRow(s, 16), "");
 
-    Example ex(withRoots(kZeros, kPoles));
+    const WithRoots w = withRoots(kZeros, kPoles);
+    Example ex(w.nf, w.matrix);
     ex.select(4);
     std::vector<Root> zeros = kZeros, poles = kPoles;
     sortRoots(zeros);
@@ -590,7 +690,7 @@ std::vector<Root> twentyPoles() {
 TEST(TolscanQwo, PausesAndScrollingOfALongPoleList) {
     TolscanRun run;
     run.copyExample();
-    run.write("DATAFILE.DAT", writeNetworkFunction(withRoots({}, twentyPoles())));
+    writeWithRoots(run, withRoots({}, twentyPoles()));
     ASSERT_EQ(run.run(kToQwo + kSelectR1 + "Enter snap Space snap Space Esc " + kExit), 0) << run.output();
     ASSERT_EQ(run.screens().size(), 3u);
     const auto& first = run.screens()[0];
@@ -633,13 +733,13 @@ TEST(TolscanQwo, SensitivitiesWithoutValueAreMarked) {
 TEST(TolscanQwo, PrinterCopyRunsWithoutWaiting) {
     TolscanRun shownRun;
     shownRun.copyExample();
-    shownRun.write("DATAFILE.DAT", writeNetworkFunction(withRoots(kZeros, kPoles)));
+    writeWithRoots(shownRun, withRoots(kZeros, kPoles));
     ASSERT_EQ(shownRun.run(kToQwo + kSelectC1 + "Enter snap"), 0) << shownRun.output();
     const auto& screen = shownRun.screens()[0];
 
     TolscanRun run;
     run.copyExample();
-    run.write("DATAFILE.DAT", writeNetworkFunction(withRoots(kZeros, kPoles)));
+    writeWithRoots(run, withRoots(kZeros, kPoles));
     // The printer prompt, a key, and the copy without a key for its pauses;
     // the two Esc leave the menus and Exit writes DATAFILE.DAT.
     ASSERT_EQ(run.run(kToQwo + kSelectC1 + "Down Enter snap Space Esc " + kExit), 0) << run.output();

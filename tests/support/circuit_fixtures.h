@@ -3,6 +3,7 @@
 // solution of the same matrix for finite differences.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -155,6 +156,81 @@ inline cd responseDouble(const CircuitMatrix& m, const NetworkFunction& nf,
     if (table.outputIndexPlus > 0) h += v[table.outputIndexPlus];
     if (table.outputIndexMinus > 0) h -= v[table.outputIndexMinus];
     return h;
+}
+
+// Gives the function file the coefficients of H = N/D (ascending) with the
+// degrees in entries 8 and 9; zero and pole lists of other lengths become
+// lists of that length at the origin (the screens these fixtures drive do
+// not show them).
+inline void setFunction(NetworkFunction& nf, std::vector<double> numerator, std::vector<double> denominator) {
+    nf.params[BlockEntry::NumeratorDegree] = float(numerator.size() - 1);
+    nf.params[BlockEntry::DenominatorDegree] = float(denominator.size() - 1);
+    if (nf.zeros.size() != numerator.size() - 1) nf.zeros.assign(numerator.size() - 1, Root{});
+    if (nf.poles.size() != denominator.size() - 1) nf.poles.assign(denominator.size() - 1, Root{});
+    nf.numerator = std::move(numerator);
+    nf.denominator = std::move(denominator);
+}
+
+// D(s) of a ladder of `sections` equal sections (series R = 1, shunt C = 1)
+// open at its end, H = 1/D: the A entry of the chain of the sections'
+// matrices [[1 + s, 1], [s, 1]].
+inline std::vector<double> unitLadderDenominator(int sections) {
+    std::vector<double> a{1}, b{0};
+    for (int k = 0; k < sections; ++k) {
+        std::vector<double> next(a.size() + 1, 0.0), nextB(a.size(), 0.0);
+        for (size_t i = 0; i < a.size(); ++i) {
+            next[i] += a[i];
+            next[i + 1] += a[i];
+            nextB[i] += a[i];
+        }
+        for (size_t i = 0; i < b.size(); ++i) {
+            next[i + 1] += b[i];
+            nextB[i] += b[i];
+        }
+        a = next;
+        b = nextB;
+    }
+    return a;
+}
+
+// A circuit matrix of the given size whose response at the output index
+// (against the reference) is N(s)/D(s), deg N <= deg D = m, D(0) != 0: the
+// input u = 1 on the first free row, the states x1 = u/D, x(k+1) = s x(k) on
+// the next m rows (controllable canonical form), the output
+// y = sum c(k) x(k+1) + n(m) u with N = n(m) D + sum c(k) s^k, and every
+// other row V = 0. For tests that need a pair of files that agree for a
+// function of their choosing.
+inline CircuitMatrix realizationMatrix(std::vector<double> numerator, std::vector<double> denominator,
+                                       int size, int output) {
+    const int m = static_cast<int>(denominator.size()) - 1;
+    const double lead = denominator.back();
+    for (double& d : denominator) d /= lead;
+    for (double& c : numerator) c /= lead;
+    numerator.resize(denominator.size(), 0.0);
+    const double direct = numerator[static_cast<size_t>(m)];
+    for (int k = 0; k <= m; ++k) numerator[static_cast<size_t>(k)] -= direct * denominator[static_cast<size_t>(k)];
+    const int n = std::max(size, m + 2);
+    std::vector<int> rows;
+    for (int i = 1; i <= n; ++i)
+        if (i != output) rows.push_back(i);
+    const int u = rows[0];
+    auto x = [&](int k) { return rows[static_cast<size_t>(k)]; };  // x(k), k = 1 ... m
+    CircuitMatrix mx;
+    mx.resize(static_cast<int16_t>(n));
+    mx.g(u, u) = 1;
+    mx.excitation[static_cast<size_t>(u)] = 1;
+    for (int k = 1; k < m; ++k) {
+        mx.c(x(k), x(k)) = 1;
+        mx.g(x(k), x(k + 1)) = -1;
+    }
+    mx.c(x(m), x(m)) = 1;
+    for (int k = 0; k < m; ++k) mx.g(x(m), x(k + 1)) += float(denominator[static_cast<size_t>(k)]);
+    mx.g(x(m), u) = -1;
+    mx.g(output, output) = 1;
+    for (int k = 0; k < m; ++k) mx.g(output, x(k + 1)) = -float(numerator[static_cast<size_t>(k)]);
+    mx.g(output, u) -= float(direct);
+    for (size_t i = static_cast<size_t>(m) + 1; i < rows.size(); ++i) mx.g(rows[i], rows[i]) = 1;
+    return mx;
 }
 
 // (x / |H|) d|H|/dx at s = jw by a central difference in double.
