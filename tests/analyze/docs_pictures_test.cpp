@@ -31,7 +31,7 @@ TEST(DocsPictures, MatchTheExamples) {
         ASSERT_GT(made.width, 0) << name;
         ASSERT_EQ(made.width, committed.width) << name;
         ASSERT_EQ(made.height, committed.height) << name;
-        EXPECT_LE(differingPixels(made, committed), 150) << name << " differs from docs/" << name
+        EXPECT_LE(differingPixels(made, committed), 20) << name << " differs from docs/" << name
                                   << ": run scripts/docs_pictures.sh and look at the pictures";
     }
     fs::remove_all(dir);

@@ -16,14 +16,23 @@
 namespace koru::plot {
 namespace {
 
-// About two characters of text at 900 x 600: the edges of glyphs may move
-// by a pixel between freetype versions, a missing label or a moved line
-// does not pass.
-constexpr int kPlotPixelTolerance = 150;
+// A fraction of one character at 900 x 600: the edges of glyphs may move
+// by a pixel between freetype versions; a missing label (the 13-pixel
+// "0 dB" note alone differs in 47 pixels) or a moved line does not pass.
+constexpr int kPlotPixelTolerance = 20;
 constexpr int kWidth_px = 900, kHeight_px = 600;
 
 void expectGolden(const Figure& f, const std::string& name) {
     test::expectMatchesGolden(renderFigure(f, kWidth_px, kHeight_px), "plots/" + name, kPlotPixelTolerance);
+}
+
+// The tolerance is tight enough to see the smallest text of a figure go.
+TEST(PlotGolden, TheToleranceSeesAMissingLabel) {
+    Figure f = test::bodeFixture(true), without = f;
+    for (Guide& g : without.panels[0].guides)
+        if (g.note == "0 dB") g.note.clear();
+    EXPECT_GT(test::differingPixels(renderFigure(f, kWidth_px, kHeight_px), renderFigure(without, kWidth_px, kHeight_px)),
+              kPlotPixelTolerance);
 }
 
 TEST(PlotGolden, BodeWithMargins) { expectGolden(test::bodeFixture(true), "bode_margins"); }
