@@ -386,6 +386,15 @@ TEST(MarginsScreen, HardCases) {
          {"\x10  +0        0.00E+00   +0.00", "\x10  +oo        -oo       +0.00",
           "\x10 1.00E+00    +oo     +180.00"},
          "\x10 1.27E+00  "},
+        // A resonance peaking at |P| = 1.005: two crossings of the unit
+        // circle 0.002 apart, inside one grid step (the grid search found
+        // neither: "No One Found").
+        {"0.0201/(s^2+0.02s+1)", {0.0201}, {1, 0.02, 1}, Sweep{0.1f, 10.0f, 100},
+         {"\x10  +0       -3.39E+01   +0.00", "\x10  +oo        -oo       +0.00"},
+         "\x10 9.99E-01 "},
+        {"0.0201/(s^2+0.02s+1), second crossing", {0.0201}, {1, 0.02, 1}, Sweep{0.1f, 10.0f, 100},
+         {"\x10  +0       -3.39E+01   +0.00", "\x10  +oo        -oo       +0.00"},
+         "\x10 1.00E+00 "},
         {"8/(s+2)^3 on 0.01 ... 1: crossings beyond the range", {8}, {8, 12, 6, 1}, Sweep{0.01f, 1.0f, 50},
          {"\x10  +0        0.00E+00   +0.00", "\x10  +oo        -oo       +0.00",
           " +1 outside the plotted range"},
