@@ -14,9 +14,9 @@ void sortList(MarginList& list, bool largestFirst) {
     bool exchanged = true;
     while (exchanged) {
         exchanged = false;
-        for (int i = 1; i < count; ++i) {
-            MarginRow& a = list.result(i);
-            MarginRow& b = list.result(i + 1);
+        for (int i = 0; i + 1 < count; ++i) {
+            MarginRow& a = list.rows[static_cast<size_t>(i)];
+            MarginRow& b = list.rows[static_cast<size_t>(i + 1)];
             const bool wrong = largestFirst ? a.magnitude < b.magnitude : a.magnitude > b.magnitude;
             if (wrong) {
                 std::swap(a, b);

@@ -23,28 +23,29 @@ bool onRealAxis(float phase) {
     return std::fmod(phase, 180.0f) == 0.0f;
 }
 
-int nextIndex(int index) {
-    return index + 1 < MarginList::capacity ? index + 1 : MarginList::capacity;
+// Keeps a result while the list has room.
+void append(MarginList& list, const MarginRow& row) {
+    if (list.count() < MarginList::capacity) list.rows.push_back(row);
 }
 
-// Appends to a list with the unit-crossing duplicate test (the phase).
+// Appends to a list with the unit-crossing duplicate test: the phase of the
+// last result kept (before the first, -700, which no phase is near).
 class UnitRecorder {
 public:
-    explicit UnitRecorder(MarginList& list) : list_(list) { list_.rows[0].phase = -700.0f; }
+    explicit UnitRecorder(MarginList& list) : list_(list) {}
 
     void record(float f, float a, float t) {
-        if (std::fabs(list_.rows[static_cast<size_t>(c_ - 1)].phase - t) < repeatedPhase) {
+        const float previous = list_.empty() ? -700.0f : list_.rows.back().phase;
+        if (std::fabs(previous - t) < repeatedPhase) {
             return;  // the same crossing again
         }
-        list_.rows[static_cast<size_t>(c_)] = MarginRow{f, a, t};
-        c_ = nextIndex(c_);
+        append(list_, MarginRow{f, a, t});
     }
 
-    void close() { list_.rows[0].frequency = static_cast<float>(c_ - 1); }
+    void close() {}
 
 private:
     MarginList& list_;
-    int c_ = 1;
 };
 
 // Appends to the positive or negative axis list with their duplicate test
@@ -52,34 +53,27 @@ private:
 class AxisRecorder {
 public:
     AxisRecorder(AxisCrossings& out, float repeatedFrequency)
-        : out_(out), repeatedFrequency_(repeatedFrequency) {
-        out_.positive.rows[0].magnitude = -1.0f;
-        out_.negative.rows[0].magnitude = -1.0f;
-    }
+        : out_(out), repeatedFrequency_(repeatedFrequency) {}
 
+    // The duplicate test is against the last result kept on that side
+    // (before the first: magnitude -1 and frequency 0, which no crossing is
+    // near in magnitude).
     void record(float f, float a, float t) {
         const bool negative = cosineOfPhase(t) < 0;
         MarginList& list = negative ? out_.negative : out_.positive;
-        int& index = negative ? cN_ : cP_;
-        const MarginRow& previous = list.rows[static_cast<size_t>(index - 1)];
+        const MarginRow previous = list.empty() ? MarginRow{0.0f, -1.0f, 0.0f} : list.rows.back();
         if (std::fabs(previous.magnitude - a) < repeatedMagnitude &&
             std::fabs(previous.frequency - f) < repeatedFrequency_) {
             return;
         }
-        list.rows[static_cast<size_t>(index)] = MarginRow{f, a, t};
-        index = nextIndex(index);
+        append(list, MarginRow{f, a, t});
     }
 
-    void close() {
-        out_.positive.rows[0].frequency = static_cast<float>(cP_ - 1);
-        out_.negative.rows[0].frequency = static_cast<float>(cN_ - 1);
-    }
+    void close() {}
 
 private:
     AxisCrossings& out_;
     float repeatedFrequency_;
-    int cP_ = 1;
-    int cN_ = 1;
 };
 
 // The plotted range: the first and the last grid frequency.

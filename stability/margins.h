@@ -43,20 +43,17 @@ struct MarginRow {
     float phase = 0;      // degrees
 };
 
-// Rows 0 ... 20. Row 0 holds the count of results in its frequency column
-// and the value the first result is compared with (phase -700 in
-// unitCrossings, magnitude -1 in the axis lists); results are rows 1 ...
-// count, at most 19 of them.
+// The results of one search in the order found: rows[0 ... count() - 1],
+// at most `capacity` of them (later ones are not kept). The panel shows
+// them in this order.
 struct MarginList {
-    static constexpr int capacity = 20;
-    std::array<MarginRow, capacity + 1> rows{};
+    static constexpr int capacity = 19;
+    std::vector<MarginRow> rows;
     // Crossings outside the plotted range, not listed.
     int outside = 0;
 
-    int count() const { return static_cast<int>(rows[0].frequency); }
-    bool empty() const { return count() == 0; }
-    const MarginRow& result(int i) const { return rows[static_cast<size_t>(i)]; }
-    MarginRow& result(int i) { return rows[static_cast<size_t>(i)]; }
+    int count() const { return static_cast<int>(rows.size()); }
+    bool empty() const { return rows.empty(); }
 };
 
 // The sweep bounds of the response parameters (not the grid: a linear grid

@@ -32,7 +32,7 @@ public:
         const LineFit fit = fitLines(count, room);
         int left = fit.shown;
         for (const MarginList* l : lists)
-            for (int i = 1; i <= l->count() && left > 0; ++i, --left) result(l->result(i));
+            for (int i = 0; i < l->count() && left > 0; ++i, --left) result(l->rows[static_cast<size_t>(i)]);
         if (fit.more) line(panelMoreText);
     }
 

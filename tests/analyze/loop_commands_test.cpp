@@ -147,7 +147,7 @@ TEST(MarginsCommand, LoopchecksCrossingsAreAmongThem) {
         ASSERT_EQ(run.status, 0) << run.err;
         const nlohmann::json json = parseJson(run.out);
         for (int i = 1; i <= margins.unitCrossings.count(); ++i) {
-            const float w = margins.unitCrossings.result(i).frequency;
+            const float w = margins.unitCrossings.rows[size_t(i - 1)].frequency;
             if (!(w > 0.01f && w < 100.0f)) continue;
             bool found = false;
             for (const auto& c : json["unit_circle_crossings"])

@@ -105,7 +105,7 @@ TEST(Criterion, NegativeGainEndPoints) {
 TEST(Criterion, InfiniteFirstEntry) {
     const Sweep sweep({1}, {0, 1, 1}, 0.01f, 100.0f, 100);
     const CriterionTable t = sweep.criterion();
-    EXPECT_EQ(t.crossings.positive.result(1).magnitude, infinityMark);
+    EXPECT_EQ(t.crossings.positive.rows[0].magnitude, infinityMark);
     EXPECT_EQ(describe(t),
               "    +oo | +0.000E+00 | NO \n"
               "+0.000E+00 |    -oo | YES\n");
@@ -132,26 +132,21 @@ TEST(Criterion, SortOrders) {
     AxisCrossings c;
     const float pos[] = {0.5f, 2.0f, 0.5f, 7.0f};
     const float neg[] = {3.0f, 0.25f, 1.0f};
-    for (int i = 0; i < 4; ++i) {
-        c.positive.result(i + 1) = MarginRow{float(i + 1), pos[i], 0};
-    }
-    for (int i = 0; i < 3; ++i) {
-        c.negative.result(i + 1) = MarginRow{float(i + 1), neg[i], 180};
-    }
-    c.positive.rows[0] = MarginRow{4, -1, 0};
-    c.negative.rows[0] = MarginRow{3, -1, 0};
+    for (int i = 0; i < 4; ++i) c.positive.rows.push_back(MarginRow{float(i + 1), pos[i], 0});
+    for (int i = 0; i < 3; ++i) c.negative.rows.push_back(MarginRow{float(i + 1), neg[i], 180});
     sortAxisCrossings(c);
     const float posMag[] = {7, 2, 0.5f, 0.5f};
     const float posFreq[] = {4, 2, 1, 3};  // equal magnitudes keep their order
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(c.positive.result(i + 1).magnitude, posMag[i]);
-        EXPECT_EQ(c.positive.result(i + 1).frequency, posFreq[i]);
+        EXPECT_EQ(c.positive.rows[size_t(i)].magnitude, posMag[i]);
+        EXPECT_EQ(c.positive.rows[size_t(i)].frequency, posFreq[i]);
     }
     const float negMag[] = {0.25f, 1, 3};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(c.negative.result(i + 1).magnitude, negMag[i]);
+        EXPECT_EQ(c.negative.rows[size_t(i)].magnitude, negMag[i]);
     }
-    EXPECT_EQ(c.positive.rows[0].magnitude, -1.0f);  // row 0 stays
+    EXPECT_EQ(c.positive.count(), 4);
+    EXPECT_EQ(c.negative.count(), 3);
 }
 
 TEST(Criterion, UnstablePoleCount) {

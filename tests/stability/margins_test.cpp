@@ -27,12 +27,12 @@ TEST(UnitCrossings, PhaseMarginOfTwoOverSPlusOne) {
     const Sweep sweep({2}, {1, 1}, 0.01f, 100.0f, 100);
     const MarginList list = sweep.margins().unitCrossings;
     ASSERT_EQ(list.count(), 1);
-    EXPECT_EQ(list.rows[0].phase, -700.0f);
-    EXPECT_NEAR(list.result(1).frequency, std::sqrt(3.0), 3e-7);
-    EXPECT_NEAR(decibels(list.result(1).magnitude), 0.0, 1e-5);
-    EXPECT_NEAR(shownPhase(list.result(1).phase), -60.0, 1e-4);
-    EXPECT_EQ(marginFrequencyText(list.result(1).frequency), "\x10 1.73E+00");
-    EXPECT_EQ(marginPhaseText(list.result(1).phase), formatPictureSingle(" +###.##", -60.0f));
+    ASSERT_EQ(list.rows.size(), 1u);  // the results only, from index 0
+    EXPECT_NEAR(list.rows[0].frequency, std::sqrt(3.0), 3e-7);
+    EXPECT_NEAR(decibels(list.rows[0].magnitude), 0.0, 1e-5);
+    EXPECT_NEAR(shownPhase(list.rows[0].phase), -60.0, 1e-4);
+    EXPECT_EQ(marginFrequencyText(list.rows[0].frequency), "\x10 1.73E+00");
+    EXPECT_EQ(marginPhaseText(list.rows[0].phase), formatPictureSingle(" +###.##", -60.0f));
 }
 
 // Above w = 4 neighbouring singles are more than 3E-07 apart: the bisection
@@ -41,14 +41,14 @@ TEST(UnitCrossings, BisectionEndsWhereSinglesAreSparse) {
     const Sweep sweep({10}, {1, 1}, 0.01f, 100.0f, 100);
     const MarginList list = sweep.margins().unitCrossings;
     ASSERT_EQ(list.count(), 1);
-    EXPECT_NEAR(list.result(1).frequency, std::sqrt(99.0), 2e-6);
-    EXPECT_NEAR(shownPhase(list.result(1).phase), -84.26, 0.005);
+    EXPECT_NEAR(list.rows[0].frequency, std::sqrt(99.0), 2e-6);
+    EXPECT_NEAR(shownPhase(list.rows[0].phase), -84.26, 0.005);
 
     // The same far out: 1000/(s+1) crosses at w = 999.9995.
     const Sweep far({1000}, {1, 1}, 1.0f, 10000.0f, 50);
     const MarginList farList = far.margins().unitCrossings;
     ASSERT_EQ(farList.count(), 1);
-    EXPECT_NEAR(farList.result(1).frequency, std::sqrt(999999.0), 1e-4);
+    EXPECT_NEAR(farList.rows[0].frequency, std::sqrt(999999.0), 1e-4);
 }
 
 TEST(UnitCrossings, EndPointsOnTheUnitCircle) {
@@ -56,16 +56,16 @@ TEST(UnitCrossings, EndPointsOnTheUnitCircle) {
     const Sweep start({1, 2}, {1, 1}, 0.1f, 10.0f, 20);
     const MarginList a = start.margins().unitCrossings;
     ASSERT_EQ(a.count(), 1);
-    EXPECT_EQ(a.result(1).frequency, zeroFrequencyMark);
-    EXPECT_EQ(a.result(1).magnitude, 1.0f);
-    EXPECT_EQ(marginFrequencyText(a.result(1).frequency), "\x10  +0     ");
+    EXPECT_EQ(a.rows[0].frequency, zeroFrequencyMark);
+    EXPECT_EQ(a.rows[0].magnitude, 1.0f);
+    EXPECT_EQ(marginFrequencyText(a.rows[0].frequency), "\x10  +0     ");
 
     // P = (s+2)/(s+1): P(inf) = 1, recorded with the direction row N + 3.
     const Sweep end({2, 1}, {1, 1}, 0.1f, 10.0f, 20);
     const MarginList b = end.margins().unitCrossings;
     ASSERT_EQ(b.count(), 1);
-    EXPECT_EQ(b.result(1).frequency, infinityMark);
-    EXPECT_EQ(marginFrequencyText(b.result(1).frequency), "\x10  +oo    ");
+    EXPECT_EQ(b.rows[0].frequency, infinityMark);
+    EXPECT_EQ(marginFrequencyText(b.rows[0].frequency), "\x10  +oo    ");
 }
 
 // 5/(s+3) has |P| = 1 exactly at the grid point w = 4: both intervals around
@@ -75,16 +75,15 @@ TEST(UnitCrossings, GridPointOnTheCircleGivesOneEntry) {
     ASSERT_EQ(sweep.table.point(2).magnitude, 1.0f);
     const MarginList list = sweep.margins().unitCrossings;
     ASSERT_EQ(list.count(), 1);
-    EXPECT_EQ(list.result(1).frequency, 4.0f);
-    EXPECT_EQ(list.result(1).magnitude, 1.0f);
+    EXPECT_EQ(list.rows[0].frequency, 4.0f);
+    EXPECT_EQ(list.rows[0].magnitude, 1.0f);
 }
 
 TEST(AxisCrossings, ThirdOrderLowPass) {
     const Sweep sweep({1}, {1, 3, 3, 1}, 0.1f, 10.0f, 100);
     const AxisCrossings axis = sweep.margins().axis;
-    EXPECT_EQ(axis.negative.rows[0].magnitude, -1.0f);
     ASSERT_EQ(axis.negative.count(), 1);
-    const MarginRow& g = axis.negative.result(1);
+    const MarginRow& g = axis.negative.rows[0];
     EXPECT_NEAR(g.frequency, std::sqrt(3.0), 1e-6);
     EXPECT_NEAR(g.magnitude, 0.125, 1e-6);
     EXPECT_NEAR(decibels(g.magnitude), -18.06, 0.005);
@@ -92,13 +91,13 @@ TEST(AxisCrossings, ThirdOrderLowPass) {
 
     // The end points: w = 0 at 0 dB and w = infinity at magnitude 0.
     ASSERT_EQ(axis.positive.count(), 2);
-    EXPECT_EQ(axis.positive.result(1).frequency, zeroFrequencyMark);
-    EXPECT_EQ(axis.positive.result(1).magnitude, 1.0f);
-    EXPECT_EQ(marginFrequencyText(axis.positive.result(1).frequency), "\x10  +0     ");
-    EXPECT_EQ(marginMagnitudeText(axis.positive.result(1).magnitude),
+    EXPECT_EQ(axis.positive.rows[0].frequency, zeroFrequencyMark);
+    EXPECT_EQ(axis.positive.rows[0].magnitude, 1.0f);
+    EXPECT_EQ(marginFrequencyText(axis.positive.rows[0].frequency), "\x10  +0     ");
+    EXPECT_EQ(marginMagnitudeText(axis.positive.rows[0].magnitude),
               formatPictureSingle("  ##.##^^^^", 0.0f));
-    EXPECT_EQ(axis.positive.result(2).frequency, infinityMark);
-    EXPECT_EQ(axis.positive.result(2).magnitude, 0.0f);
+    EXPECT_EQ(axis.positive.rows[1].frequency, infinityMark);
+    EXPECT_EQ(axis.positive.rows[1].magnitude, 0.0f);
     EXPECT_EQ(marginMagnitudeText(0.0f), "    -oo    ");
 }
 
@@ -111,11 +110,11 @@ TEST(AxisCrossings, EndPointsOfPhase180AreRecorded) {
         const AxisCrossings axis = sweep.margins().axis;
         EXPECT_EQ(axis.positive.count(), 0) << lower;
         ASSERT_EQ(axis.negative.count(), 2) << lower;
-        EXPECT_EQ(axis.negative.result(1).frequency, zeroFrequencyMark);
-        EXPECT_EQ(axis.negative.result(1).magnitude, 1.5f);
-        EXPECT_EQ(axis.negative.result(1).phase, 180.0f);
-        EXPECT_EQ(axis.negative.result(2).frequency, infinityMark);
-        EXPECT_EQ(axis.negative.result(2).magnitude, 0.0f);
+        EXPECT_EQ(axis.negative.rows[0].frequency, zeroFrequencyMark);
+        EXPECT_EQ(axis.negative.rows[0].magnitude, 1.5f);
+        EXPECT_EQ(axis.negative.rows[0].phase, 180.0f);
+        EXPECT_EQ(axis.negative.rows[1].frequency, infinityMark);
+        EXPECT_EQ(axis.negative.rows[1].magnitude, 0.0f);
         EXPECT_EQ(marginPhaseText(180.0f), formatPictureSingle(" +###.##", 180.0f));
     }
 }
@@ -131,12 +130,12 @@ TEST(AxisCrossings, ZeroOnTheAxisIsAPassThroughTheOrigin) {
     EXPECT_EQ(axis.negative.count(), 0);
     // The crossings by frequency first, then the end points w = 0 and w = infinity.
     ASSERT_EQ(axis.positive.count(), 4);
-    EXPECT_NEAR(axis.positive.result(1).frequency, 1.0, 1e-7);
-    EXPECT_EQ(axis.positive.result(1).magnitude, 0.0f);
-    EXPECT_NEAR(axis.positive.result(2).frequency, std::sqrt(3.0), 1e-6);
-    EXPECT_NEAR(axis.positive.result(2).magnitude, 0.25, 1e-6);
-    EXPECT_EQ(axis.positive.result(3).frequency, zeroFrequencyMark);
-    EXPECT_EQ(axis.positive.result(4).frequency, infinityMark);
+    EXPECT_NEAR(axis.positive.rows[0].frequency, 1.0, 1e-7);
+    EXPECT_EQ(axis.positive.rows[0].magnitude, 0.0f);
+    EXPECT_NEAR(axis.positive.rows[1].frequency, std::sqrt(3.0), 1e-6);
+    EXPECT_NEAR(axis.positive.rows[1].magnitude, 0.25, 1e-6);
+    EXPECT_EQ(axis.positive.rows[2].frequency, zeroFrequencyMark);
+    EXPECT_EQ(axis.positive.rows[3].frequency, infinityMark);
 }
 
 // ((1 - s)/(1 + s))^20 is an all-pass: |P| = 1 at every frequency, so there
@@ -149,11 +148,11 @@ TEST(MarginLists, AllPassHasNoUnitCrossings) {
     const Sweep sweep(test::power({1, -1}, 20), test::power({1, 1}, 20), 0.01f, 100.0f, 1200);
     const Margins m = sweep.margins();
     ASSERT_EQ(m.unitCrossings.count(), 1);
-    EXPECT_EQ(m.unitCrossings.result(1).frequency, zeroFrequencyMark);
+    EXPECT_EQ(m.unitCrossings.rows[0].frequency, zeroFrequencyMark);
     ASSERT_EQ(m.axis.negative.count(), 10);
-    EXPECT_NEAR(m.axis.negative.result(1).frequency, std::tan(4.5 * M_PI / 180), 1e-6);
+    EXPECT_NEAR(m.axis.negative.rows[0].frequency, std::tan(4.5 * M_PI / 180), 1e-6);
     for (int i = 1; i <= 10; ++i) {
-        EXPECT_NEAR(std::atan(m.axis.negative.result(i).frequency) * 180 / M_PI, 4.5 + 9 * (i - 1), 1e-4);
+        EXPECT_NEAR(std::atan(m.axis.negative.rows[size_t(i - 1)].frequency) * 180 / M_PI, 4.5 + 9 * (i - 1), 1e-4);
     }
 }
 
@@ -166,16 +165,16 @@ TEST(MarginLists, AtMost19UnitCrossings) {
     const MarginList list = sweep.margins().unitCrossings;
     ASSERT_EQ(list.count(), 19);
     for (int i = 1; i <= 19; ++i) {
-        EXPECT_NEAR(list.result(i).magnitude, 1.0, 1e-5) << i;
+        EXPECT_NEAR(list.rows[size_t(i - 1)].magnitude, 1.0, 1e-5) << i;
         if (i > 1) {
-            EXPECT_GT(list.result(i).frequency, list.result(i - 1).frequency);
+            EXPECT_GT(list.rows[size_t(i - 1)].frequency, list.rows[size_t(i - 2)].frequency);
         }
     }
 }
 
 // -(ten lightly damped zero pairs) / (s (ten pole pairs)), interlaced: the
 // phase swings between 90 and 270 ten times, crossing the negative real axis
-// 20 times. The list keeps 19; later findings overwrite row 20.
+// 20 times. The list keeps the first 19; later findings are not kept.
 TEST(MarginLists, AtMost19AxisCrossingsOnOneSide) {
     Poly num{-1};
     Poly den{0, 1};
@@ -190,8 +189,8 @@ TEST(MarginLists, AtMost19AxisCrossingsOnOneSide) {
     EXPECT_EQ(axis.positive.count(), 0);
     ASSERT_EQ(axis.negative.count(), 19);
     for (int i = 2; i <= 19; ++i) {
-        EXPECT_GT(axis.negative.result(i).frequency, axis.negative.result(i - 1).frequency);
-        EXPECT_NEAR(axis.negative.result(i).phase, 180.0, 0.01);
+        EXPECT_GT(axis.negative.rows[size_t(i - 1)].frequency, axis.negative.rows[size_t(i - 2)].frequency);
+        EXPECT_NEAR(axis.negative.rows[size_t(i - 1)].phase, 180.0, 0.01);
     }
 }
 
@@ -202,8 +201,8 @@ TEST(MarginLists, PoleOnTheGridStaysFinite) {
     const Margins m = sweep.margins();
     for (const MarginList* list : {&m.unitCrossings, &m.axis.positive, &m.axis.negative}) {
         for (int i = 1; i <= list->count(); ++i) {
-            EXPECT_FALSE(std::isnan(list->result(i).magnitude));
-            EXPECT_FALSE(std::isnan(list->result(i).phase));
+            EXPECT_FALSE(std::isnan(list->rows[size_t(i - 1)].magnitude));
+            EXPECT_FALSE(std::isnan(list->rows[size_t(i - 1)].phase));
         }
     }
 }

@@ -19,8 +19,7 @@ const PlotFrame frame{4.0f, 2.0f, 2, 2};
 
 MarginList listOf(std::vector<MarginRow> rows) {
     MarginList l;
-    for (size_t i = 0; i < rows.size(); ++i) l.rows[i + 1] = rows[i];
-    l.rows[0].frequency = static_cast<float>(rows.size());
+    l.rows = std::move(rows);
     return l;
 }
 
