@@ -56,6 +56,31 @@ TEST(ImportedCircuit, TolscanShowsQAndWoOfThePoles) {
     EXPECT_TRUE(found) << dump(screen);
 }
 
+// The band-pass of examples/mfb_bandpass, imported from an ngspice netlist
+// with the one-pole amplifier of opamp.lib: tolscan declines the
+// amplifier's transconductances (SPICE G, written YG) with its normal
+// message and gives R1 the -1/2 of wo = 1/sqrt(R1 R3 C1 C2) in Q and wo,
+// through the finite gain-bandwidth (Q = 2.004, S(Q) = -.502, S(wo) = -.498).
+TEST(ImportedCircuit, TolscanDeclinesAmplifierGainsAndShowsQAndWoOfTheBandPass) {
+    ProgramRun run("tolscan");
+    run.copyExample("mfb_bandpass");
+    ASSERT_EQ(run.run("Enter Down Down Down Down Down snap Enter snap Space Esc Enter Down Enter Down Enter Enter snap"), 0)
+        << run.output();
+    const auto& screens = run.screens();
+    ASSERT_GE(screens.size(), 3u);
+    EXPECT_TRUE(screenHas(screens[0], " 6    YG.X1.G1 ")) << dump(screens[0]);
+    EXPECT_TRUE(screenHas(screens[1], "*** Wrong Selection !!.      Select only Elements : (L),(R),(C),(G).")) << dump(screens[1]);
+    EXPECT_TRUE(screenHas(screens[2], " 2    R1 ")) << dump(screens[2]);
+    bool found = false;
+    for (const std::string& row : screens[2]) {
+        if (row.find(" 2. -24.903E-02 +96.644E-02   2.0038E+00   9.9801E-01") == 0) {
+            found = true;
+            EXPECT_NE(row.find("-5.0190E-01   -4.9801E-01"), std::string::npos) << row;
+        }
+    }
+    EXPECT_TRUE(found) << dump(screens[2]);
+}
+
 // dualfn's Low Pass: |Hc|^2 = 1 - 1/(1 + w^4) = w^4 / (1 + w^4), so the
 // complementary numerator is s^2.
 TEST(ImportedCircuit, DualfnFindsTheComplementaryNumerator) {
