@@ -335,7 +335,9 @@ LoopStudy study(const std::vector<double>& numD, const std::vector<double>& denD
 
     // Real axis.
     const int e = i - k;
-    const auto [qr, qi] = productOnAxis(zeros.rest, poles.rest, e);
+    const std::pair<Bounded<S>, Bounded<S>> parts = productOnAxis(zeros.rest, poles.rest, e);
+    const Bounded<S>& qr = parts.first;
+    const Bounded<S>& qi = parts.second;
     if (!qi.value.empty()) {
         const int imNearZero = lowestSign(qi);
         const int reNearZero = lowestSign(qr);
