@@ -9,7 +9,7 @@ build="${1:-$root/build}"
 corpus="$root/fuzz/corpus"
 ex="$root/examples"
 rm -rf "$corpus"
-mkdir -p "$corpus"/{network_function,settings,circuit_matrix,tolscan_files,loop_and_complement,title_picture,key_script,terminal_input,netlist,escp,drive_map,tolerance_rules}
+mkdir -p "$corpus"/{network_function,settings,circuit_matrix,tolscan_files,loop_and_complement,title_picture,key_script,terminal_input,netlist,escp,drive_map,tolerance_rules,typed_function}
 
 folders=("$ex")
 for d in "$ex"/*/; do folders+=("${d%/}"); done
@@ -64,4 +64,11 @@ printf 'KORU\r\n\x1bA\x08\x1b*\x05\x04\x00\x81\x42\x24\x18\x0c\x1b3\x18\x1bJ\x10
 printf '\x00R=1%%,C=5%%,L=2%%,R1=0.1%%' >"$corpus/tolerance_rules/list"
 printf '\x00r=1 %% ; c1 = 0.02' >"$corpus/tolerance_rules/list_blanks"
 printf '\x01* parts\r\nR1, 1%%\r\nC=5%%\r\n# comment\r\nL1 0.02\r\n' >"$corpus/tolerance_rules/file"
+# Typed functions: the first byte picks the form (0 expression, 1
+# coefficients, 2 roots), as in fuzz/typed_function_fuzz.cpp.
+printf '\x00%s' '2/(s*(s+1)*(s+2))' >"$corpus/typed_function/loop"
+printf '\x08%s' '100*(s+1)^2/((s+0.1)^3*(s+10))' >"$corpus/typed_function/lead"
+printf '\x00%s' '(s^2+9)/(s^3+2*s^2+2*s+1) - 3/(s+4)^-2' >"$corpus/typed_function/notch"
+printf '\x01%s' '1 3 2 0' >"$corpus/typed_function/coefficients"
+printf '\x02%s' '-1+2j -1-2j 0 j -j' >"$corpus/typed_function/roots"
 echo "seeds: $(find "$corpus" -type f | wc -l) files in $corpus"

@@ -77,15 +77,22 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, std::spa
             }
             throw UsageError("unknown option " + shortItem(spelled));
         }
+        std::vector<std::string> values;
         if (spec->takesValue) {
             if (!inlineValue) {
                 if (i + 1 >= arguments.size()) throw UsageError("option " + spelled + " needs a value");
                 value = arguments[++i];
             }
+            values.push_back(value);
+            for (int k = 1; k < spec->valueCount; ++k) {
+                if (i + 1 >= arguments.size())
+                    throw UsageError("option " + spelled + " needs " + std::to_string(spec->valueCount) + " values");
+                values.push_back(arguments[++i]);
+            }
         } else if (inlineValue) {
             throw UsageError("option " + spelled + " takes no value");
         }
-        line.options.push_back({name, value});
+        line.options.push_back({name, value, values});
     }
     return line;
 }

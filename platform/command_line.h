@@ -1,7 +1,9 @@
 // The one command-line parser of every executable (the four programs,
 // koru-import, koru-print, koru-analyze) and their common exit statuses.
 //
-// Syntax: long options "--name value" or "--name=value"; a flag takes no
+// Syntax: long options "--name value" or "--name=value" (an option of
+// several values takes the next arguments too, whatever they start with:
+// "--zpk '-1' '-2 -3' 5"); a flag takes no
 // value ("--hz", and "--hz=x" is refused); a few options have a one-letter
 // form "-o value"; "--help" (also "-h") and "--version" are known to every
 // executable; "--" ends the options; "-" alone is an operand (standard
@@ -41,11 +43,14 @@ struct OptionSpec {
     std::string_view name;    // without the dashes: "keys-file"
     bool takesValue = false;
     char shortName = 0;       // 'o' for "-o", 0 for none
+    int valueCount = 1;       // values an option takes: the arguments after
+                              // it, taken as they stand ("--zpk Z P K")
 };
 
 struct ParsedOption {
-    std::string name;   // the long name without dashes
-    std::string value;  // empty for a flag
+    std::string name;                 // the long name without dashes
+    std::string value;                // empty for a flag; the first value
+    std::vector<std::string> values;  // all of them (valueCount)
 };
 
 struct CommandLine {

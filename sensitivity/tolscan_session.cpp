@@ -8,6 +8,13 @@ std::string matrixFilePath(const std::string& dataPath) { return dataPath + "MAT
 
 void loadTolscanData(Pc& pc, TolscanState& state) {
     NetworkFunction& model = state.session.model;
+    // A function typed in (koru-import --tf) or written by dualfn has no
+    // element table: nothing to vary and no matrix of its own.
+    if (model.elementCount == 0) {
+        throw FatalError(state.session.dataFilePath +
+                         ": the network function has no circuit (no element table) to compute sensitivities on; "
+                         "import the circuit's netlist to get one: koru-import --output NODE NETLIST");
+    }
     state.matrixPath = matrixFilePath(state.session.display.dataPath);
     buildNodeIndex(model, state.nodes);
     readCircuitMatrix(pc.files(), state.matrixPath, state.matrix, state.nodes.nodeCount());

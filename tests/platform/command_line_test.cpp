@@ -7,7 +7,7 @@
 namespace koru {
 namespace {
 
-constexpr OptionSpec kSpecs[] = {{"output", true, 'o'}, {"hz", false}, {"from", true}};
+constexpr OptionSpec kSpecs[] = {{"output", true, 'o'}, {"hz", false}, {"from", true}, {"zpk", true, 0, 3}};
 
 TEST(CommandLineParser, ValuesFlagsAndOperandsInOrder) {
     const CommandLine l = parseCommandLine(
@@ -32,6 +32,19 @@ TEST(CommandLineParser, ValueAfterTheOptionMayLookLikeAnOption) {
     EXPECT_EQ(parseCommandLine({"--output="}, kSpecs).value("output"), "");
 }
 
+// An option of three values takes the next arguments as they stand, the
+// inline form its first one.
+TEST(CommandLineParser, SeveralValuesOfOneOption) {
+    const CommandLine l = parseCommandLine({"--zpk", "-1 -2", "-3+4j -3-4j", "-5", "x"}, kSpecs);
+    ASSERT_EQ(l.options.size(), 1u);
+    EXPECT_EQ(l.options[0].values, (std::vector<std::string>{"-1 -2", "-3+4j -3-4j", "-5"}));
+    EXPECT_EQ(l.value("zpk"), "-1 -2");
+    EXPECT_EQ(l.operands, std::vector<std::string>{"x"});
+    EXPECT_EQ(parseCommandLine({"--zpk=", "-1", "2"}, kSpecs).options[0].values,
+              (std::vector<std::string>{"", "-1", "2"}));
+    EXPECT_EQ(parseCommandLine({"--from", "1"}, kSpecs).options[0].values, std::vector<std::string>{"1"});
+}
+
 TEST(CommandLineParser, HelpAndVersionEverywhere) {
     EXPECT_TRUE(parseCommandLine({"--help"}, kSpecs).help);
     EXPECT_TRUE(parseCommandLine({"-h"}, kSpecs).help);
@@ -48,6 +61,7 @@ TEST(CommandLineParser, Refusals) {
         {{"--output"}, "option --output needs a value"},
         {{"-o"}, "option -o needs a value"},
         {{"--hz=yes"}, "option --hz takes no value"},
+        {{"--zpk", "-1", "-2"}, "option --zpk needs 3 values"},
         {{"--version=2"}, "option --version takes no value"},
     };
     for (const auto& [args, message] : cases) {

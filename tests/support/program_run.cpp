@@ -140,4 +140,16 @@ std::string trimmedRow(const Screen& screen, int row) {
     return s;
 }
 
+bool screenHas(const Screen& screen, const std::string& text) {
+    for (const std::string& row : screen)
+        if (row.find(text) != std::string::npos) return true;
+    return false;
+}
+
+std::string screenDump(const Screen& screen) {
+    std::string out;
+    for (const std::string& row : screen) out += row + "\n";
+    return out;
+}
+
 }  // namespace koru::test

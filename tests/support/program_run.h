@@ -57,6 +57,10 @@ private:
 std::string cells(const Screen& screen, int row, int column, int length);
 // A row with its trailing blanks removed.
 std::string trimmedRow(const Screen& screen, int row);
+// True when some row of the screen holds `text`.
+bool screenHas(const Screen& screen, const std::string& text);
+// The rows joined by line ends, for a failure message.
+std::string screenDump(const Screen& screen);
 // What a shell command writes on its standard output.
 std::string commandOutput(const std::string& command);
 // Splits text at its line ends (CR LF or LF).

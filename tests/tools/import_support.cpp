@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace koru::test {
@@ -50,6 +51,18 @@ std::complex<double> functionResponse(const NetworkFunction& nf, std::complex<do
         return v;
     };
     return poly(nf.numerator) / poly(nf.denominator);
+}
+
+std::string runImport(const std::string& dir, const std::string& arguments, int* status) {
+    const fs::path out = fs::path(dir) / ".import-output";
+    const std::string command =
+        "cd '" + dir + "' && '" KORU_IMPORT "' " + arguments + " > '" + out.string() + "' 2>&1";
+    const int s = std::system(command.c_str());
+    *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    const std::string text = readFile(out.string());
+    std::error_code ignored;
+    fs::remove(out, ignored);
+    return text;
 }
 
 bool haveNgspice() { return std::system("command -v ngspice > /dev/null 2>&1") == 0; }

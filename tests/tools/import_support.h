@@ -29,6 +29,10 @@ std::complex<double> solveResponse(const CircuitMatrix& m, int plus, int minus, 
 // N(s)/D(s) of a network function.
 std::complex<double> functionResponse(const NetworkFunction& nf, std::complex<double> s);
 
+// Runs the koru-import program in `dir` with `arguments` (shell words);
+// its standard output and error together, the exit status in `status`.
+std::string runImport(const std::string& dir, const std::string& arguments, int* status);
+
 struct SpicePoint {
     double hz = 0;
     std::complex<double> value;

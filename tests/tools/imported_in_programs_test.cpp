@@ -11,17 +11,8 @@ namespace {
 
 using test::ProgramRun;
 
-bool screenHas(const test::Screen& screen, const std::string& text) {
-    for (const std::string& row : screen)
-        if (row.find(text) != std::string::npos) return true;
-    return false;
-}
-
-std::string dump(const test::Screen& screen) {
-    std::string out;
-    for (const std::string& row : screen) out += row + "\n";
-    return out;
-}
+using test::screenHas;
+using test::screenDump;
 
 // loopcheck's list of values: H = 1 / (s^2 + sqrt 2 s + 1) at s = j f/1kHz,
 // so at f = .01 kHz the phase is -atan(.014142 / .9999) = -.810 degrees and
@@ -31,7 +22,7 @@ TEST(ImportedCircuit, LoopcheckListsTheButterworthResponse) {
     run.copyExample("sallen_key_import");
     ASSERT_EQ(run.run("Down Enter Esc snap"), 0) << run.output();
     const test::Screen& list = run.screens().front();
-    EXPECT_TRUE(screenHas(list, "f (x 1KHz)")) << dump(list);
+    EXPECT_TRUE(screenHas(list, "f (x 1KHz)")) << screenDump(list);
     EXPECT_EQ(test::trimmedRow(list, 3), " 1 .      1.00000E-02             (     +0.00000             -0.810  )");
     EXPECT_EQ(test::trimmedRow(list, 24), " 22 .     7.05481E-02             (     -0.00011             -5.726  )");
 }
@@ -44,7 +35,7 @@ TEST(ImportedCircuit, TolscanShowsQAndWoOfThePoles) {
     run.copyExample("sallen_key_import");
     ASSERT_EQ(run.run("Enter Down Enter Down Enter Enter snap"), 0) << run.output();
     const test::Screen& screen = run.screens().front();
-    EXPECT_TRUE(screenHas(screen, " 2    R1 ")) << dump(screen);
+    EXPECT_TRUE(screenHas(screen, " 2    R1 ")) << screenDump(screen);
     bool found = false;
     for (const std::string& row : screen) {
         if (row.find(" 1. -70.710E-02 +70.710E-02   7.0711E-01   1.0000E+00") == 0) {
@@ -53,7 +44,7 @@ TEST(ImportedCircuit, TolscanShowsQAndWoOfThePoles) {
             EXPECT_NE(row.find("-5.0000E-01"), std::string::npos) << row;
         }
     }
-    EXPECT_TRUE(found) << dump(screen);
+    EXPECT_TRUE(found) << screenDump(screen);
 }
 
 // The band-pass of examples/mfb_bandpass, imported from an ngspice netlist
@@ -88,9 +79,9 @@ TEST(ImportedCircuit, DualfnFindsTheComplementaryNumerator) {
     run.copyExample("sallen_key_import");
     ASSERT_EQ(run.run("Down Enter Enter snap"), 0) << run.output();
     const test::Screen& screen = run.screens().front();
-    EXPECT_TRUE(screenHas(screen, "A( 2 ) = 1")) << dump(screen);
-    EXPECT_TRUE(screenHas(screen, "A( 1 ) = 0")) << dump(screen);
-    EXPECT_TRUE(screenHas(screen, "A( 0 ) = 0")) << dump(screen);
+    EXPECT_TRUE(screenHas(screen, "A( 2 ) = 1")) << screenDump(screen);
+    EXPECT_TRUE(screenHas(screen, "A( 1 ) = 0")) << screenDump(screen);
+    EXPECT_TRUE(screenHas(screen, "A( 0 ) = 0")) << screenDump(screen);
 }
 
 }  // namespace

@@ -6,14 +6,13 @@
 
 #include <cmath>
 #include <complex>
-#include <cstdlib>
 #include <numbers>
 #include <optional>
 #include <string>
 
 #include "import_support.h"
 #include "support/program_run.h"
-#include "tools/import/common_factors.h"
+#include "rational/common_factors.h"
 #include "tools/import/matrix_agreement.h"
 
 namespace koru {
@@ -119,20 +118,13 @@ TEST(LargeCircuits, TheMatrixCheckFindsAWrongFunction) {
     EXPECT_GT(compareWithMatrix(gain, nf.denominator, nf.zeros, nf.poles, c.matrix, plus, minus, 1.0).worst, 0.019);
 }
 
-std::string importIn(const test::ProgramRun& run, const std::string& arguments, int* status) {
-    const std::string command = "cd '" + run.dir().string() + "' && '" KORU_IMPORT "' " + arguments + " > import.txt 2>&1";
-    const int s = std::system(command.c_str());
-    *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return run.read("import.txt");
-}
-
 // The 20-section unit ladder: loopcheck's first list row at w = .01 is
 // -6.09979 dB and -82.145 degrees, as the matrix solved directly gives.
 TEST(LargeCircuits, TwentySectionLadderInLoopcheck) {
     test::ProgramRun run("loopcheck");
     run.write("ladder.cir", ladder(20));
     int status = 0;
-    const std::string output = importIn(run, "--output n20 ladder.cir", &status);
+    const std::string output = test::runImport(run.dir().string(), "--output n20 ladder.cir", &status);
     ASSERT_EQ(status, 0) << output;
     run.write("CARD____.DAT", "2,1,1,\"\"\r\n");
     ASSERT_EQ(run.run("Down Enter Esc snap"), 0);
@@ -164,7 +156,7 @@ TEST(LargeCircuits, AFunctionThatDisagreesIsNotWritten) {
     }
     run.write("spread.cir", text);
     int status = 0;
-    const std::string output = importIn(run, "--output n30 spread.cir", &status);
+    const std::string output = test::runImport(run.dir().string(), "--output n30 spread.cir", &status);
     EXPECT_EQ(status, 1) << output;
     EXPECT_NE(output.find("differs from the solution of its matrix"), std::string::npos) << output;
     EXPECT_NE(output.find("beyond the tolerance 1e-06"), std::string::npos) << output;

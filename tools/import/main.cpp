@@ -12,6 +12,8 @@
 #include "platform/atomic_file.h"
 #include "platform/command_line.h"
 #include "platform/file_read.h"
+#include "rational/function_input.h"
+#include "rational/rational_expression.h"
 #include "tools/import/import_circuit.h"
 #include "tools/import/import_files.h"
 #include "tools/import/netlist.h"
@@ -20,10 +22,30 @@
 namespace {
 
 const char* const kUsage = R"(Usage: koru-import [options] NETLIST
+       koru-import --tf EXPR | --num COEFFS --den COEFFS | --zpk ZEROS POLES GAIN
+                   [--title TEXT] [--normalize HZ] [--dir DATADIR]
 
 Reads a SPICE-style netlist and writes DATAFILE.DAT (the network function
 H(s) = V(out)/V(in) with the element table) and MATRIX.DAT (the circuit
 matrix G + sC) into the data directory, for tolscan, loopcheck and dualfn.
+Or takes a network function typed on the command line and writes
+DATAFILE.DAT alone (no circuit: loopcheck and dualfn work on it, tolscan
+needs a netlist):
+  --tf EXPR             an expression in s: numbers (2, .5, 1e-3), s,
+                        + - * / ^ with whole powers, parentheses; expanded
+                        to one ratio of polynomials, as typed (nothing
+                        cancelled): --tf '2/(s*(s+1)*(s+2))'
+  --num COEFFS --den COEFFS   coefficients, highest power first, separated
+                        by blanks or commas: --num '2' --den '1 3 2 0'
+  --zpk ZEROS POLES GAIN      zeros and poles as lists of numbers such as
+                        -1, 2j, -1+2j (a complex one with its conjugate),
+                        and the gain: --zpk '' '0 -1 -2' 2
+  --title TEXT          the title (default: what was typed)
+  --normalize HZ        s becomes s/wo, wo = 2 pi HZ: coefficient k is
+                        multiplied by wo^k; frequencies are then shown as
+                        multiples of HZ
+The zeros and poles are found by the importer's root finder. A typed
+function that does not parse is shown with a caret under the place.
 
 Options:
   --output NODE[,NODE]  the output node, or the output node pair (required)
@@ -83,11 +105,94 @@ std::string show(double value) {
     return out.str();
 }
 
-const char* const kSynopsis = "koru-import --output NODE[,NODE] [--normalize HZ] [--dir DATADIR] [--sns STEM] [--spice FILE] NETLIST";
+const char* const kSynopsis =
+    "koru-import --output NODE[,NODE] [--normalize HZ] [--dir DATADIR] [--sns STEM] [--spice FILE] NETLIST, "
+    "or koru-import --tf EXPR | --num COEFFS --den COEFFS | --zpk ZEROS POLES GAIN [--title TEXT] [--normalize HZ] "
+    "[--dir DATADIR]";
 
 constexpr koru::OptionSpec kOptions[] = {
     {"output", true}, {"normalize", true}, {"dir", true}, {"sns", true}, {"spice", true},
+    {"tf", true},     {"num", true},       {"den", true}, {"zpk", true, 0, 3}, {"title", true},
 };
+
+void showRoots(const koru::NetworkFunction& nf) {
+    for (const koru::Root& p : nf.poles)
+        std::cout << "  pole " << show(p.re) << (p.im < 0 ? " - j" : " + j") << show(std::fabs(p.im)) << "\n";
+    for (const koru::Root& z : nf.zeros)
+        std::cout << "  zero " << show(z.re) << (z.im < 0 ? " - j" : " + j") << show(std::fabs(z.im)) << "\n";
+}
+
+std::string degrees(const koru::NetworkFunction& nf, const std::optional<double>& normalizeHz) {
+    return "H(s): numerator degree " + std::to_string(nf.numerator.size() - 1) + ", denominator degree " +
+           std::to_string(nf.denominator.size() - 1) +
+           (normalizeHz ? ", s normalized to 2 pi " + show(*normalizeHz) + " Hz" : ", s in rad/s");
+}
+
+// Reads one typed item; an ExpressionError becomes the line of the text
+// and the caret under the place (a FatalError whose message runTool prints
+// after "koru-import: ", for which the caret's column counts).
+template <typename T, typename Read>
+T readTyped(const std::string& label, const std::string& text, Read read) {
+    try {
+        return read(text);
+    } catch (const koru::ExpressionError& e) {
+        const std::string prefix = "koru-import: ";
+        throw koru::FatalError(koru::showExpressionError(prefix, label, text, e).substr(prefix.size()));
+    }
+}
+
+// --tf, --num/--den or --zpk: DATAFILE.DAT without a circuit.
+int importTypedFunction(const koru::CommandLine& line, const std::optional<double>& normalizeHz,
+                        const std::string& dataDir) {
+    using koru::UsageError;
+    for (const char* netlistOnly : {"output", "sns", "spice"})
+        if (line.has(netlistOnly))
+            throw UsageError(std::string("--") + netlistOnly + " belongs to a netlist, not to a typed function");
+    if (!line.operands.empty()) throw UsageError("a typed function and a netlist (" + line.operands[0] + ") at once");
+    const int forms = line.has("tf") + (line.has("num") || line.has("den")) + line.has("zpk");
+    if (forms > 1) throw UsageError("one typed function only: --tf, --num with --den, or --zpk");
+    koru::RationalFunction f;
+    std::string typed;
+    if (line.has("tf")) {
+        typed = *line.value("tf");
+        f = readTyped<koru::RationalFunction>("--tf", typed, koru::parseRationalExpression);
+    } else if (line.has("zpk")) {
+        std::vector<std::string> v;
+        for (const koru::ParsedOption& o : line.options)
+            if (o.name == "zpk") v = o.values;
+        const auto zeros = readTyped<std::vector<koru::Root>>("--zpk", v[0], koru::parseRootList);
+        const auto poles = readTyped<std::vector<koru::Root>>("--zpk '" + v[0] + "'", v[1], koru::parseRootList);
+        const auto gain = readTyped<std::vector<double>>("--zpk '" + v[0] + "' '" + v[1] + "'", v[2],
+                                                         koru::parseCoefficientList);
+        if (gain.size() != 1) throw UsageError("the gain of --zpk is one number: " + v[2]);
+        f = koru::functionFromRoots(zeros, poles, gain[0]);
+        typed = "zpk [" + v[0] + "] [" + v[1] + "] " + v[2];
+    } else {
+        if (!line.has("num") || !line.has("den")) throw UsageError("--num and --den go together");
+        const std::string num = *line.value("num"), den = *line.value("den");
+        f.numerator = readTyped<std::vector<double>>("--num", num, koru::parseCoefficientList);
+        f.denominator = readTyped<std::vector<double>>("--den", den, koru::parseCoefficientList);
+        typed = "[" + num + "] / [" + den + "]";
+    }
+    std::string title = line.value("title").value_or(typed);
+    for (const char c : title)
+        if (c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            throw UsageError("the title cannot hold a double quote or a control character");
+    koru::NetworkFunction nf;
+    try {
+        nf = koru::typedNetworkFunction(f, title, normalizeHz);
+    } catch (const koru::ExpressionError& e) {
+        throw koru::FatalError(typed + ": " + e.what());
+    }
+    const std::vector<koru::OutputFile> files{{std::filesystem::path(dataDir) / "DATAFILE.DAT",
+                                               koru::writeNetworkFunction(nf)}};
+    std::string error;
+    if (!koru::writeFilesTogether(files, &error)) throw koru::FatalError(error);
+    std::cout << title << ": no circuit (element count 0, no MATRIX.DAT)\n" << degrees(nf, normalizeHz) << "\n";
+    showRoots(nf);
+    std::cout << "wrote " << files[0].path.string() << "\n";
+    return koru::ExitSuccess;
+}
 
 int importMain(int argc, char** argv) {
     using koru::FatalError;
@@ -119,6 +224,14 @@ int importMain(int argc, char** argv) {
             if (snsStem.empty()) throw UsageError("--sns needs a file name stem");
         }
     }
+    const bool typed = line.has("tf") || line.has("num") || line.has("den") || line.has("zpk");
+    if (line.has("title") && !typed) throw UsageError("--title belongs to a typed function (--tf, --num, --zpk)");
+    if (typed) {
+        if (!std::filesystem::is_directory(dataDir))
+            throw FatalError("the data directory " + dataDir + " does not exist");
+        koru::removeStaleTemporaries(dataDir);
+        return importTypedFunction(line, options.normalizeHz, dataDir);
+    }
     if (line.operands.size() > 1)
         throw UsageError("one netlist only: " + line.operands[0] + " and " + line.operands[1]);
     if (line.operands.empty()) throw UsageError("no netlist given");
@@ -148,15 +261,8 @@ int importMain(int argc, char** argv) {
         std::cout << "nodes:";
         for (size_t k = 1; k < circuit.nodeNames.size(); ++k)
             std::cout << " " << k << "=" << circuit.nodeNames[k];
-        std::cout << "\nH(s): numerator degree " << nf.numerator.size() - 1 << ", denominator degree "
-                  << nf.denominator.size() - 1
-                  << (options.normalizeHz ? ", s normalized to 2 pi " + show(*options.normalizeHz) + " Hz"
-                                          : ", s in rad/s")
-                  << "\n";
-        for (const koru::Root& p : nf.poles)
-            std::cout << "  pole " << show(p.re) << (p.im < 0 ? " - j" : " + j") << show(std::fabs(p.im)) << "\n";
-        for (const koru::Root& z : nf.zeros)
-            std::cout << "  zero " << show(z.re) << (z.im < 0 ? " - j" : " + j") << show(std::fabs(z.im)) << "\n";
+        std::cout << "\n" << degrees(nf, options.normalizeHz) << "\n";
+        showRoots(nf);
         if (circuit.agreement.coefficientWorst > koru::kAgreementTolerance) {
             std::cout << "  note: evaluated from its coefficients (as loopcheck and dualfn do) H(s) of this degree "
                          "is accurate only to "

@@ -4,34 +4,28 @@
 #include <cmath>
 #include <complex>
 
+#include "analysis/rational_value.h"
 #include "tools/import/matrix_response.h"
 
 namespace koru {
-namespace {
 
 using Complex = std::complex<double>;
 
-// sum c_k s^(k - degree): Horner's rule in 1/s on the reversed list.
-Complex evaluateReversed(const std::vector<double>& c, Complex inverse) {
-    Complex v = 0;
-    for (double coefficient : c) v = v * inverse + coefficient;
-    return v;
+namespace {
+
+// N(s)/D(s) from the coefficients, reversed above |s| = 1 (rationalAt): a
+// pole is infinite, no value at all is not a number.
+Complex coefficientForm(const std::vector<double>& numerator, const std::vector<double>& denominator, Complex s) {
+    const RationalValue<double> r = rationalAt<double>(numerator, denominator, s);
+    switch (r.status) {
+        case RationalStatus::ok:
+        case RationalStatus::zero: return r.value;
+        case RationalStatus::pole: return {HUGE_VAL, 0.0};
+        default: return {NAN, NAN};
+    }
 }
 
 }  // namespace
-
-Complex evaluateRatio(const std::vector<double>& numerator, const std::vector<double>& denominator, Complex s) {
-    auto horner = [&](const std::vector<double>& c) {
-        Complex v = 0;
-        for (size_t k = c.size(); k-- > 0;) v = v * s + c[k];
-        return v;
-    };
-    if (std::abs(s) <= 1) return horner(numerator) / horner(denominator);
-    const int excess = static_cast<int>(numerator.size()) - static_cast<int>(denominator.size());
-    const Complex inverse = 1.0 / s;
-    return evaluateReversed(numerator, inverse) / evaluateReversed(denominator, inverse) *
-           std::pow(s, excess);
-}
 
 Complex evaluateFactored(double gain, const std::vector<Root>& zeros, const std::vector<Root>& poles, Complex s) {
     Complex v = gain;
@@ -75,7 +69,7 @@ MatrixAgreement compareWithMatrix(const std::vector<double>& numerator, const st
         const Complex s(0, w);
         const MatrixResponse::Solution direct = response.solve(s);
         const Complex forms[] = {evaluateFactored(numerator.back(), zeros, poles, s),
-                                 evaluateRatio(numerator, denominator, s)};
+                                 coefficientForm(numerator, denominator, s)};
         double disagreement[2];
         for (int f = 0; f < 2; ++f) {
             const Complex value = forms[f];

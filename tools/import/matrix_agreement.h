@@ -14,8 +14,8 @@
 //   written, k the leading coefficient of N (D is monic). This is the test
 //   of the function found: its poles, zeros and gain.
 // - coefficients: N(s)/D(s) by Horner's rule in s for |s| <= 1 and in 1/s
-//   above (no overflow where the function is finite), as the programs
-//   evaluate it. Beyond some degree double precision cannot hold it: the
+//   above (rationalAt: no overflow where the function is finite), as the
+//   programs evaluate it. Beyond some degree double precision cannot hold it: the
 //   coefficients of a 200-section ladder span 60 decades, and on the
 //   frequency axis their terms cancel to 20 decades below the largest, so
 //   their last bits alone are worth more than the value. The importer
@@ -44,10 +44,6 @@ struct MatrixAgreement {
 MatrixAgreement compareWithMatrix(const std::vector<double>& numerator, const std::vector<double>& denominator,
                                   const std::vector<Root>& zeros, const std::vector<Root>& poles,
                                   const CircuitMatrix& matrix, int plus, int minus, double rho);
-
-// N(s)/D(s) from the coefficients, evaluated as described above.
-std::complex<double> evaluateRatio(const std::vector<double>& numerator, const std::vector<double>& denominator,
-                                   std::complex<double> s);
 
 // gain prod (s - z) / prod (s - p), with a running binary exponent so that
 // no partial product overflows.

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "tools/import/common_factors.h"
-#include "tools/import/matrix_balance.h"
+#include "rational/common_factors.h"
+#include "rational/matrix_balance.h"
 #include "tools/import/matrix_response.h"
-#include "tools/import/polynomial_roots.h"
+#include "rational/polynomial_roots.h"
 
 namespace koru {
 namespace {

@@ -1,11 +1,11 @@
-#include "tools/import/polynomial_roots.h"
+#include "rational/polynomial_roots.h"
 
 #include <Eigen/Eigenvalues>
 #include <algorithm>
 #include <cmath>
 #include <complex>
 
-#include "tools/import/matrix_balance.h"
+#include "rational/matrix_balance.h"
 
 namespace koru {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/import/common_factors.h"
+#include "rational/common_factors.h"
 
 #include <cmath>
 #include <complex>

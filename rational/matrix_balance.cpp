@@ -1,4 +1,4 @@
-#include "tools/import/matrix_balance.h"
+#include "rational/matrix_balance.h"
 
 #include <cmath>
 

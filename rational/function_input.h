@@ -1,0 +1,52 @@
+// The other typed forms of a network function, and the function model made
+// from a typed one.
+//
+// Coefficient lists, highest power first as in the usual control toolboxes:
+// "1 3 2 0" is s^3 + 3 s^2 + 2 s (numbers separated by blanks or commas;
+// leading zeros are dropped).
+//
+// Zeros, poles and gain: lists of complex numbers separated by blanks or
+// commas, each "-1", "2j", "-1+2j", "-1-2.5e3j" ("i" may stand for "j"; "j"
+// alone is 1j); a complex root needs its conjugate in the same list (the
+// function is real). N = gain prod (s - z), D = prod (s - p), both formed
+// in real arithmetic, a conjugate pair as s^2 - 2 Re s + |r|^2.
+//
+// The model (typedNetworkFunction): no elements and no nodes; the title as
+// given; block entry 1 = 1 and entry 2 = f0 with normalization (0 and 1
+// without, the frequencies being in rad/s), entry 3 = 1, entry 6 the larger
+// of the degrees, entries 8 and 9 the degrees; zeros and poles from
+// polynomialRoots, the importer's root finder. Normalization to
+// wo = 2 pi f0 makes the function one of s/wo: coefficient k is multiplied
+// by wo^k, so that H(s) keeps its values at the same physical frequencies.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/network_function.h"
+#include "rational/rational_expression.h"
+
+namespace koru {
+
+// Reads a coefficient list (highest power first) into ascending powers.
+// Throws ExpressionError at the item that is not a number, or for a list
+// without a number.
+std::vector<double> parseCoefficientList(std::string_view text);
+
+// Reads a list of roots (may be empty: no zeros). Throws ExpressionError at
+// the item that is not a complex number, or at a complex root without its
+// conjugate.
+std::vector<Root> parseRootList(std::string_view text);
+
+// The function gain prod (s - z) / prod (s - p).
+RationalFunction functionFromRoots(const std::vector<Root>& zeros, const std::vector<Root>& poles, double gain);
+
+// The model of a typed function (see above). Throws ExpressionError (at 0)
+// for a zero numerator or denominator, or for coefficients that overflow
+// with the normalization.
+NetworkFunction typedNetworkFunction(const RationalFunction& f, const std::string& title,
+                                     std::optional<double> normalizeHz);
+
+}  // namespace koru
