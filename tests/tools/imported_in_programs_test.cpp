@@ -59,9 +59,9 @@ TEST(ImportedCircuit, TolscanDeclinesAmplifierGainsAndShowsQAndWoOfTheBandPass) 
         << run.output();
     const auto& screens = run.screens();
     ASSERT_GE(screens.size(), 3u);
-    EXPECT_TRUE(screenHas(screens[0], " 6    YG.X1.G1 ")) << dump(screens[0]);
-    EXPECT_TRUE(screenHas(screens[1], "*** Wrong Selection !!.      Select only Elements : (L),(R),(C),(G).")) << dump(screens[1]);
-    EXPECT_TRUE(screenHas(screens[2], " 2    R1 ")) << dump(screens[2]);
+    EXPECT_TRUE(screenHas(screens[0], " 6    YG.X1.G1 ")) << screenDump(screens[0]);
+    EXPECT_TRUE(screenHas(screens[1], "*** Wrong Selection !!.      Select only Elements : (L),(R),(C),(G).")) << screenDump(screens[1]);
+    EXPECT_TRUE(screenHas(screens[2], " 2    R1 ")) << screenDump(screens[2]);
     bool found = false;
     for (const std::string& row : screens[2]) {
         if (row.find(" 2. -24.903E-02 +96.644E-02   2.0038E+00   9.9801E-01") == 0) {
@@ -69,7 +69,7 @@ TEST(ImportedCircuit, TolscanDeclinesAmplifierGainsAndShowsQAndWoOfTheBandPass) 
             EXPECT_NE(row.find("-5.0190E-01   -4.9801E-01"), std::string::npos) << row;
         }
     }
-    EXPECT_TRUE(found) << dump(screens[2]);
+    EXPECT_TRUE(found) << screenDump(screens[2]);
 }
 
 // dualfn's Low Pass: |Hc|^2 = 1 - 1/(1 + w^4) = w^4 / (1 + w^4), so the
