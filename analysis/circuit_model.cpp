@@ -23,8 +23,7 @@ CircuitModel makeCircuitModel(const NetworkFunction& function, const MnaSystem& 
 std::vector<int> differentiableElements(const CircuitModel& model) {
     std::vector<int> elements;
     for (size_t i = 0; i < model.function.elements.size(); ++i) {
-        const ElementKind* kind = findKind(model.function.elements[i]);
-        if (kind && kind->derivative != DerivativeRule::none) {
+        if (hasValueDerivativeDouble(model.function.elements[i])) {
             elements.push_back(static_cast<int>(i) + 1);
         }
     }

@@ -28,7 +28,8 @@ struct CircuitModel {
 // the node numbering of its element table, its values widened to double.
 CircuitModel makeCircuitModel(const NetworkFunction& function, const MnaSystem& system);
 
-// Elements (1-based) whose value has a derivative (R, C, L, G), in table order.
+// Elements (1-based) whose value has a derivative (R, C, L, G, the gains of
+// controlled sources, couplings: hasValueDerivativeDouble), in table order.
 std::vector<int> differentiableElements(const CircuitModel& model);
 
 // The adjoint solution at s for the model's output pair.

@@ -36,10 +36,10 @@ void fillRow(const CircuitModel* model, const std::vector<int>& elements, RootSe
     const double pre = row.root.re;
     const double pim = row.root.im;
     const double wo = std::hypot(pre, pim);
+    row.wo = wo;
     if (wo == 0) {
-        row.note = "root at the origin: wo = 0, Q does not exist";
+        row.note = "root at the origin: wo = 0, Q and the sensitivities of wo do not exist";
     } else {
-        row.wo = wo;
         if (pre != 0) {
             row.q = wo / (pre * -2.0);
         } else {

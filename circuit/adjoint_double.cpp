@@ -87,11 +87,87 @@ std::optional<Complex> valueDerivativeDouble(const AdjointSolutionDouble& soluti
         case DerivativeRule::inductor: {
             const int k = branchCurrentIndex(nf, table, element);
             if (!in(k)) return std::nullopt;
-            return -solution.s * solution.w[static_cast<size_t>(k)] * solution.v[static_cast<size_t>(k)];
+            Complex t = -solution.s * solution.w[static_cast<size_t>(k)] * solution.v[static_cast<size_t>(k)];
+            // A coupling K of this inductor with another has the mutual
+            // inductance M = k sqrt(L1 L2), which moves with L too:
+            // dM/dL = M / (2 L) at the two entries of the pair.
+            for (size_t other = 0; other < nf.elements.size(); ++other) {
+                const ElementKind* coupling = findKind(nf.elements[other]);
+                if (!coupling || coupling->stamp != StampRule::coupling) continue;
+                const auto [first, second] = coupledInductors(nf, static_cast<int>(other) + 1);
+                if ((first != element && second != element) || first == 0 || second == 0) continue;
+                const double l1 = nf.elements[static_cast<size_t>(first - 1)].value;
+                const double l2 = nf.elements[static_cast<size_t>(second - 1)].value;
+                if (!(l1 * l2 > 0) || value == 0) continue;
+                const double mutual = nf.elements[other].value * std::sqrt(l1 * l2);
+                const int k1 = branchCurrentIndex(nf, table, first);
+                const int k2 = branchCurrentIndex(nf, table, second);
+                if (!in(k1) || !in(k2)) return std::nullopt;
+                const auto& v = solution.v;
+                const auto& w = solution.w;
+                t -= solution.s * (mutual / (2 * value)) *
+                     (w[static_cast<size_t>(k1)] * v[static_cast<size_t>(k2)] +
+                      w[static_cast<size_t>(k2)] * v[static_cast<size_t>(k1)]);
+            }
+            return t;
         }
-        case DerivativeRule::none: return std::nullopt;
+        case DerivativeRule::none: break;
     }
-    return std::nullopt;
+    const auto& v = solution.v;
+    const auto& w = solution.w;
+    auto at = [](const std::vector<Complex>& x, int i) { return x[static_cast<size_t>(i)]; };
+    const int c = table.index(element, 3);
+    const int d = table.index(element, 4);
+    switch (kind->stamp) {
+        case StampRule::vcvs: {
+            const int k = branchCurrentIndex(nf, table, element);
+            if (!in(k) || !in(c) || !in(d)) return std::nullopt;
+            return -at(w, k) * (at(v, c) - at(v, d));
+        }
+        case StampRule::vccs:
+            if (!in(a) || !in(b) || !in(c) || !in(d)) return std::nullopt;
+            return (at(w, a) - at(w, b)) * (at(v, c) - at(v, d));
+        case StampRule::cccs: {
+            const int source = controllingSource(nf, element);
+            if (source == 0) return std::nullopt;
+            const int j = branchCurrentIndex(nf, table, source);
+            if (!in(a) || !in(b) || !in(j)) return std::nullopt;
+            return (at(w, a) - at(w, b)) * at(v, j);
+        }
+        case StampRule::ccvs: {
+            const int source = controllingSource(nf, element);
+            if (source == 0) return std::nullopt;
+            const int k = branchCurrentIndex(nf, table, element);
+            const int j = branchCurrentIndex(nf, table, source);
+            if (!in(k) || !in(j)) return std::nullopt;
+            return -at(w, k) * at(v, j);
+        }
+        case StampRule::coupling: {
+            const auto [first, second] = coupledInductors(nf, element);
+            if (first == 0 || second == 0) return std::nullopt;
+            const double l1 = nf.elements[static_cast<size_t>(first - 1)].value;
+            const double l2 = nf.elements[static_cast<size_t>(second - 1)].value;
+            const int k1 = branchCurrentIndex(nf, table, first);
+            const int k2 = branchCurrentIndex(nf, table, second);
+            if (!in(k1) || !in(k2) || !(l1 * l2 >= 0)) return std::nullopt;
+            return -solution.s * std::sqrt(l1 * l2) * (at(w, k1) * at(v, k2) + at(w, k2) * at(v, k1));
+        }
+        default: return std::nullopt;
+    }
+}
+
+bool hasValueDerivativeDouble(const ElementRecord& element) {
+    const ElementKind* kind = findKind(element);
+    if (!kind) return false;
+    if (kind->derivative != DerivativeRule::none) return true;
+    switch (kind->stamp) {
+        case StampRule::vcvs:
+        case StampRule::vccs:
+        case StampRule::cccs:
+        case StampRule::ccvs:
+        case StampRule::coupling: return true;
+        default: return false;
+    }
 }
 
 Complex frequencyDerivativeDouble(const AdjointSolutionDouble& solution, const MnaSystem& system) {

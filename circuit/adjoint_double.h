@@ -40,12 +40,29 @@ std::optional<AdjointSolutionDouble> solveAdjointDouble(const MnaSystem& system,
                                                         int minus, std::complex<double> s);
 
 // dH/dx for element `element` (1-based) of `nf`, x = `value` (its value in
-// the system that was solved). nullopt for a kind whose sensitivity is not
-// computed (DerivativeRule::none) or an element outside the table.
+// the system that was solved). Beyond the kinds tolscan differentiates (R,
+// C, L, G) the batch analyses also differentiate by the gain of a
+// controlled source and the coefficient of a coupling, each from its stamp
+// (mna_stamp.h), with a b c d its nodes, k its branch row, j the branch row
+// of its controlling source:
+//   S (E): dG(k,c) = -1, dG(k,d) = +1      T = -W(k) (V(c) - V(d))
+//   Y (G): +-1 at (a|b, c|d)                T = (W(a) - W(b)) (V(c) - V(d))
+//   F:     dG(a,j) = +1, dG(b,j) = -1      T = (W(a) - W(b)) V(j)
+//   T (H): dG(k,j) = -1                     T = -W(k) V(j)
+//   K:     dC(k1,k2) = dC(k2,k1) = -sqrt(L1 L2)
+//                                           T = -s sqrt(L1 L2) (W(k1) V(k2) + W(k2) V(k1))
+// An inductor that a K couples to another also moves their mutual
+// inductance M = k sqrt(L1 L2): its derivative has -s (M / 2L) (W(k1) V(k2)
+// + W(k2) V(k1)) for each such coupling (tolscan's single-precision stamp
+// of an inductor has its own entry only). nullopt for a kind without a
+// derivative (hasValueDerivativeDouble) or an element outside the table.
 std::optional<std::complex<double>> valueDerivativeDouble(const AdjointSolutionDouble& solution,
                                                           const NetworkFunction& nf,
                                                           const NodeIndexTable& table,
                                                           int element, double value);
+
+// True when valueDerivativeDouble differentiates by the element's value.
+bool hasValueDerivativeDouble(const ElementRecord& element);
 
 // dH/ds.
 std::complex<double> frequencyDerivativeDouble(const AdjointSolutionDouble& solution,

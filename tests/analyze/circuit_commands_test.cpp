@@ -15,6 +15,7 @@
 #include "circuit/adjoint_double.h"
 #include "circuit/circuit_matrix.h"
 #include "circuit/derivative_stamp.h"
+#include "circuit/element_kind.h"
 #include "circuit/mna_stamp.h"
 #include "circuit/node_index.h"
 #include "sensitivity/adjoint_sensitivity.h"
@@ -118,6 +119,14 @@ std::vector<FolderCase> circuitFolders() {
     for (const char* name : {"rc_ladder", "sallen_key", "sallen_key_import", "tow_thomas", "rlc_bandpass"}) {
         cases.push_back({name, exampleFolder(name)});
     }
+    {
+        // Controlled sources of every kind and a coupling, imported by koru-import.
+        const std::string folder = writeDataFolder(makeNetworkFunction({1}, {1}, {}, {}));
+        const std::string command = std::string(KORU_BIN_DIR) + "/koru-import --normalize 1000 --output out --dir '" +
+                                    folder + "' '" + KORU_TEST_DATA + "/analyze/controlled_sources.cir' >/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        cases.push_back({"controlled sources", folder});
+    }
     std::mt19937 random(2026);
     for (int k = 0; k < 4; ++k) {
         cases.push_back({"random ladder " + std::to_string(k), writeCircuitFolder(randomLadder(2 + 3 * k, random)), false});
@@ -147,7 +156,7 @@ TEST(SensitivityCommand, EveryElementAgreesWithFiniteDifferencesAndTolscanAndIsR
         const auto& ws = json["w"];
         ASSERT_EQ(ws.size(), 25u);
         size_t expectedElements = 0;
-        for (const auto& e : fn.elements) expectedElements += std::string("RCLG").find(e.kind()) != std::string::npos;
+        for (const auto& e : fn.elements) expectedElements += hasValueDerivativeDouble(e);
         ASSERT_EQ(elements.size(), expectedElements);
         ASSERT_EQ(csv.records.size(), expectedElements * 25);
         double previousPeak = INFINITY;
@@ -159,8 +168,17 @@ TEST(SensitivityCommand, EveryElementAgreesWithFiniteDifferencesAndTolscanAndIsR
             EXPECT_LE(peak, previousPeak);
             previousPeak = peak;
             double largest = 0;
+            // tolscan differentiates R, C, L and G only; the gains and
+            // couplings are the batch tool's own, and so is the mutual
+            // inductance that moves with a coupled inductor.
+            bool coupled = false;
+            for (const auto& other : fn.elements) coupled |= other.kind() == 'K';
+            const bool tolscanKind = isSensitivityKind(fn.elements[static_cast<size_t>(e)]) &&
+                                     !(coupled && fn.elements[static_cast<size_t>(e)].kind() == 'L');
             DerivativeStamp stamp;
-            ASSERT_EQ(buildDerivativeStamp(fn, table, e + 1, matrix.matrixSize, stamp), StampStatus::ok);
+            if (tolscanKind) {
+                ASSERT_EQ(buildDerivativeStamp(fn, table, e + 1, matrix.matrixSize, stamp), StampStatus::ok);
+            }
             for (size_t p = 0; p < ws.size(); ++p, ++record) {
                 const double w = ws[p];
                 const double s = element["sensitivity"][p];
@@ -171,6 +189,7 @@ TEST(SensitivityCommand, EveryElementAgreesWithFiniteDifferencesAndTolscanAndIsR
                 const double fd = finiteDifferenceSensitivity(fn, e, w);
                 // MATRIX.DAT holds singles, the difference restamps in double.
                 EXPECT_NEAR(s, fd, 1e-5 * (1 + std::abs(fd))) << name << " at w = " << w;
+                if (!tolscanKind) continue;
                 const auto single = sensitivityAt(matrix, table, stamp, fn.params[BlockEntry::SensitivityFactor],
                                                   static_cast<float>(w));
                 ASSERT_TRUE(single.has_value());

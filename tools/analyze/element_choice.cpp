@@ -27,7 +27,7 @@ std::vector<int> chosenElements(const AnalyzeOptions& options, const CircuitMode
         }
         if (std::find(differentiable.begin(), differentiable.end(), e) == differentiable.end()) {
             throw UsageError("--element " + *options.element +
-                             ": its value has no sensitivity (R, C, L and G elements have one: " + names + ")");
+                             ": its value has no sensitivity (these elements have one: " + names + ")");
         }
         return {e};
     }
