@@ -168,6 +168,13 @@ TEST_P(NetlistAgainstNgspice, ElementTableKeepsTolscansRules) {
                              source.kind->stamp == StampRule::inductor;
         EXPECT_EQ(isSensitivityKind(r), passive) << r.name;
         if (!passive) continue;
+        // tolscan's stamp of an inductor is its own branch entry only; the
+        // double derivative of a coupled inductor also moves the mutual
+        // inductance k sqrt(L1 L2) (checked against finite differences in
+        // the koru-analyze tests), so the two differ there.
+        bool coupled = false;
+        for (const ElementRecord& other : written.elements) coupled |= other.kind() == 'K';
+        if (coupled && r.kind() == 'L') continue;
         const int element = static_cast<int>(e) + 1;
         DerivativeStamp stamp;
         ASSERT_EQ(buildDerivativeStamp(written, table, element, matrix.matrixSize, stamp), StampStatus::ok) << r.name;
