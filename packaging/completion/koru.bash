@@ -13,7 +13,7 @@ _koru_complete() {
         --distribution) mapfile -t COMPREPLY < <(compgen -W 'uniform normal' -- "$cur"); return ;;
         --dir) mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
         --keys | --tf | --num | --den | --zpk | --title | --from | --to | --points | --normalize | \
-            --sns | --dpi | --element | --tol | --top | --k | --seed | --monte-carlo | --printer-command)
+            --sns | --dpi | --element | --tol | --top | --k | --seed | --monte-carlo | --plot-size | --printer-command)
             return ;;
         --output)
             # koru-import's output is a node name; elsewhere a file.
