@@ -7,11 +7,29 @@
 #include "platform/dos_files.h"
 #include "platform/text_case.h"
 #include "tools/analyze/analyze_options.h"
+#include "rational/function_input.h"
+#include "rational/rational_expression.h"
 #include "tools/import/import_circuit.h"
 
 namespace koru::analyze {
 
 namespace {
+
+// The function typed with --tf, as koru-import --tf makes it (with
+// --normalize the same); no circuit.
+AnalysisInput typedInput(const AnalyzeOptions& options) {
+    const std::string& text = *options.transferFunction;
+    AnalysisInput input;
+    input.label = "--tf " + text;
+    input.noCircuitReason = "a typed function has no circuit, so no element sensitivities";
+    try {
+        input.function = typedNetworkFunction(parseRationalExpression(text), text, options.normalizeHz);
+    } catch (const ExpressionError& e) {
+        const std::string prefix = "koru-analyze: ";
+        throw FatalError(showExpressionError(prefix, "--tf", text, e).substr(prefix.size()));
+    }
+    return input;
+}
 
 // True when INPUT names a netlist: a file that is not a DATAFILE.DAT.
 bool isNetlist(const std::string& input) {
@@ -71,6 +89,20 @@ std::string dataFolder(const std::string& input) {
 }  // namespace
 
 AnalysisInput loadAnalysisInput(const AnalyzeOptions& options, CircuitUse circuit) {
+    if (options.transferFunction) {
+        if (options.outputNodes) {
+            throw UsageError("--node belongs to a netlist input, not to --tf");
+        }
+        if (options.normalizeHz && !(*options.normalizeHz > 0)) {
+            throw UsageError("--normalize needs a positive frequency in hertz");
+        }
+        AnalysisInput input = typedInput(options);
+        if (circuit == CircuitUse::required) {
+            throw DataFileError(input.label + ": a typed function has no circuit, and this command needs one "
+                                              "(give a netlist or a data folder with MATRIX.DAT)");
+        }
+        return input;
+    }
     if (isNetlist(options.input)) {
         return netlistInput(options);
     }

@@ -6,7 +6,9 @@
 // current folder when INPUT is not given. A path to a DATAFILE.DAT itself
 // stands for its folder. Any other file is a netlist, imported in memory as
 // koru-import imports it (--node is koru-import's --output, --normalize the
-// same), its circuit in double precision.
+// same), its circuit in double precision. --tf EXPR instead types the
+// function (as koru-import --tf does; --normalize the same), without a
+// circuit.
 #pragma once
 
 #include <optional>

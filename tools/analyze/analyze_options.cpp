@@ -179,6 +179,10 @@ DATAFILE.DAT stands for its folder. Any other file is a netlist, imported in
 memory as koru-import imports it (nothing is written):
   --node NODE[,NODE]      the output node, or pair (koru-import's --output)
   --normalize HZ          as koru-import's --normalize
+Or the function typed in, without a circuit (as koru-import --tf takes it):
+  --tf EXPR               an expression in s: --tf '2/(s*(s+1)*(s+2))'
+                          (with --normalize HZ: s in rad/s, the frequencies
+                          shown as multiples of HZ)
 
 Commands:
 )TXT";
