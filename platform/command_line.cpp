@@ -12,14 +12,14 @@ namespace koru {
 
 namespace {
 
-const OptionSpec* findLong(std::span<const OptionSpec> specs, std::string_view name) {
-    for (const OptionSpec& s : specs)
+const KnownOption* findLong(std::span<const KnownOption> known, std::string_view name) {
+    for (const KnownOption& s : known)
         if (s.name == name) return &s;
     return nullptr;
 }
 
-const OptionSpec* findShort(std::span<const OptionSpec> specs, char letter) {
-    for (const OptionSpec& s : specs)
+const KnownOption* findShort(std::span<const KnownOption> known, char letter) {
+    for (const KnownOption& s : known)
         if (s.shortName != 0 && s.shortName == letter) return &s;
     return nullptr;
 }
@@ -39,7 +39,7 @@ std::optional<std::string> CommandLine::value(std::string_view name) const {
     return found;
 }
 
-CommandLine parseCommandLine(const std::vector<std::string>& arguments, std::span<const OptionSpec> specs) {
+CommandLine parseCommandLine(const std::vector<std::string>& arguments, std::span<const KnownOption> known) {
     CommandLine line;
     bool optionsEnded = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -54,7 +54,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, std::spa
         }
         std::string name, spelled = arg, value;
         bool inlineValue = false;
-        const OptionSpec* spec = nullptr;
+        const KnownOption* option = nullptr;
         if (arg.rfind("--", 0) == 0) {
             name = arg.substr(2);
             const size_t eq = name.find('=');
@@ -64,12 +64,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, std::spa
                 spelled = "--" + name;
                 inlineValue = true;
             }
-            spec = findLong(specs, name);
+            option = findLong(known, name);
         } else if (arg.size() == 2) {
-            spec = findShort(specs, arg[1]);
-            if (spec) name = std::string(spec->name);
+            option = findShort(known, arg[1]);
+            if (option) name = std::string(option->name);
         }
-        if (!spec) {
+        if (!option) {
             if (name == "help" || arg == "-h" || name == "version") {
                 if (inlineValue) throw UsageError("option " + spelled + " takes no value");
                 (name == "version" ? line.version : line.help) = true;
@@ -78,15 +78,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, std::spa
             throw UsageError("unknown option " + shortItem(spelled));
         }
         std::vector<std::string> values;
-        if (spec->takesValue) {
+        if (option->takesValue) {
             if (!inlineValue) {
                 if (i + 1 >= arguments.size()) throw UsageError("option " + spelled + " needs a value");
                 value = arguments[++i];
             }
             values.push_back(value);
-            for (int k = 1; k < spec->valueCount; ++k) {
+            for (int k = 1; k < option->valueCount; ++k) {
                 if (i + 1 >= arguments.size())
-                    throw UsageError("option " + spelled + " needs " + std::to_string(spec->valueCount) + " values");
+                    throw UsageError("option " + spelled + " needs " + std::to_string(option->valueCount) + " values");
                 values.push_back(arguments[++i]);
             }
         } else if (inlineValue) {
@@ -97,8 +97,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, std::spa
     return line;
 }
 
-CommandLine parseCommandLine(int argc, char** argv, std::span<const OptionSpec> specs) {
-    return parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), specs);
+CommandLine parseCommandLine(int argc, char** argv, std::span<const KnownOption> known) {
+    return parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), known);
 }
 
 std::string versionLine(std::string_view program) { return std::string(program) + " (KORU) " KORU_VERSION; }

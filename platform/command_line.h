@@ -39,7 +39,7 @@ struct UsageError : FatalError {
     using FatalError::FatalError;
 };
 
-struct OptionSpec {
+struct KnownOption {
     std::string_view name;    // without the dashes: "keys-file"
     bool takesValue = false;
     char shortName = 0;       // 'o' for "-o", 0 for none
@@ -66,8 +66,8 @@ struct CommandLine {
 
 // Reads the arguments after the program name. Throws UsageError for an
 // unknown option, a missing value, or a value given to a flag.
-CommandLine parseCommandLine(const std::vector<std::string>& arguments, std::span<const OptionSpec> specs);
-CommandLine parseCommandLine(int argc, char** argv, std::span<const OptionSpec> specs);
+CommandLine parseCommandLine(const std::vector<std::string>& arguments, std::span<const KnownOption> known);
+CommandLine parseCommandLine(int argc, char** argv, std::span<const KnownOption> known);
 
 // "NAME (KORU) VERSION", the line of --version.
 std::string versionLine(std::string_view program);

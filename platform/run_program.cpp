@@ -48,7 +48,7 @@ struct RunOptions {
     bool version = false;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr KnownOption kOptions[] = {
     {"keys", true},        {"keys-file", true},   {"screen-text", true},     {"screen-png", true},
     {"printer", true},     {"printer-command", true}, {"printer-pdf", true}, {"printer-png", true},
     {"sound-log", true},   {"display", true},     {"terminal-graphics", true},

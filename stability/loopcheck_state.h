@@ -19,7 +19,7 @@ struct LoopcheckState {
     int parametersPending = 1;
     // The response parameters (block entries 24 ... 27, 32, 33) and the grid.
     FrequencySweep sweep;
-    // P(jw) over the grid: rows 0 ... N + 4, recreated with the grid.
+    // P(jw) over the grid and the ends of the curve, recreated with the grid.
     ResponseTable responses;
     // Path prefix of the file chooser, empty = the current directory.
     std::string chooserPath;
@@ -28,7 +28,7 @@ struct LoopcheckState {
     // the response table the frequency cursor is on (3 ... N + 2).
     PlotExtents extents;
     float circleCentre = 0;
-    int frequencyCursor = 3;
+    int frequencyCursor = 0;  // index into responses.points (shown from 1)
     // The results of the last margin search: the crossings of the unit
     // circle and of the real axis (the Nyquist criterion searches the axis
     // again and leaves the two axis lists sorted).

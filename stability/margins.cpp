@@ -42,8 +42,6 @@ public:
         append(list_, MarginRow{f, a, t});
     }
 
-    void close() {}
-
 private:
     MarginList& list_;
 };
@@ -68,8 +66,6 @@ public:
         }
         append(list, MarginRow{f, a, t});
     }
-
-    void close() {}
 
 private:
     AxisCrossings& out_;
@@ -111,17 +107,12 @@ MarginList findUnitCrossings(const NetworkFunction& fn, const std::vector<float>
                              const ResponseTable& table) {
     MarginList list;
     UnitRecorder recorder(list);
-    if (table.rows.size() < 5) {
-        recorder.close();
-        return list;
-    }
-    const Response& start = table.row(1);
+    const Response& start = table.atZero;
     if (start.magnitude == 1.0f) {
         recorder.record(zeroFrequencyMark, 1.0f, start.phase);
     }
-    const int last = table.lastRow();
-    if (table.row(last).magnitude == 1.0f) {
-        recorder.record(infinityMark, table.row(last - 1).magnitude, table.row(last - 1).phase);
+    if (table.atInfinity.magnitude == 1.0f) {
+        recorder.record(infinityMark, table.approachingInfinity.magnitude, table.approachingInfinity.phase);
     }
     const PlottedRange range = plottedRange(grid, usablePoints(grid, table));
     for (const UnitCircleCrossing& u : findLoopCrossings(fn.numerator, fn.denominator).unitCircle) {
@@ -135,7 +126,6 @@ MarginList findUnitCrossings(const NetworkFunction& fn, const std::vector<float>
         const Response r = evaluateResponse(fn, f);
         recorder.record(f, r.magnitude, r.phase);
     }
-    recorder.close();
     return list;
 }
 
@@ -146,10 +136,6 @@ AxisCrossings findAxisCrossings(const NetworkFunction& fn, const std::vector<flo
     const float repeatedFrequency =
         (sweep.upperFrequency - sweep.lowerFrequency) / static_cast<float>(4 * std::max(n, 1));
     AxisRecorder recorder(out, repeatedFrequency);
-    if (table.rows.size() < 5) {
-        recorder.close();
-        return out;
-    }
     const PlottedRange range = plottedRange(grid, n);
     for (const RealAxisCrossing& c : findLoopCrossings(fn.numerator, fn.denominator).realAxis) {
         if (!range.contains(c.w)) {
@@ -167,15 +153,14 @@ AxisCrossings findAxisCrossings(const NetworkFunction& fn, const std::vector<flo
         }
     }
     // The end points lie on the real axis whatever their phase, 0 or 180.
-    const Response& start = table.row(1);
+    const Response& start = table.atZero;
     if (onRealAxis(start.phase)) {
         recorder.record(zeroFrequencyMark, start.magnitude, start.phase);
     }
-    const Response& end = table.row(table.lastRow());
+    const Response& end = table.atInfinity;
     if (onRealAxis(end.phase)) {
         recorder.record(infinityMark, end.magnitude, end.phase);
     }
-    recorder.close();
     return out;
 }
 

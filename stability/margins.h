@@ -79,8 +79,8 @@ struct Margins {
 float sineOfPhase(float phase);
 float cosineOfPhase(float phase);
 
-// The crossings of |P| = 1. grid[i - 1] is grid point i; the table holds
-// rows 0 ... N + 4 for the same N with its end rows filled.
+// The crossings of |P| = 1. grid[k] is the grid point of table.points[k];
+// the table's ends are filled (computeEndRows).
 MarginList findUnitCrossings(const NetworkFunction& fn, const std::vector<float>& grid,
                              const ResponseTable& table);
 

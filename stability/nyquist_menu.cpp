@@ -89,20 +89,27 @@ void toggleItem(Display& d, const LoopcheckState& state, int q) {
     d.writeBlockInverted(x0, y0, d.readBlock(x0, y0, x1, y1));
 }
 
+// The response at the frequency cursor; a table without points has only its
+// ends, and the cursor stands on the approach to infinity.
+const Response& cursorResponse(const LoopcheckState& state) {
+    const ResponseTable& t = state.responses;
+    if (t.points.empty()) return t.approachingInfinity;
+    return t.points[std::min(static_cast<size_t>(std::max(state.frequencyCursor, 0)), t.points.size() - 1)];
+}
+
 // The circle of the frequency cursor around the point of its row.
 void cursorCircle(Display& d, const LoopcheckState& state, int color) {
-    const Response& row = state.responses.row(state.frequencyCursor);
+    const Response& row = cursorResponse(state);
     const PlotPoint p = curvePoint(plotFrame(state), row.magnitude, row.phase);
     selectPlotArea(d, state);
     d.circle(p.x, p.y, state.extents.xExtent / 50.0f, color);
 }
 
 void showCursor(Display& d, LoopcheckState& state) {
-    const int last = std::max(3, state.responses.pointCount() + 2);
-    state.frequencyCursor = std::clamp(state.frequencyCursor, 3, last);
-    const int point = state.frequencyCursor - 2;
+    state.frequencyCursor = std::clamp(state.frequencyCursor, 0, std::max(0, state.responses.pointCount() - 1));
+    const int point = state.frequencyCursor + 1;  // shown from 1
     writeScreenText(d, 7, 58, formatSingle(static_cast<float>(point)));
-    const Response& row = state.responses.row(state.frequencyCursor);
+    const Response& row = cursorResponse(state);
     const std::vector<float>& grid = state.sweep.frequencies;
     const float frequency = point >= 1 && static_cast<size_t>(point) <= grid.size()
                                 ? grid[static_cast<size_t>(point - 1)]
@@ -168,7 +175,7 @@ void textScreenMessage(Pc& pc, const std::string& message) {
 }  // namespace
 
 int moveFrequencyCursor(int cursor, int step, int pointCount) {
-    return std::clamp(cursor + step, 3, std::max(3, pointCount + 2));
+    return std::clamp(cursor + step, 0, std::max(0, pointCount - 1));
 }
 
 int wrapSelection(int selection, int step, int count) {
@@ -325,7 +332,7 @@ DumpResult printScreenRegion(Pc& pc, const LoopcheckState& state, int x1, int y1
 void nyquistMenu(Pc& pc, LoopcheckState& state) {
     Display& d = pc.display();
     state.session.model.params[BlockEntry::GridFlag] = 0;
-    state.frequencyCursor = 3;
+    state.frequencyCursor = 0;
     for (;;) {
         drawPanel(d, state);
         const int choice = runInteraction(pc, state);

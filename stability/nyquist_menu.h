@@ -54,7 +54,8 @@ void nyquistMenu(Pc& pc, LoopcheckState& state);
 // with the two axis scales follows.
 DumpResult printScreenRegion(Pc& pc, const LoopcheckState& state, int x1, int y1, int x2, int y2);
 
-// The cursor row after a move of `step` rows, kept within 3 ... N + 2.
+// The cursor (the index of its grid point, 0 ... N - 1) after a move of
+// `step` points, kept within the grid.
 int moveFrequencyCursor(int cursor, int step, int pointCount);
 // The menu selection after a move of one item up (-1) or down (+1), with
 // wrap-around over 1 ... count.

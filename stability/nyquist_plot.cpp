@@ -83,38 +83,36 @@ void invertBand(Display& d, const LoopcheckState& state, int row, int column, in
 void drawResponseCurve(Display& d, const PlotFrame& frame, const ResponseTable& table) {
     const int n = table.pointCount();
     if (n < 1) return;
-    auto at = [&](int r) {
-        const Response& row = table.row(r);
-        return curvePoint(frame, row.magnitude, row.phase);
-    };
-    auto edge = [&](int r) { return edgePoint(frame, table.row(r).phase); };
+    auto at = [&](const Response& row) { return curvePoint(frame, row.magnitude, row.phase); };
+    auto edge = [&](const Response& row) { return edgePoint(frame, row.phase); };
+    const Response& first = table.points.front();
+    const Response& last = table.points.back();
 
     // Positive frequencies: a dot at grid point 1, lines through the rest.
-    dotAt(d, at(3));
-    for (int r = 4; r <= n + 2; ++r) lineTo(d, at(r));
+    dotAt(d, at(first));
+    for (size_t k = 1; k < table.points.size(); ++k) lineTo(d, at(table.points[k]));
 
     // The mirror image of the first point (negative frequencies start there).
-    const Response& first = table.row(3);
     dotAt(d, curvePoint(frame, first.magnitude, -first.phase));
 
-    // w -> 0: from the edge along the direction of row 2 when P(0) is
+    // w -> 0: from the edge along the direction it leaves in when P(0) is
     // infinite, else from the point P(0); then on to grid point 1.
-    if (isInfiniteMagnitude(table.row(1).magnitude)) {
-        dotAt(d, edge(1));
-        lineTo(d, edge(2));
+    if (isInfiniteMagnitude(table.atZero.magnitude)) {
+        dotAt(d, edge(table.atZero));
+        lineTo(d, edge(table.leavingZero));
     } else {
-        dotAt(d, at(1));
+        dotAt(d, at(table.atZero));
     }
-    lineTo(d, at(3));
+    lineTo(d, at(first));
 
     // w -> infinity: from the last grid point to the limit point, through
     // the edge in the direction of approach when the limit is infinite.
-    dotAt(d, at(n + 2));
-    if (isInfiniteMagnitude(table.row(n + 4).magnitude)) {
-        lineTo(d, edge(n + 3));
-        lineTo(d, edge(n + 4));
+    dotAt(d, at(last));
+    if (isInfiniteMagnitude(table.atInfinity.magnitude)) {
+        lineTo(d, edge(table.approachingInfinity));
+        lineTo(d, edge(table.atInfinity));
     } else {
-        lineTo(d, at(n + 4));
+        lineTo(d, at(table.atInfinity));
     }
 }
 

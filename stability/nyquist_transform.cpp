@@ -70,10 +70,6 @@ int degreeOf(const std::vector<double>& coefficients) {
 }
 
 PlotExtents computeEndRows(ResponseTable& table, const NetworkFunction& fn) {
-    if (table.rows.size() < 5) {
-        table = ResponseTable::forPoints(0);
-    }
-    const int last = table.lastRow();
     const int i0 = lowestNonZeroIndex(fn.numerator);
     const int j0 = lowestNonZeroIndex(fn.denominator);
     const double lowNum = coefficientAt(fn.numerator, i0);
@@ -98,8 +94,8 @@ PlotExtents computeEndRows(ResponseTable& table, const NetworkFunction& fn) {
             leavePhase += 180;
         }
     }
-    setEndRow(table.row(1), startMagnitude, startPhase);
-    setEndRow(table.row(2), startMagnitude, leavePhase);
+    setEndRow(table.atZero, startMagnitude, startPhase);
+    setEndRow(table.leavingZero, startMagnitude, leavePhase);
 
     // w -> infinity.
     const int n = degreeOf(fn.numerator);
@@ -113,8 +109,8 @@ PlotExtents computeEndRows(ResponseTable& table, const NetworkFunction& fn) {
     } else if (n > m) {
         endMagnitude = infinityMark;
     }
-    setEndRow(table.row(last - 1), endMagnitude, nonNegativePhase((n - m) * 90 + f));
-    setEndRow(table.row(last), endMagnitude, static_cast<float>(f));
+    setEndRow(table.approachingInfinity, endMagnitude, nonNegativePhase((n - m) * 90 + f));
+    setEndRow(table.atInfinity, endMagnitude, static_cast<float>(f));
 
     return automaticExtents(table);
 }
@@ -122,8 +118,7 @@ PlotExtents computeEndRows(ResponseTable& table, const NetworkFunction& fn) {
 PlotExtents automaticExtents(const ResponseTable& table) {
     float xMax = 0;
     float yMax = 0;
-    for (int r = 3; r <= table.pointCount() + 2; ++r) {
-        const Response& row = table.row(r);
+    for (const Response& row : table.points) {
         if (isInfiniteMagnitude(row.magnitude)) {
             continue;
         }

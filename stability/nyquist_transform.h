@@ -45,10 +45,11 @@ int lowestNonZeroIndex(const std::vector<double>& coefficients);
 // Degree of a coefficient list as held (its size - 1, 0 when empty).
 int degreeOf(const std::vector<double>& coefficients);
 
-// Fills rows 1, 2, N + 3 and N + 4 of the table from the coefficients:
-// row 1 the point at w = 0, row 2 the direction in which the curve leaves
-// it, row N + 3 the direction in which it approaches w = infinity, row N + 4
-// that point. Returns the automatic extents over rows 3 ... N + 2.
+// Fills the four ends of the table from the coefficients (rows 1, 2, N + 3
+// and N + 4 of the classic table): atZero the point at w = 0, leavingZero
+// the direction in which the curve leaves it, approachingInfinity the
+// direction in which it approaches w = infinity, atInfinity that point.
+// Returns the automatic extents over the grid points.
 PlotExtents computeEndRows(ResponseTable& table, const NetworkFunction& fn);
 
 // The largest |real part| and |imaginary part| over the grid rows, each

@@ -15,7 +15,7 @@ std::string printedResponseList(const NetworkFunction& fn, const std::vector<flo
     for (int i = 1; i <= static_cast<int>(grid.size()); ++i) {
         const float x = grid[size_t(i - 1)];
         const Response r = evaluateResponse(fn, x);
-        table.point(i) = r;
+        table.points[size_t(i - 1)] = r;
         out += responseListLine(i, x, r) + "\r\n";
     }
     out += rule(80) + "\r\n";

@@ -17,7 +17,7 @@ namespace koru {
 // The text of the printout after the 27, 65, 13, 10 preamble: the heading
 // ("*** STABILITY ***" at column 30, "File:" and "Title: ", rules of 80
 // characters 196, the column heading), one line per grid point and a
-// closing rule. Fills rows 3 ... N + 2 of `table`.
+// closing rule. Fills the points of `table`.
 std::string printedResponseList(const NetworkFunction& fn, const std::vector<float>& grid,
                                 ResponseTable& table, std::string_view frequencyLabel);
 

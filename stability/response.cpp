@@ -110,17 +110,17 @@ float shownPhase(float phase) {
 
 ResponseTable ResponseTable::forPoints(int pointCount) {
     ResponseTable table;
-    table.rows.assign(static_cast<size_t>(pointCount < 0 ? 0 : pointCount) + 5, Response{});
+    table.points.assign(static_cast<size_t>(pointCount < 0 ? 0 : pointCount), Response{});
     return table;
 }
 
 void fillResponseTable(ResponseTable& table, const NetworkFunction& fn,
                        const std::vector<float>& grid) {
-    if (table.rows.size() != grid.size() + 5) {
+    if (table.points.size() != grid.size()) {
         table = ResponseTable::forPoints(static_cast<int>(grid.size()));
     }
-    for (size_t i = 0; i < grid.size(); ++i) {
-        table.rows[i + 3] = evaluateResponse(fn, grid[i]);
+    for (size_t k = 0; k < grid.size(); ++k) {
+        table.points[k] = evaluateResponse(fn, grid[k]);
     }
 }
 

@@ -59,26 +59,24 @@ double decibels(float magnitude);
 // Phase as shown: phase - 360 above 180, so it lies in (-180, 180].
 float shownPhase(float phase);
 
-// Rows 0 ... N + 4: row i + 2 belongs to grid point i (rows 3 ... N + 2);
-// rows 1, 2, N + 3 and N + 4 are the end rows for w -> 0 and w -> infinity
-// (computeEndRows); row 0 is not used.
+// The responses of a sweep: points[k] belongs to grid point k + 1 (grid[k];
+// the lists number the points from 1), and the four ends of the curve that
+// computeEndRows fills for w -> 0 and w -> infinity.
 struct ResponseTable {
-    std::vector<Response> rows;
+    std::vector<Response> points;
+    Response atZero;               // P(0) (infinityMark for poles at the origin)
+    Response leavingZero;          // its magnitude, the phase the curve leaves in
+    Response approachingInfinity;  // P(infinity)'s magnitude, the phase it comes in
+    Response atInfinity;           // P(infinity)
 
     // A table for pointCount grid points, all values 0.
     static ResponseTable forPoints(int pointCount);
 
-    int pointCount() const { return rows.size() < 5 ? 0 : static_cast<int>(rows.size()) - 5; }
-    Response& row(int r) { return rows[static_cast<size_t>(r)]; }
-    const Response& row(int r) const { return rows[static_cast<size_t>(r)]; }
-    // Row of grid point i (1-based).
-    Response& point(int i) { return row(i + 2); }
-    const Response& point(int i) const { return row(i + 2); }
-    int lastRow() const { return pointCount() + 4; }
+    int pointCount() const { return static_cast<int>(points.size()); }
 };
 
-// Fills rows 3 ... N + 2 from the grid (grid[i - 1] is grid point i). The
-// table is resized to the grid first when its size does not match.
+// Fills the points from the grid (grid[k] is points[k]). The table is made
+// anew for the grid first when its size does not match.
 void fillResponseTable(ResponseTable& table, const NetworkFunction& fn,
                        const std::vector<float>& grid);
 

@@ -55,9 +55,9 @@ std::vector<GraphLine> responseGraphLines(const std::vector<float>& grid, float 
     std::vector<GraphLine> lines;
     const int n = std::min(static_cast<int>(grid.size()), table.pointCount());
     lines.reserve(static_cast<size_t>(n));
-    for (int i = 1; i <= n; ++i) {
-        const Response& r = table.point(i);
-        lines.push_back({grid[size_t(i - 1)] * normalizingFrequency, r.magnitude, r.phase});
+    for (size_t k = 0; k < static_cast<size_t>(n); ++k) {
+        const Response& r = table.points[k];
+        lines.push_back({grid[k] * normalizingFrequency, r.magnitude, r.phase});
     }
     return lines;
 }
@@ -77,7 +77,7 @@ void showResponseList(Pc& pc, const NetworkFunction& fn, const std::vector<float
     for (int i = 1; i <= static_cast<int>(grid.size()); ++i) {
         const float x = grid[size_t(i - 1)];
         const Response r = evaluateResponse(fn, x);
-        table.point(i) = r;
+        table.points[size_t(i - 1)] = r;
         d.print(responseListLine(i, x, r));
         d.newLine();
         if (++onPage < kLinesPerPage) continue;

@@ -31,11 +31,11 @@ std::string responseListHeading(std::string_view frequencyLabel);
 std::string responseListLine(int i, float x, const Response& r);
 
 // The .GRF lines of the listed values: grid value times the normalizing
-// frequency, |P| of row i + 2 and its phase (0 ... 360).
+// frequency, |P| of the point and its phase (0 ... 360).
 std::vector<GraphLine> responseGraphLines(const std::vector<float>& grid, float normalizingFrequency,
                                           const ResponseTable& table);
 
-// The list on the screen. Fills rows 3 ... N + 2 of `table` (recreated when
+// The list on the screen. Fills the points of `table` (recreated when
 // its size does not match the grid); S or s at the end saves the values.
 void showResponseList(Pc& pc, const NetworkFunction& fn, const std::vector<float>& grid,
                       ResponseTable& table, std::string_view frequencyLabel);

@@ -7,11 +7,11 @@
 namespace koru {
 namespace {
 
-constexpr OptionSpec kSpecs[] = {{"output", true, 'o'}, {"hz", false}, {"from", true}, {"zpk", true, 0, 3}};
+constexpr KnownOption kKnown[] = {{"output", true, 'o'}, {"hz", false}, {"from", true}, {"zpk", true, 0, 3}};
 
 TEST(CommandLineParser, ValuesFlagsAndOperandsInOrder) {
     const CommandLine l = parseCommandLine(
-        {"response", "--output", "a.csv", "--from=-1", "--hz", "-o", "b.csv", "dir", "-", "--", "--hz"}, kSpecs);
+        {"response", "--output", "a.csv", "--from=-1", "--hz", "-o", "b.csv", "dir", "-", "--", "--hz"}, kKnown);
     ASSERT_EQ(l.options.size(), 4u);
     EXPECT_EQ(l.options[0].name, "output");
     EXPECT_EQ(l.options[0].value, "a.csv");
@@ -25,30 +25,30 @@ TEST(CommandLineParser, ValuesFlagsAndOperandsInOrder) {
 }
 
 TEST(CommandLineParser, ValueAfterTheOptionMayLookLikeAnOption) {
-    const CommandLine l = parseCommandLine({"--from", "-5", "--output", "--hz"}, kSpecs);
+    const CommandLine l = parseCommandLine({"--from", "-5", "--output", "--hz"}, kKnown);
     EXPECT_EQ(l.value("from"), "-5");
     EXPECT_EQ(l.value("output"), "--hz");
     EXPECT_FALSE(l.has("hz"));
-    EXPECT_EQ(parseCommandLine({"--output="}, kSpecs).value("output"), "");
+    EXPECT_EQ(parseCommandLine({"--output="}, kKnown).value("output"), "");
 }
 
 // An option of three values takes the next arguments as they stand, the
 // inline form its first one.
 TEST(CommandLineParser, SeveralValuesOfOneOption) {
-    const CommandLine l = parseCommandLine({"--zpk", "-1 -2", "-3+4j -3-4j", "-5", "x"}, kSpecs);
+    const CommandLine l = parseCommandLine({"--zpk", "-1 -2", "-3+4j -3-4j", "-5", "x"}, kKnown);
     ASSERT_EQ(l.options.size(), 1u);
     EXPECT_EQ(l.options[0].values, (std::vector<std::string>{"-1 -2", "-3+4j -3-4j", "-5"}));
     EXPECT_EQ(l.value("zpk"), "-1 -2");
     EXPECT_EQ(l.operands, std::vector<std::string>{"x"});
-    EXPECT_EQ(parseCommandLine({"--zpk=", "-1", "2"}, kSpecs).options[0].values,
+    EXPECT_EQ(parseCommandLine({"--zpk=", "-1", "2"}, kKnown).options[0].values,
               (std::vector<std::string>{"", "-1", "2"}));
-    EXPECT_EQ(parseCommandLine({"--from", "1"}, kSpecs).options[0].values, std::vector<std::string>{"1"});
+    EXPECT_EQ(parseCommandLine({"--from", "1"}, kKnown).options[0].values, std::vector<std::string>{"1"});
 }
 
 TEST(CommandLineParser, HelpAndVersionEverywhere) {
-    EXPECT_TRUE(parseCommandLine({"--help"}, kSpecs).help);
-    EXPECT_TRUE(parseCommandLine({"-h"}, kSpecs).help);
-    EXPECT_TRUE(parseCommandLine({"x", "--version"}, kSpecs).version);
+    EXPECT_TRUE(parseCommandLine({"--help"}, kKnown).help);
+    EXPECT_TRUE(parseCommandLine({"-h"}, kKnown).help);
+    EXPECT_TRUE(parseCommandLine({"x", "--version"}, kKnown).version);
     EXPECT_TRUE(parseCommandLine({"--help"}, {}).help);
 }
 
@@ -66,7 +66,7 @@ TEST(CommandLineParser, Refusals) {
     };
     for (const auto& [args, message] : cases) {
         try {
-            parseCommandLine(args, kSpecs);
+            parseCommandLine(args, kKnown);
             ADD_FAILURE() << args.front() << " was accepted";
         } catch (const UsageError& e) {
             EXPECT_STREQ(e.what(), message);

@@ -72,7 +72,7 @@ TEST(UnitCrossings, EndPointsOnTheUnitCircle) {
 // it see the sign change and find the same crossing, which is kept once.
 TEST(UnitCrossings, GridPointOnTheCircleGivesOneEntry) {
     const Sweep sweep(makeFunction({5}, {3, 1}), {1.0f, 4.0f, 8.0f}, SweepBounds{1.0f, 8.0f});
-    ASSERT_EQ(sweep.table.point(2).magnitude, 1.0f);
+    ASSERT_EQ(sweep.table.points[1].magnitude, 1.0f);
     const MarginList list = sweep.margins().unitCrossings;
     ASSERT_EQ(list.count(), 1);
     EXPECT_EQ(list.rows[0].frequency, 4.0f);

@@ -51,27 +51,28 @@ TEST(NyquistMenu, CursorStopsAtBothEndsOfTheGrid) {
         step.resize(12, ' ');
         EXPECT_EQ(row7.substr(50, 12), step);
         const int p = want[i];
-        const Response& r = f.state.responses.point(p);
+        const Response& r = f.state.responses.points[size_t(p - 1)];
         EXPECT_EQ(row5.substr(50, 29),
                   formatPictureSingle("##.##^^^^", f.state.sweep.frequencies[size_t(p - 1)]) + "  " +
                       formatPictureSingle("##.##^^^^", r.magnitude) + "  " +
                       formatPictureSingle("+###.##", shownPhase(r.phase)));
     }
-    EXPECT_EQ(f.state.frequencyCursor, 3);
-    EXPECT_EQ(moveFrequencyCursor(14, 1, 12), 14);
-    EXPECT_EQ(moveFrequencyCursor(10, 10, 12), 14);
-    EXPECT_EQ(moveFrequencyCursor(8, -10, 12), 3);
-    EXPECT_EQ(moveFrequencyCursor(3, -1, 12), 3);
+    EXPECT_EQ(f.state.frequencyCursor, 0);  // grid point 1
+    EXPECT_EQ(moveFrequencyCursor(11, 1, 12), 11);
+    EXPECT_EQ(moveFrequencyCursor(7, 10, 12), 11);
+    EXPECT_EQ(moveFrequencyCursor(5, -10, 12), 0);
+    EXPECT_EQ(moveFrequencyCursor(0, -1, 12), 0);
+    EXPECT_EQ(moveFrequencyCursor(0, 5, 0), 0);  // no points: stays
 }
 
 TEST(NyquistMenu, CursorCircleSitsOnTheCurvePoint) {
     PlotFixture f("PgUp PgUp", kVga, {1}, kButterworthDen);
     f.draw();
     EXPECT_THROW(nyquistMenu(*f.pc, f.state), ScriptEnded);
-    ASSERT_EQ(f.state.frequencyCursor, 23);
+    ASSERT_EQ(f.state.frequencyCursor, 20);  // grid point 21
     Display& d = f.display();
     selectPlotArea(d, f.state);
-    const Response& r = f.state.responses.row(23);
+    const Response& r = f.state.responses.points[20];
     const PlotPoint p = curvePoint(plotFrame(f.state), r.magnitude, r.phase);
     int cx = 0, cy = 0;
     d.toScreenPixel(p.x, p.y, cx, cy);

@@ -21,8 +21,19 @@ using test::kHercules;
 using test::kVga;
 using test::PlotFixture;
 
+// Row r of the classic table of the curve: 1 and 2 the ends at
+// w -> 0, 3 ... N + 2 the grid points, N + 3 and N + 4 the ends at infinity.
+const Response& rowOf(const ResponseTable& t, int r) {
+    const int n = t.pointCount();
+    if (r == 1) return t.atZero;
+    if (r == 2) return t.leavingZero;
+    if (r == n + 3) return t.approachingInfinity;
+    if (r == n + 4) return t.atInfinity;
+    return t.points[size_t(r - 3)];
+}
+
 PlotPoint pointOf(const LoopcheckState& s, int row) {
-    const Response& r = s.responses.row(row);
+    const Response& r = rowOf(s.responses, row);
     return curvePoint(plotFrame(s), r.magnitude, r.phase);
 }
 
@@ -60,7 +71,7 @@ TEST(NyquistPlot, TextsAxesAndTheCurveThroughEveryGridPoint) {
         const int n = f.state.responses.pointCount();
         for (int r = 1; r <= n + 4; ++r) ASSERT_TRUE(f.litAt(pointOf(f.state, r))) << "row " << r;
         // The mirror dot of the first point.
-        const Response& first = f.state.responses.row(3);
+        const Response& first = f.state.responses.points[0];
         EXPECT_TRUE(f.litAt(curvePoint(plotFrame(f.state), first.magnitude, -first.phase)));
     }
 }
@@ -97,7 +108,7 @@ TEST(NyquistPlot, PointsWithoutAFiniteMagnitudeAreDrawnAtTheEdge) {
     PlotFixture f("", kCga, {1}, {1, 0, 1});
     f.setGrid({0.5f, 1.0f, 1.5f});
     f.draw();
-    const Response& pole = f.state.responses.point(2);
+    const Response& pole = f.state.responses.points[1];
     ASSERT_TRUE(isInfiniteMagnitude(pole.magnitude));
     // The extents come from the finite points only: 4/3 at w = .5, 0.8 at 1.5.
     EXPECT_FLOAT_EQ(f.state.extents.xExtent, 2.0f);
@@ -105,8 +116,8 @@ TEST(NyquistPlot, PointsWithoutAFiniteMagnitudeAreDrawnAtTheEdge) {
 
     // A magnitude that is not a number is drawn there too, not passed to the
     // transform (it would give no point at all).
-    f.state.responses.point(2).magnitude = std::numeric_limits<float>::quiet_NaN();
-    f.state.responses.point(2).phase = 90;
+    f.state.responses.points[1].magnitude = std::numeric_limits<float>::quiet_NaN();
+    f.state.responses.points[1].phase = 90;
     drawNyquistPlot(*f.pc, f.state, false);
     EXPECT_TRUE(f.litAt(edgePoint(plotFrame(f.state), 90)));
 }
@@ -124,10 +135,10 @@ TEST(NyquistPlot, RedrawWithoutRecomputationKeepsTableAndExtents) {
     PlotFixture f("", kCga, {1}, {1, 1});
     f.draw();
     f.state.extents = PlotExtents{4, 3};
-    const Response before = f.state.responses.point(7);
+    const Response before = f.state.responses.points[6];
     drawNyquistPlot(*f.pc, f.state, false);
     EXPECT_EQ(f.state.extents.xExtent, 4.0f);
-    EXPECT_EQ(f.state.responses.point(7).magnitude, before.magnitude);
+    EXPECT_EQ(f.state.responses.points[6].magnitude, before.magnitude);
     EXPECT_EQ(f.text(25, 1, 17), "x-axis scale: .8 ");
     EXPECT_EQ(f.text(25, 30, 17), "y-axis scale: .6 ");
 }

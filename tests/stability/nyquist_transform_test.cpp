@@ -40,15 +40,15 @@ TEST(ComputeEndRows, Examples) {
         ResponseTable table = ResponseTable::forPoints(5);
         fillResponseTable(table, fn, grid);
         computeEndRows(table, fn);
-        EXPECT_EQ(table.row(1).magnitude, c.row1Magnitude) << c.name;
-        EXPECT_EQ(table.row(2).magnitude, c.row1Magnitude) << c.name;
-        EXPECT_EQ(table.row(1).phase, c.row1Phase) << c.name;
-        EXPECT_EQ(table.row(2).phase, c.row2Phase) << c.name;
-        EXPECT_EQ(table.row(8).magnitude, c.endMagnitude) << c.name;
-        EXPECT_EQ(table.row(9).magnitude, c.endMagnitude) << c.name;
-        EXPECT_EQ(table.row(8).phase, c.row3Phase) << c.name;
-        EXPECT_EQ(table.row(9).phase, c.row4Phase) << c.name;
-        EXPECT_EQ(table.row(1).mark, markOf(c.row1Magnitude)) << c.name;
+        EXPECT_EQ(table.atZero.magnitude, c.row1Magnitude) << c.name;
+        EXPECT_EQ(table.leavingZero.magnitude, c.row1Magnitude) << c.name;
+        EXPECT_EQ(table.atZero.phase, c.row1Phase) << c.name;
+        EXPECT_EQ(table.leavingZero.phase, c.row2Phase) << c.name;
+        EXPECT_EQ(table.approachingInfinity.magnitude, c.endMagnitude) << c.name;
+        EXPECT_EQ(table.atInfinity.magnitude, c.endMagnitude) << c.name;
+        EXPECT_EQ(table.approachingInfinity.phase, c.row3Phase) << c.name;
+        EXPECT_EQ(table.atInfinity.phase, c.row4Phase) << c.name;
+        EXPECT_EQ(table.atZero.mark, markOf(c.row1Magnitude)) << c.name;
     }
 }
 
@@ -70,9 +70,9 @@ TEST(AutomaticExtents, OriginOnlyAndInfiniteRows) {
     EXPECT_EQ(e.yExtent, 1.0f);
 
     // A pole on the axis at one grid point does not blow the window up.
-    table.point(1) = Response{2.0f, 0.0f, ResponseMark::none};
-    table.point(2) = Response{infinityMark, 90.0f, ResponseMark::infinite};
-    table.point(3) = Response{NAN, 45.0f, ResponseMark::undefined};
+    table.points[0] = Response{2.0f, 0.0f, ResponseMark::none};
+    table.points[1] = Response{infinityMark, 90.0f, ResponseMark::infinite};
+    table.points[2] = Response{NAN, 45.0f, ResponseMark::undefined};
     e = automaticExtents(table);
     EXPECT_EQ(e.xExtent, 3.0f);
     EXPECT_EQ(e.yExtent, 1.0f);

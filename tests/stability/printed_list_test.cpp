@@ -34,7 +34,7 @@ TEST(PrintedList, BytesOfTheWholePrintout) {
     EXPECT_EQ(t.pc->printer().width(), 255);
     EXPECT_EQ(t.printer->jobs, 1);
     EXPECT_EQ(t.printer->closed, 1);
-    EXPECT_EQ(table.point(2).phase, evaluateResponse(fn, 2.0f).phase);
+    EXPECT_EQ(table.points[1].phase, evaluateResponse(fn, 2.0f).phase);
     // Only the wait message is on the screen.
     EXPECT_EQ(test::cells(t.row(25), 1, 15), " Please Wait...");
     EXPECT_EQ(t.row(1), std::string(80, ' '));

@@ -76,10 +76,10 @@ TEST(ResponseList, TwentyTwoPointsFillOnePage) {
     for (int row = 3; row <= 24; ++row) EXPECT_EQ(second[size_t(row - 1)], std::string(80, ' ')) << row;
     EXPECT_EQ(second[24], kSaveLegend + std::string(80 - kSaveLegend.size(), ' '));
     EXPECT_EQ(cells(second[0], 1, 70), kHeading);
-    // The table holds grid point i in row i + 2.
+    // The table holds the response of every grid point shown.
     ASSERT_EQ(r.table.pointCount(), 22);
-    EXPECT_EQ(r.table.point(1).phase, evaluateResponse(r.fn, 1.0f).phase);
-    EXPECT_EQ(r.table.row(24).magnitude, evaluateResponse(r.fn, 22.0f).magnitude);
+    EXPECT_EQ(r.table.points[0].phase, evaluateResponse(r.fn, 1.0f).phase);
+    EXPECT_EQ(r.table.points[21].magnitude, evaluateResponse(r.fn, 22.0f).magnitude);
 }
 
 TEST(ResponseList, TwentyThreePointsPutOneLineOnPageTwo) {
@@ -126,7 +126,7 @@ TEST(ResponseList, LowerCaseSSavesTheListedValues) {
 TEST(ResponseList, GraphLinesOfAPoleKeepTheInfinityMark) {
     NetworkFunction pole = makeFunction({1}, {1, 0, 1});
     ResponseTable table = ResponseTable::forPoints(1);
-    table.point(1) = evaluateResponse(pole, 1.0f);
+    table.points[0] = evaluateResponse(pole, 1.0f);
     std::vector<GraphLine> lines = responseGraphLines({1.0f}, 1.0f, table);
     EXPECT_EQ(lines[0][1], infinityMark);
     std::string bytes;

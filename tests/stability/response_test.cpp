@@ -116,22 +116,21 @@ TEST(Response, ShownPhaseRange) {
     }
 }
 
-TEST(ResponseTable, RowsZeroToNPlus4AndGridRows) {
+TEST(ResponseTable, GridPointsAndEnds) {
     ResponseTable table = ResponseTable::forPoints(4);
-    ASSERT_EQ(table.rows.size(), 9u);
+    ASSERT_EQ(table.points.size(), 4u);
     EXPECT_EQ(table.pointCount(), 4);
-    EXPECT_EQ(table.lastRow(), 8);
-    for (const Response& r : table.rows) {
+    for (const Response& r : table.points) {
         EXPECT_EQ(r.magnitude, 0.0f);
         EXPECT_EQ(r.phase, 0.0f);
     }
     const NetworkFunction fn = makeFunction({1}, {1, 1});
     const std::vector<float> grid = {0.5f, 1.0f, 2.0f, 4.0f};
     fillResponseTable(table, fn, grid);
-    EXPECT_EQ(table.row(4).phase, 315.0f);  // grid point 2 is row 4
-    EXPECT_EQ(table.point(2).magnitude, evaluateResponse(fn, 1.0f).magnitude);
-    EXPECT_EQ(table.row(2).magnitude, 0.0f);  // end rows untouched
-    EXPECT_EQ(table.row(7).magnitude, 0.0f);
+    EXPECT_EQ(table.points[1].phase, 315.0f);  // grid point 2
+    EXPECT_EQ(table.points[1].magnitude, evaluateResponse(fn, 1.0f).magnitude);
+    EXPECT_EQ(table.leavingZero.magnitude, 0.0f);  // the ends untouched
+    EXPECT_EQ(table.approachingInfinity.magnitude, 0.0f);
 
     // A table of the wrong size is recreated for the grid.
     ResponseTable small = ResponseTable::forPoints(2);

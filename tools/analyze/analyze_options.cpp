@@ -13,7 +13,7 @@ const char* const kUsageLine = "koru-analyze COMMAND [INPUT] [--tf EXPR] [--outp
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {
+constexpr KnownOption kOptions[] = {
     {"output", true, 'o'}, {"format", true}, {"from", true},    {"to", true},   {"points", true},
     {"log", false},        {"lin", false},   {"hz", false},     {"element", true}, {"type", true},
     {"tf", true},          {"node", true},   {"normalize", true},

@@ -110,7 +110,7 @@ const char* const kSynopsis =
     "or koru-import --tf EXPR | --num COEFFS --den COEFFS | --zpk ZEROS POLES GAIN [--title TEXT] [--normalize HZ] "
     "[--dir DATADIR]";
 
-constexpr koru::OptionSpec kOptions[] = {
+constexpr koru::KnownOption kOptions[] = {
     {"output", true}, {"normalize", true}, {"dir", true}, {"sns", true}, {"spice", true},
     {"tf", true},     {"num", true},       {"den", true}, {"zpk", true, 0, 3}, {"title", true},
 };

@@ -45,7 +45,7 @@ const char* const kUsage =
 
 const char* const kSynopsis = "koru-print JOB.PRN [--pdf OUT.pdf] [--png PREFIX] [--dpi N]";
 
-constexpr koru::OptionSpec kOptions[] = {{"pdf", true}, {"png", true}, {"dpi", true}};
+constexpr koru::KnownOption kOptions[] = {{"pdf", true}, {"png", true}, {"dpi", true}};
 
 int fail(const std::string& message) {
     std::cerr << "koru-print: " << message << "\n";
