@@ -14,11 +14,11 @@ using Complex = std::complex<double>;
 
 // Solves A x = b in place by Gaussian elimination with partial pivoting on
 // the largest |a|^2 of the column (no square roots), A row-major n x n in
-// separate real and imaginary parts; x replaces b. False when a pivot is
+// separate real and imaginary parts; x replaces b; `nonZero` is scratch. False when a pivot is
 // exactly 0. The Monte Carlo run solves millions of small systems: this
 // kernel spends its time on the elimination alone (a general LU also takes
 // a norm of the matrix and square roots for its pivots).
-bool solveInPlace(int n, double* ar, double* ai, double* br, double* bi) {
+bool solveInPlace(int n, double* ar, double* ai, double* br, double* bi, std::vector<size_t>& nonZero) {
     const size_t m = size_t(n);
     for (size_t k = 0; k < m; ++k) {
         size_t p = k;
@@ -37,11 +37,16 @@ bool solveInPlace(int n, double* ar, double* ai, double* br, double* bi) {
             std::swap(bi[k], bi[p]);
         }
         const double invR = ar[k * m + k] / best, invI = -ai[k * m + k] / best;
+        // Circuit matrices are sparse: only the pivot row's non-zero columns
+        // change the rows below.
+        nonZero.clear();
+        for (size_t j = k + 1; j < m; ++j)
+            if (ar[k * m + j] != 0 || ai[k * m + j] != 0) nonZero.push_back(j);
         for (size_t i = k + 1; i < m; ++i) {
             const double xr = ar[i * m + k], xi = ai[i * m + k];
             if (xr == 0 && xi == 0) continue;
             const double fr = xr * invR - xi * invI, fi = xr * invI + xi * invR;
-            for (size_t j = k + 1; j < m; ++j) {
+            for (const size_t j : nonZero) {
                 const double ur = ar[k * m + j], ui = ai[k * m + j];
                 ar[i * m + j] -= fr * ur - fi * ui;
                 ai[i * m + j] -= fr * ui + fi * ur;
@@ -109,7 +114,7 @@ public:
                 bi_[i] = 0;
             }
             db[k] = std::numeric_limits<double>::quiet_NaN();
-            if (!solveInPlace(n_, ar_.data(), ai_.data(), br_.data(), bi_.data())) continue;
+            if (!solveInPlace(n_, ar_.data(), ai_.data(), br_.data(), bi_.data(), nonZero_)) continue;
             auto node = [&](int index) { return index > 0 ? Complex(br_[size_t(index - 1)], bi_[size_t(index - 1)]) : Complex(0.0); };
             const Complex h = node(plus) - node(minus);
             const double m = std::abs(h);
@@ -122,6 +127,7 @@ private:
     int n_;
     std::vector<double> ar_, ai_, br_, bi_, excitation_;
     std::vector<double> g_, c_;
+    std::vector<size_t> nonZero_;
 };
 
 }  // namespace

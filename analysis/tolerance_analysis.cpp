@@ -99,6 +99,16 @@ ToleranceAnalysis analyzeTolerances(const CircuitModel& model, const std::vector
         const MonteCarloResult r = runMonteCarlo(*solver, model.values, tol, frequencies.size(), mc);
         result.samples = r.samples;
         for (size_t k = 0; k < frequencies.size(); ++k) {
+            std::string& note = result.points[k].band.note;
+            if (r.points[k].valid < r.samples) {
+                const std::string what = r.points[k].valid == 0
+                                             ? "no Monte Carlo circuit has a value here"
+                                             : std::to_string(r.samples - r.points[k].valid) + " of " +
+                                                   std::to_string(r.samples) +
+                                                   " Monte Carlo circuits have no value here (singular, or |H| = 0); "
+                                                   "the percentiles are those of the others";
+                note += (note.empty() ? "" : "; ") + what;
+            }
             if (r.points[k].valid == 0) continue;
             result.points[k].monteCarlo = r.points[k];
             result.points[k].check = checkLinearEstimate(result.points[k].band, r.points[k]);

@@ -1,9 +1,10 @@
 // Speed of the Monte Carlo tolerance run: 10 000 circuits of the 4th-order
 // active filter of examples/butterworth4 (two Sallen-Key stages, a matrix
 // of 10 unknowns) with 1 % resistors and capacitors, each solved exactly
-// at 50 and at 201 frequencies, samples over all cores; the goal is well
-// under a second for 10 000 samples. The counters report the time per
-// circuit solve (one frequency of one sample).
+// at 50 and at 201 frequencies, samples over all cores (threads 0) and on
+// one (threads 1, the cost of the work itself on a busy machine); the goal
+// is well under a second for 10 000 samples on all cores. The counter
+// "solves" is the rate of circuit solves (one frequency of one sample).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -29,13 +30,14 @@ const CircuitModel& filter() {
 
 void MonteCarloOfTheFourthOrderFilter(benchmark::State& state) {
     const CircuitModel& model = filter();
-    const int samples = int(state.range(0)), points = int(state.range(1));
+    const int samples = int(state.range(0)), points = int(state.range(1)), threads = int(state.range(2));
     const std::vector<double> w = sweepFrequencies({0.1, 10, points, false});
     std::vector<double> tol;
     for (const ElementRecord& e : model.function.elements) tol.push_back(e.name[0] == 'R' || e.name[0] == 'C' ? 0.01 : 0);
     const PerturbedSolverFactory factory = *circuitResponseSolver(model, w);
     MonteCarloOptions o;
     o.samples = samples;
+    o.threads = threads;
     for (auto _ : state) {
         const MonteCarloResult r = runMonteCarlo(factory, model.values, tol, w.size(), o);
         benchmark::DoNotOptimize(r.points.data());
@@ -43,8 +45,10 @@ void MonteCarloOfTheFourthOrderFilter(benchmark::State& state) {
     state.counters["solves"] = benchmark::Counter(double(samples) * points, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(MonteCarloOfTheFourthOrderFilter)
-    ->Args({10000, 50})
-    ->Args({10000, 201})
+    ->ArgNames({"samples", "points", "threads"})
+    ->Args({10000, 50, 0})
+    ->Args({10000, 201, 0})
+    ->Args({10000, 201, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
