@@ -166,6 +166,8 @@ TEST(ToleranceCommand, RefusalsSayWhatIsWrong) {
         {{"tolerance", kFilter, "--tol", "R=1%", "--seed", "-3"}, 2, "--seed needs a whole number"},
         {{"response", kFilter, "--plot", (dir / "x.jpg").string()}, 2, "--plot needs a file ending in .svg, .png or .pdf"},
         {{"response", kFilter, "--plot", (dir / "no/such/x.png").string()}, 1, "x.png"},
+        {{"complement", kFilter, "--type", "low", "--plot", (dir / "c.png").string()}, 2,
+         "--plot: the complement command draws no plot"},
     };
     for (const Case& c : cases) {
         const AnalyzeRun run = runAnalyzeProgram(c.args);

@@ -1,5 +1,6 @@
 #include "tools/analyze/analyze_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -164,6 +165,12 @@ AnalyzeOptions parseAnalyzeOptions(const std::vector<std::string>& arguments) {
     }
     if (haveInput && options.transferFunction) {
         throw UsageError("give an input or --tf, not both");
+    }
+    static const std::string_view kDrawingCommands[] = {"response", "margins",     "criterion",
+                                                        "roots",    "sensitivity", "tolerance"};
+    if (options.plot && std::find(std::begin(kDrawingCommands), std::end(kDrawingCommands), options.command) ==
+                            std::end(kDrawingCommands)) {
+        throw UsageError("--plot: the " + options.command + " command draws no plot");
     }
     return options;
 }
