@@ -54,6 +54,9 @@ bool writeFigure(const Figure& figure, const std::string& path, std::string* err
         *format == PlotFormat::pdf
             ? cairo_pdf_surface_create_for_stream(append, &bytes, width_px * scale, height_px * scale)
             : cairo_svg_surface_create_for_stream(append, &bytes, width_px, height_px);
+    // SVG sizes in pixels (cairo's default unit is the point, which a
+    // browser shows a third larger).
+    if (*format == PlotFormat::svg) cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
     drawFigure(cr, figure, width_px, height_px);

@@ -49,9 +49,10 @@ TEST(PlotFile, WritesEachFormat) {
         const std::string bytes = readFile(dir.path / c.name);
         EXPECT_EQ(bytes.substr(0, c.magic.size()), c.magic) << c.name;
     }
-    // The SVG holds the title text and is 1200 x 800; the PNG as well.
+    // The SVG is 1200 x 800 pixels; the PNG as well.
     const std::string svg = readFile(dir.path / "bode.svg");
-    EXPECT_NE(svg.find("width=\"1200\""), std::string::npos);
+    EXPECT_NE(svg.find("width=\"1200px\""), std::string::npos);
+    EXPECT_NE(svg.find("height=\"800px\""), std::string::npos);
     const RgbImage png = test::readPngFile((dir.path / "bode.png").string());
     EXPECT_EQ(png.width, 1200);
     EXPECT_EQ(png.height, 800);
