@@ -85,11 +85,20 @@ inline void expectVerdictsMatchRouth(const Poly& num, const Poly& den, const Loo
 }
 
 inline std::complex<double> loopValue(const Poly& num, const Poly& den, double w) {
-    std::complex<double> n = 0, d = 0;
-    const std::complex<double> s(0, w);
-    for (size_t k = num.size(); k-- > 0;) n = n * s + num[k];
-    for (size_t k = den.size(); k-- > 0;) d = d * s + den[k];
-    return n / d;
+    // Horner at s = jw in plain doubles (quick in unoptimized sanitizer builds).
+    auto atAxis = [w](const Poly& p, double& re, double& im) {
+        re = 0;
+        im = 0;
+        for (size_t k = p.size(); k-- > 0;) {
+            const double r = -im * w + p[k];
+            im = re * w;
+            re = r;
+        }
+    };
+    double nr, ni, dr, di;
+    atAxis(num, nr, ni);
+    atAxis(den, dr, di);
+    return std::complex<double>(nr, ni) / std::complex<double>(dr, di);
 }
 
 // Every sign change of Im P and of |P| - 1 seen by a dense scan between two
@@ -100,27 +109,50 @@ inline void expectCrossingsMatchScan(const Poly& num, const Poly& den, const Loo
                                      double lower, double upper, int points) {
     const double ratio = std::pow(upper / lower, 1.0 / (points - 1));
     auto between = [](double w, double a, double b) { return w >= a * (1 - 1e-12) && w <= b * (1 + 1e-12); };
-    double wPrev = lower;
-    std::complex<double> pPrev = loopValue(num, den, wPrev);
-    for (int i = 1; i < points; ++i) {
-        const double w = lower * std::pow(ratio, i);
-        const std::complex<double> p = loopValue(num, den, w);
-        const bool finite = std::isfinite(std::abs(p)) && std::isfinite(std::abs(pPrev));
+    // Per scan point: the sign of Im P and of |P| - 1, 0 where the value is
+    // within 1E-9 (relative) of the axis or the circle, or P has no value.
+    struct Signs {
+        int im = 0, unit = 0;
+    };
+    auto signsAt = [&](double w) {
+        double nr = 0, ni = 0, dr = 0, di = 0;
+        for (size_t k = num.size(); k-- > 0;) {
+            const double r = -ni * w + num[k];
+            ni = nr * w;
+            nr = r;
+        }
+        for (size_t k = den.size(); k-- > 0;) {
+            const double r = -di * w + den[k];
+            di = dr * w;
+            dr = r;
+        }
+        const double n = std::sqrt(nr * nr + ni * ni);
+        const double d = std::sqrt(dr * dr + di * di);
+        Signs s;
+        if (!(d > 0) || !std::isfinite(n) || !std::isfinite(d)) return s;
+        const double im = ni * dr - nr * di;
         const double clear = 1e-9;
-        if (finite && !x.realAxisEverywhere && std::fabs(p.imag()) > clear * std::abs(p) &&
-            std::fabs(pPrev.imag()) > clear * std::abs(pPrev) && (p.imag() > 0) != (pPrev.imag() > 0)) {
+        if (std::fabs(im) > clear * n * d) s.im = im > 0 ? 1 : -1;
+        if (std::fabs(n - d) > clear * d) s.unit = n > d ? 1 : -1;
+        return s;
+    };
+    double wPrev = lower;
+    Signs prev = signsAt(wPrev);
+    for (int i = 1; i < points; ++i) {
+        const double w = i + 1 == points ? upper : wPrev * ratio;
+        const Signs cur = signsAt(w);
+        if (!x.realAxisEverywhere && cur.im != 0 && prev.im != 0 && cur.im != prev.im) {
             bool listed = false;
             for (const auto& r : x.realAxis) listed = listed || between(r.w, wPrev, w);
             EXPECT_TRUE(listed) << "axis crossing between " << wPrev << " and " << w << "\n" << describe(x);
         }
-        if (finite && !x.unitCircleEverywhere && std::fabs(std::abs(p) - 1) > clear &&
-            std::fabs(std::abs(pPrev) - 1) > clear && (std::abs(p) > 1) != (std::abs(pPrev) > 1)) {
+        if (!x.unitCircleEverywhere && cur.unit != 0 && prev.unit != 0 && cur.unit != prev.unit) {
             bool listed = false;
             for (const auto& u : x.unitCircle) listed = listed || between(u.w, wPrev, w);
             EXPECT_TRUE(listed) << "unit crossing between " << wPrev << " and " << w << "\n" << describe(x);
         }
         wPrev = w;
-        pPrev = p;
+        prev = cur;
     }
     // A listed crossing is on the circle (or the axis): the value is there
     // within 1E-6, or it changes sign within 1E-8 of the frequency (steep
