@@ -213,3 +213,46 @@ TEST(TransferPolynomials, ModesTheOutputDoesNotSeeCancel) {
 
 }  // namespace
 }  // namespace koru
+
+namespace koru {
+namespace {
+
+// Ideal amplifiers and lossless circuits, where the pencil has blocks at
+// infinity and poles on the axis: an integrator's pole exactly at 0, a
+// differentiator's and a double differentiator's constant D (no pole from
+// the rounding of the blocks at infinity), a lossless LC's poles exactly on
+// the axis; N/D equal to the matrix solved directly.
+TEST(TransferPolynomials, IdealAmplifiersAndLosslessCircuits) {
+    const struct {
+        const char* what;
+        const char* text;
+        std::vector<std::complex<double>> poles;
+        size_t zeros;
+    } cases[] = {
+        {"integrator", "t\nV1 in 0\nR1 in m 1k\nC1 m out 1u\nO1 0 m out\n", {0.0}, 0},
+        {"differentiator", "t\nV1 in 0\nC1 in m 1u\nR1 m out 1k\nO1 0 m out\n", {}, 1},
+        {"double differentiator",
+         "t\nV1 in 0\nC1 in m 1u\nR1 m a 1k\nO1 0 m a\nC2 a m2 1u\nR2 m2 out 1k\nO2 0 m2 out\n", {}, 2},
+        {"lossless LC", "t\nV1 in 0\nL1 in out 1m\nC1 out 0 1u\n",
+         {std::complex<double>(0, 31622.776601683792), std::complex<double>(0, -31622.776601683792)}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImportedCircuit imported = test::importText(c.text, "out");
+        const NetworkFunction& nf = imported.function;
+        expectRoots(nf.poles, c.poles, 1e-6);
+        for (const Root& p : nf.poles) EXPECT_EQ(p.re, 0.0);  // exactly: on the axis or at 0
+        EXPECT_EQ(nf.zeros.size(), c.zeros);
+        for (const Root& z : nf.zeros) EXPECT_EQ(z, (Root{0, 0}));
+        EXPECT_EQ(imported.cancelledPoles, 0);
+        for (double w : {10.0, 1000.0, 3e4, 1e5}) {
+            const Complex s(0, w);
+            const Complex direct = test::solveResponse(imported.matrix, imported.table.outputIndexPlus,
+                                                       imported.table.outputIndexMinus, s);
+            EXPECT_LE(std::abs(test::functionResponse(nf, s) - direct), 1e-9 * std::abs(direct)) << w;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace koru

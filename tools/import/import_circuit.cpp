@@ -135,19 +135,17 @@ public:
         }
 
         // N/D is written only when it is the function of the matrix as
-        // written; a sampling of N with every point the rank of C allows is
-        // the second try.
+        // written; the methods are tried in turn until one is.
         MatrixAgreement agreement;
-        for (const bool fullSampling : {false, true}) {
-            const TransferPolynomials tp =
-                computeTransferPolynomials(out.matrix, indexPlus, indexMinus, fullSampling);
+        bool anyFinite = false;
+        size_t degreeTried = 0;
+        for (const TransferMethod& method : kTransferMethods) {
+            const TransferPolynomials tp = computeTransferPolynomials(out.matrix, indexPlus, indexMinus, method);
             if (!tp.finite) {
-                failNetlist(net_.fileLabel, 0,
-                            "the coefficients of the network function of degree " +
-                                std::to_string(tp.poles.size()) +
-                                " are beyond double precision: give --normalize a frequency near the "
-                                "circuit's own, so that its poles come near 1");
+                degreeTried = std::max(degreeTried, tp.poles.size());
+                continue;
             }
+            anyFinite = true;
             out.frequencyScale = tp.frequencyScale;
             out.residue = tp.residue;
             nf.numerator = tp.numerator;
@@ -156,8 +154,18 @@ public:
             nf.zeros = nf.numerator.size() > 1 ? polynomialRoots(nf.numerator) : std::vector<Root>{};
             out.cancelledPoles = cancelCommonFactors(nf.numerator, nf.zeros, nf.denominator, nf.poles);
             agreement = compareWithMatrix(nf.numerator, nf.denominator, nf.zeros, nf.poles, out.matrix,
-                                          indexPlus, indexMinus, rho);
+                                          indexPlus, indexMinus, rho, diagonalFrequencyRange(out.matrix));
+            // Every degree with its roots (a product of roots beyond double
+            // precision can lose its leading coefficient).
+            if (nf.zeros.size() + 1 != nf.numerator.size() || nf.poles.size() + 1 != nf.denominator.size())
+                agreement.worst = 1;
             if (agreement.worst <= kAgreementTolerance) break;
+        }
+        if (!anyFinite) {
+            failNetlist(net_.fileLabel, 0,
+                        "the coefficients of the network function of degree " + std::to_string(degreeTried) +
+                            " are beyond double precision: give --normalize a frequency near the "
+                            "circuit's own, so that its poles come near 1");
         }
         out.agreement = agreement;
         if (!(agreement.worst <= kAgreementTolerance)) {

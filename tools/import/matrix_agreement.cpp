@@ -49,15 +49,18 @@ Complex evaluateFactored(double gain, const std::vector<Root>& zeros, const std:
 
 MatrixAgreement compareWithMatrix(const std::vector<double>& numerator, const std::vector<double>& denominator,
                                   const std::vector<Root>& zeros, const std::vector<Root>& poles,
-                                  const CircuitMatrix& matrix, int plus, int minus, double rho) {
+                                  const CircuitMatrix& matrix, int plus, int minus, double rho,
+                                  std::pair<double, double> range) {
     double lo = 0, hi = 0;
+    auto include = [&](double size) {
+        if (!(size > 0) || !std::isfinite(size)) return;
+        lo = lo == 0 ? size : std::min(lo, size);
+        hi = std::max(hi, size);
+    };
     for (const auto* list : {&zeros, &poles})
-        for (const Root& r : *list) {
-            const double size = std::hypot(r.re, r.im);
-            if (size == 0) continue;
-            lo = lo == 0 ? size : std::min(lo, size);
-            hi = std::max(hi, size);
-        }
+        for (const Root& r : *list) include(std::hypot(r.re, r.im));
+    include(range.first);
+    include(range.second);
     if (hi == 0) lo = hi = rho;
     const double from = std::log10(lo) - 1, to = std::log10(hi) + 1;
     const int points = std::clamp(static_cast<int>(std::ceil((to - from) * 8)) + 1, 2, 200);

@@ -5,8 +5,10 @@
 //
 // Frequencies: 8 a decade, log-spaced (with an offset that no round value
 // meets, so that no point falls on a zero of the axis), from a tenth of the
-// smallest non-zero pole or zero magnitude to ten times the largest (a
-// decade either side of rho when there is none), at most 200 points.
+// smallest to ten times the largest of the non-zero pole and zero
+// magnitudes and of the frequencies the circuit's elements set (`range`,
+// diagonalFrequencyRange: a pole the function lost shows there), or a
+// decade either side of rho when there is none; at most 200 points.
 //
 // Disagreement at a point: |F - H| / max(|F|, |H|) (0 where both are 0),
 // for two forms F of the function:
@@ -23,6 +25,7 @@
 #pragma once
 
 #include <complex>
+#include <utility>
 #include <vector>
 
 #include "common/network_function.h"
@@ -43,7 +46,8 @@ struct MatrixAgreement {
 
 MatrixAgreement compareWithMatrix(const std::vector<double>& numerator, const std::vector<double>& denominator,
                                   const std::vector<Root>& zeros, const std::vector<Root>& poles,
-                                  const CircuitMatrix& matrix, int plus, int minus, double rho);
+                                  const CircuitMatrix& matrix, int plus, int minus, double rho,
+                                  std::pair<double, double> range = {0.0, 0.0});
 
 // gain prod (s - z) / prod (s - p), with a running binary exponent so that
 // no partial product overflows.

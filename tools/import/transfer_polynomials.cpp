@@ -59,7 +59,7 @@ double luCondition(const Lu& lu) {
 double inversePowerOfTwo(double x) { return x > 0 ? std::exp2(-std::round(std::log2(x))) : 1.0; }
 
 // The finite eigenvalues of the pencil, as described in the header.
-std::vector<Root> circuitPoles(const CircuitMatrix& m, double rho) {
+std::vector<Root> circuitPoles(const CircuitMatrix& m, double rho, double infiniteTolerance) {
     const int n = m.matrixSize;
     if (n == 0) return {};
     Eigen::MatrixXd g(n, n), c(n, n);
@@ -101,15 +101,24 @@ std::vector<Root> circuitPoles(const CircuitMatrix& m, double rho) {
     const Eigen::EigenSolver<Eigen::MatrixXd> solver(bestK, false);
     if (solver.info() != Eigen::Success) return {};
     const auto& nu = solver.eigenvalues();
-    double largest = 0;
-    for (int i = 0; i < n; ++i) largest = std::max(largest, std::abs(nu(i)));
+    // The size of K, against which an eigenvalue is a finite pole or the
+    // rounding of an infinite one (a block of two at infinity, behind an
+    // ideal amplifier, rounds to sqrt(eps) of it).
+    const double size = bestK.norm();
     std::vector<Root> poles;
     for (int i = 0; i < n; ++i) {
         const Complex v = nu(i);
-        if (!(std::abs(v) > kInfiniteEigenvalue * largest) || v.imag() < 0) continue;
+        if (!(std::abs(v) > infiniteTolerance * size) || v.imag() < 0) continue;
         Complex p = bestShift - 1.0 / v;
-        if (std::abs(p) <= kResidueTolerance * std::fabs(bestShift)) p = 0;
+        const double magnitude = std::abs(p);
+        // Rounding residue: a pole at 0, on the frequency axis (lossless
+        // LC), or a double real pole split into a pair.
+        if (magnitude <= kResidueTolerance * std::fabs(bestShift)) p = 0;
+        if (std::fabs(p.real()) <= kResidueTolerance * magnitude) p = {0.0, p.imag()};
         if (v.imag() == 0 || p.imag() == 0) {
+            poles.push_back({p.real(), 0.0});
+        } else if (std::fabs(p.imag()) <= kRealPairTolerance * magnitude) {
+            poles.push_back({p.real(), 0.0});
             poles.push_back({p.real(), 0.0});
         } else {
             poles.push_back({p.real(), p.imag()});
@@ -201,7 +210,10 @@ std::complex<double> evaluatePolynomial(const std::vector<double>& c, std::compl
     return v;
 }
 
-double initialFrequencyScale(const CircuitMatrix& m) {
+namespace {
+
+// The rates of the diagonal (see initialFrequencyScale).
+std::vector<double> diagonalRates(const CircuitMatrix& m) {
     const int n = m.matrixSize;
     std::vector<double> conductances;
     for (int i = 1; i <= n; ++i)
@@ -215,14 +227,31 @@ double initialFrequencyScale(const CircuitMatrix& m) {
         if (c < 0) rates.push_back(1.0 / (typical * -c));  // an inductor's branch row, C = -L
         else rates.push_back((g != 0 ? g : typical) / c);  // a node with capacitors
     }
-    const double rho = geometricMean(rates, 1.0);
+    rates.erase(std::remove_if(rates.begin(), rates.end(), [](double r) { return !(std::isfinite(r) && r > 0); }),
+                rates.end());
+    return rates;
+}
+
+}  // namespace
+
+double initialFrequencyScale(const CircuitMatrix& m) {
+    const double rho = geometricMean(diagonalRates(m), 1.0);
     return std::isfinite(rho) && rho > 0 ? rho : 1.0;
 }
 
-TransferPolynomials computeTransferPolynomials(const CircuitMatrix& m, int plus, int minus, bool fullSampling) {
+std::pair<double, double> diagonalFrequencyRange(const CircuitMatrix& m) {
+    const std::vector<double> rates = diagonalRates(m);
+    if (rates.empty()) return {0.0, 0.0};
+    const auto [lo, hi] = std::minmax_element(rates.begin(), rates.end());
+    return {*lo, *hi};
+}
+
+TransferPolynomials computeTransferPolynomials(const CircuitMatrix& m, int plus, int minus,
+                                               const TransferMethod& method) {
+    const bool fullSampling = method.fullSampling;
     TransferPolynomials out;
     const double rho0 = initialFrequencyScale(m);
-    out.poles = circuitPoles(m, rho0);
+    out.poles = circuitPoles(m, rho0, method.infiniteTolerance);
     out.denominator = polynomialFromRoots(out.poles, 1.0);
     const int degree = static_cast<int>(out.poles.size());
     const int bound = std::max(degreeBound(m), degree);
@@ -272,7 +301,7 @@ TransferPolynomials computeTransferPolynomials(const CircuitMatrix& m, int plus,
     // More zeros than the sampling allows for: sample again with all the
     // points the rank of C may need.
     if (!fullSampling && limit < bound && out.residue > kResidueTolerance)
-        return computeTransferPolynomials(m, plus, minus, true);
+        return computeTransferPolynomials(m, plus, minus, {true, method.infiniteTolerance});
 
     const auto [lo, hi] = significantRange(a, limit, kResidueTolerance);
     const double logRho = std::log(rho);

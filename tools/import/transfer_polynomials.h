@@ -6,10 +6,15 @@
 // is regular: (G + s C) x = 0 <=> K x = x / (s0 - s), so s = s0 - 1/nu. The
 // rows and columns of G + s0 C are scaled by powers of 2 first and K is
 // balanced (similarities that change no eigenvalue). An eigenvalue nu below
-// kInfiniteEigenvalue times the largest belongs to no finite pole (a row
-// without C: a source, an amplifier, a node without capacitors). A real
-// matrix gives exactly real poles and exactly conjugate pairs; a pole within
-// kResidueTolerance of the shift's size from s = 0 is taken as exactly 0.
+// `infiniteTolerance` times the norm of K belongs to no finite pole (a row
+// without C: a source, an amplifier, a node without capacitors; behind
+// ideal amplifiers such eigenvalues form blocks whose rounding reaches
+// sqrt(eps) of the norm). A real matrix gives exactly real poles and
+// exactly conjugate pairs. Rounding residue: a pole within
+// kResidueTolerance of the shift's size from s = 0 is exactly 0, a real
+// part below kResidueTolerance of the pole's magnitude exactly 0 (a
+// lossless circuit's poles lie on the axis), a pair whose imaginary part is
+// below kRealPairTolerance of its magnitude two real poles (a double pole).
 // D(s) is the monic product of (s - p) over the poles, formed in real
 // arithmetic. This stays accurate where coefficients do not: the 100 poles
 // of a 100-section ladder spread over five decades, and their coefficients
@@ -33,15 +38,29 @@
 
 #include <complex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "circuit/circuit_matrix.h"
 #include "common/network_function.h"
+#include "rational/polynomial_roots.h"
 
 namespace koru {
 
 inline constexpr double kResidueTolerance = 1e-10;
-inline constexpr double kInfiniteEigenvalue = 1e-10;
+
+// How the polynomials are found: the classification of the eigenvalues,
+// and a sampling of N with as many points as the rank bound of C allows
+// (for a function with more zeros than poles plus two).
+struct TransferMethod {
+    bool fullSampling = false;
+    double infiniteTolerance = 1e-7;
+};
+
+// The methods the importer tries in turn until one agrees with the matrix:
+// the second for more zeros than poles, the third for a block of three or
+// more at infinity (eps^(1/3) = 6E-6 of the norm).
+inline constexpr TransferMethod kTransferMethods[] = {{false, 1e-7}, {true, 1e-7}, {false, 1e-4}};
 
 struct TransferPolynomials {
     std::vector<double> numerator;    // ascending powers; the degree trimmed
@@ -56,16 +75,19 @@ struct TransferPolynomials {
 // The polynomials of `matrix` for the output indices `plus` and `minus`
 // (0 = the reference node). Call only when D is not identically zero
 // (isSingularEverywhere) and H is not identically zero (isZeroResponse).
-// `fullSampling` takes as many points as the rank bound of C allows for N
-// (for a function with more zeros than poles plus one).
 TransferPolynomials computeTransferPolynomials(const CircuitMatrix& matrix, int plus, int minus,
-                                               bool fullSampling = false);
+                                               const TransferMethod& method = {});
 
 // The starting radius from the diagonal of the matrix: G(i,i)/C(i,i) of
 // capacitive rows, or g/C(i,i) where G(i,i) is 0, and 1/(g L) of an
 // inductor's branch row, C(k,k) = -L; g the geometric mean of the node
 // conductances. The geometric mean of these rates.
 double initialFrequencyScale(const CircuitMatrix& matrix);
+
+// The smallest and the largest of those rates ({0, 0} without any): the
+// frequencies the circuit's own elements set, where a function that lost a
+// pole would show it.
+std::pair<double, double> diagonalFrequencyRange(const CircuitMatrix& matrix);
 
 // True when Y(s) is singular at every frequency: at three points of
 // different magnitude and angle around |s| = rho, the ratio of the smallest
