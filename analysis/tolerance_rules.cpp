@@ -6,15 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/number_scan.h"
+#include "platform/text_case.h"
+
 namespace koru {
 
 namespace {
-
-std::string upper(std::string_view s) {
-    std::string u(s);
-    std::transform(u.begin(), u.end(), u.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    return u;
-}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -48,11 +45,9 @@ double parseTolerance(std::string_view text, const std::string& source) {
         percent = true;
         t = trim(t.substr(0, t.size() - 1));
     }
-    const std::string s(t);
-    char* end = nullptr;
-    const double v = s.empty() ? 0 : std::strtod(s.c_str(), &end);
-    if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(v))
-        fail(source, "the tolerance " + shown(text) + " is not a number (write 1% or 0.01)");
+    const std::optional<double> number = parseNumber(t);
+    if (!number) fail(source, "the tolerance " + shown(text) + " is not a number (write 1% or 0.01)");
+    const double v = *number;
     const double fraction = percent ? v / 100 : v;
     if (fraction < 0) fail(source, "the tolerance " + shown(text) + " is negative");
     if (fraction >= 1)
@@ -69,7 +64,7 @@ bool validKey(std::string_view key) {
 void addRule(ToleranceRules& rules, std::string_view key, std::string_view value, const std::string& source) {
     const std::string_view k = trim(key);
     if (!validKey(k)) fail(source, "the element or kind " + shown(key) + " is not a name");
-    rules.rules.push_back({upper(k), parseTolerance(value, source), source});
+    rules.rules.push_back({upperCase(k), parseTolerance(value, source), source});
 }
 
 }  // namespace
@@ -126,7 +121,7 @@ std::vector<double> elementTolerances(const std::vector<std::string>& elementNam
         const bool kind = r.key.size() == 1;
         bool matched = false;
         for (size_t e = 0; e < elementNames.size(); ++e) {
-            const std::string name = upper(elementNames[e]);
+            const std::string name = upperCase(elementNames[e]);
             const bool hit = kind ? !name.empty() && name[0] == r.key[0] : name == r.key;
             if (!hit) continue;
             matched = true;

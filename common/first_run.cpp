@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/text_case.h"
+
 namespace koru {
 
 namespace fs = std::filesystem;
@@ -15,9 +17,7 @@ namespace {
 bool holdsFile(const fs::path& folder, const std::string& upperName) {
     std::error_code ec;
     for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
-        std::string name = e.path().filename().string();
-        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (name == upperName) return true;
+        if (upperCase(e.path().filename().string()) == upperName) return true;
     }
     return false;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/png.h"
+#include "platform/text_case.h"
 #include "plot/render.h"
 
 namespace koru::plot {
@@ -28,8 +29,7 @@ std::optional<PlotFormat> plotFormatOf(const std::string& path) {
     const size_t dot = path.find_last_of('.');
     const size_t slash = path.find_last_of('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
-    std::string ext = path.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string ext = lowerCase(path.substr(dot + 1));
     if (ext == "svg") return PlotFormat::svg;
     if (ext == "png") return PlotFormat::png;
     if (ext == "pdf") return PlotFormat::pdf;

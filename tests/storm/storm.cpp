@@ -38,8 +38,10 @@
 #include <vector>
 
 #include "common/data_items.h"
+#include "common/number_scan.h"
 #include "common/network_function.h"
 #include "common/settings.h"
+#include "platform/command_line.h"
 #include "platform/video_mode.h"
 #include "circuit/circuit_matrix.h"
 
@@ -517,34 +519,45 @@ RunResult execute(const Options& o, const RunPlan& plan) {
     return r;
 }
 
+constexpr KnownOption kStormOptions[] = {
+    {"bin", true},  {"examples", true}, {"work", true},    {"runs", true},    {"seed", true},
+    {"jobs", true}, {"timeout", true},  {"program", true}, {"keep", false},
+};
+
+const char* const kStormSynopsis =
+    "koru-storm --bin DIR --examples DIR [--runs N] [--seed S] [--jobs J] [--timeout SECONDS] [--work DIR] "
+    "[--keep] [--program NAME]";
+
+// A whole number or a number option's value; a usage error otherwise.
+double numberOption(const ParsedOption& p) {
+    const std::optional<double> v = parseNumber(p.value);
+    if (!v) throw UsageError("--" + p.name + " needs a number, not '" + p.value + "'");
+    return *v;
+}
+
 int parse(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                std::cerr << "koru-storm: " << a << " needs a value\n";
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "--bin") o.bin = value();
-        else if (a == "--examples") o.examples = value();
-        else if (a == "--work") o.work = value();
-        else if (a == "--runs") o.runs = std::stoi(value());
-        else if (a == "--seed") o.seed = std::stoul(value());
-        else if (a == "--jobs") o.jobs = std::max(1, std::stoi(value()));
-        else if (a == "--timeout") o.timeoutSeconds = std::stod(value());
-        else if (a == "--program") o.program = value();
-        else if (a == "--keep") o.keep = true;
-        else {
-            std::cerr << "koru-storm: unknown option " << a << "\n";
-            return 2;
+    try {
+        const CommandLine line = parseCommandLine(argc, argv, kStormOptions);
+        if (line.help || line.version) {
+            std::cout << (line.help ? std::string("usage: ") + kStormSynopsis : versionLine("koru-storm")) << "\n";
+            std::exit(0);
         }
-    }
-    if (o.bin.empty() || o.examples.empty()) {
-        std::cerr << "usage: koru-storm --bin DIR --examples DIR [--runs N] [--seed S] [--jobs J] "
-                     "[--timeout SECONDS] [--work DIR] [--keep] [--program NAME]\n";
-        return 2;
+        if (!line.operands.empty()) throw UsageError("unexpected argument '" + line.operands.front() + "'");
+        for (const ParsedOption& p : line.options) {
+            if (p.name == "bin") o.bin = p.value;
+            else if (p.name == "examples") o.examples = p.value;
+            else if (p.name == "work") o.work = p.value;
+            else if (p.name == "runs") o.runs = static_cast<int>(numberOption(p));
+            else if (p.name == "seed") o.seed = static_cast<unsigned long>(numberOption(p));
+            else if (p.name == "jobs") o.jobs = std::max(1, static_cast<int>(numberOption(p)));
+            else if (p.name == "timeout") o.timeoutSeconds = numberOption(p);
+            else if (p.name == "program") o.program = p.value;
+            else if (p.name == "keep") o.keep = true;
+        }
+        if (o.bin.empty() || o.examples.empty()) throw UsageError("--bin and --examples are needed");
+    } catch (const UsageError& e) {
+        std::cerr << usageErrorLine("koru-storm", kStormSynopsis, e.what()) << "\n";
+        return ExitUsage;
     }
     return 0;
 }
