@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <unistd.h>
 
 #include "import_support.h"
@@ -120,6 +122,44 @@ TEST_F(ImportTool, TheFailingWriteSeamAndAReadOnlyTargetLeaveEveryFileAsItWas) {
         EXPECT_EQ(names(dir_), (std::set<std::string>{"DATAFILE.DAT", "MATRIX.DAT", "rc.cir"})) << c.env;
         if (*c.target) fs::permissions(dir_ / c.target, fs::perms::owner_read | fs::perms::owner_write);
     }
+}
+
+// --spice writes the ngspice copy beside the other files, and only when
+// every file can be written; ngspice runs it as it stands.
+TEST_F(ImportTool, TheNgspiceCopyIsWrittenWithTheOthersOrNotAtAll) {
+    write("rc.cir", kFilter);
+    ASSERT_EQ(run("--normalize 1k --output out --spice check.cir rc.cir"), 0) << output_;
+    const std::string copy = read("check.cir");
+    EXPECT_EQ(copy.rfind("RC low-pass\n", 0), 0u) << copy;
+    EXPECT_NE(copy.find("\nV1 in 0 DC 0 AC 1\n"), std::string::npos) << copy;
+    EXPECT_NE(copy.find("\n.ac dec 20 10 100000\n.print ac vm(out) vp(out)\n.end\n"), std::string::npos) << copy;
+    EXPECT_EQ(names(dir_), (std::set<std::string>{"rc.cir", "check.cir", "DATAFILE.DAT", "MATRIX.DAT"}));
+    if (test::haveNgspice()) {
+        // At 1 kHz (the 41st point) |H| = 1/sqrt(2) and the phase -pi/4.
+        ASSERT_EQ(std::system(("cd '" + dir_.string() + "' && ngspice -b check.cir > spice.txt 2>&1").c_str()), 0);
+        std::istringstream lines(read("spice.txt"));
+        std::string line;
+        bool found = false;
+        while (std::getline(lines, line)) {
+            std::istringstream in(line);
+            int index = 0;
+            double f = 0, vm = 0, vp = 0;
+            if (!(in >> index >> f >> vm >> vp) || index != 40) continue;
+            found = true;
+            EXPECT_NEAR(f, 1000, 1e-6);
+            EXPECT_NEAR(vm, std::sqrt(0.5), 1e-5);
+            EXPECT_NEAR(vp, -std::atan(1.0), 1e-5);
+        }
+        EXPECT_TRUE(found) << read("spice.txt");
+        fs::remove(dir_ / "spice.txt");
+    }
+    // A copy that cannot be written: no file at all changes.
+    const std::string function = read("DATAFILE.DAT");
+    fs::remove(dir_ / "check.cir");
+    fs::create_directory(dir_ / "check.cir");
+    EXPECT_EQ(run("--normalize 2k --output out --spice check.cir rc.cir"), 1);
+    EXPECT_NE(output_.find("check.cir was not written"), std::string::npos) << output_;
+    EXPECT_EQ(read("DATAFILE.DAT"), function);
 }
 
 // A wrong command line is a usage error (status 2, one line with the
