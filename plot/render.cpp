@@ -128,7 +128,16 @@ Range dataY(const Panel& p, Range xRange) {
 }
 
 // The shown range of an axis: fixed ends, else the data (with `include`).
-AxisTicks chooseTicks(const Axis& a, Range data, bool snap) {
+AxisTicks chooseTicks(const Axis& given, Range data, bool snap) {
+    // Fixed ends that show nothing (equal, the wrong way round, <= 0 on a
+    // log axis) are left to the data.
+    Axis a = given;
+    auto usable = [&](const std::optional<double>& v) {
+        return v && std::isfinite(*v) && (a.scale == Scale::linear || *v > 0);
+    };
+    if (!usable(a.min)) a.min.reset();
+    if (!usable(a.max)) a.max.reset();
+    if (a.min && a.max && !(*a.min < *a.max)) a.min.reset(), a.max.reset();
     if (a.include) addX(data, a.scale, *a.include);
     double lo = a.min ? *a.min : data.lo;
     double hi = a.max ? *a.max : data.hi;
@@ -141,8 +150,10 @@ AxisTicks chooseTicks(const Axis& a, Range data, bool snap) {
     const bool fixed = a.min && a.max;
     AxisTicks t = a.step && a.scale == Scale::linear ? steppedTicks(lo, hi, *a.step, snap && !fixed)
                                                      : axisTicks(a.scale, lo, hi, snap && !fixed);
-    if (a.min) t.min = *a.min;
-    if (a.max) t.max = *a.max;
+    // One fixed end with data beyond it: the ticks' range decides.
+    if (a.min && *a.min < t.max) t.min = *a.min;
+    if (a.max && *a.max > t.min) t.max = *a.max;
+    std::erase_if(t.ticks, [&](const Tick& k) { return k.value < t.min || k.value > t.max; });
     return t;
 }
 

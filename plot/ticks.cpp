@@ -65,6 +65,9 @@ std::string logTickLabel(double value) {
 AxisTicks linearTicks(double lo, double hi, bool snapRange, int target) {
     if (!(std::isfinite(lo) && std::isfinite(hi))) lo = 0, hi = 1;
     if (lo > hi) std::swap(lo, hi);
+    // A span beyond double (-1E308 ... 1E308) is shown as the widest that has one.
+    lo = std::max(lo, -1e300);
+    hi = std::min(hi, 1e300);
     if (hi - lo <= std::max(std::fabs(lo), std::fabs(hi)) * 1e-12) {
         const double pad = lo == 0 ? 1 : std::fabs(lo) * 0.1;
         lo -= pad;

@@ -203,3 +203,74 @@ TEST(PlotBuilders, TopSensitivitiesByPeakMagnitude) {
 
 }  // namespace
 }  // namespace koru::plot
+
+namespace koru::plot {
+namespace {
+
+// Data no plot should choke on: nothing at all, nothing finite, one point,
+// values at the ends of double, a log axis given values <= 0, ranges of
+// zero width, fixed ends the wrong way round. Each is drawn (the frame and
+// its ticks at least) and its ticks lie inside the axis.
+TEST(PlotRender, DegenerateDataIsDrawn) {
+    const double inf = INFINITY, nan = NAN;
+    struct Case {
+        const char* name;
+        std::vector<double> x, y;
+        Scale xScale;
+    } cases[] = {
+        {"nothing", {}, {}, Scale::linear},
+        {"not a number", {nan, nan}, {nan, nan}, Scale::linear},
+        {"one point", {3}, {4}, Scale::linear},
+        {"ends of double", {-1.7e308, 0, 1.7e308}, {-1.7e308, 1, 1.7e308}, Scale::linear},
+        {"infinities", {1, 2, 3}, {-inf, 0, inf}, Scale::linear},
+        {"log of <= 0", {-1, 0, 1e-320, 1e308}, {1, 2, 3, 4}, Scale::log},
+        {"constant", {1, 1, 1}, {5, 5, 5}, Scale::log},
+    };
+    for (const Case& c : cases) {
+        for (bool equal : {false, true}) {
+            Figure f;
+            f.title = c.name;
+            Panel p;
+            p.x = axis("x", c.xScale);
+            p.y = axis("y");
+            p.equalAspect = equal && c.xScale == Scale::linear;
+            p.series.push_back(line("s", c.x, c.y, seriesColor(0)));
+            p.series.back().arrows = true;
+            p.bands.push_back(band("b", c.x, c.y, c.y, seriesColor(1)));
+            for (size_t i = 0; i < c.x.size(); ++i) p.markers.push_back(marker(c.x[i], c.y[i], MarkerShape::cross, kRed, "m"));
+            f.panels = {p, p};
+            f.sharedX = true;
+            std::vector<PanelGeometry> g;
+            const RgbImage img = renderFigure(f, 600, 400, &g);
+            ASSERT_EQ(img.width, 600) << c.name;
+            ASSERT_EQ(g.size(), 2u);
+            for (const PanelGeometry& pg : g) {
+                EXPECT_TRUE(std::isfinite(pg.x.min) && std::isfinite(pg.x.max) && pg.x.min < pg.x.max) << c.name;
+                EXPECT_TRUE(std::isfinite(pg.y.min) && std::isfinite(pg.y.max) && pg.y.min < pg.y.max) << c.name;
+                for (const Tick& t : pg.y.ticks) {
+                    EXPECT_GE(t.value, pg.y.min) << c.name;
+                    EXPECT_LE(t.value, pg.y.max) << c.name;
+                }
+            }
+        }
+    }
+    // Fixed ends the wrong way round and of zero width.
+    Figure f;
+    Panel p;
+    p.x = axis("x");
+    p.x.min = 5;
+    p.x.max = 1;
+    p.y = axis("y");
+    p.y.min = 2;
+    p.y.max = 2;
+    p.series.push_back(line("", {1, 5}, {2, 2}, kBlack));
+    f.panels = {p};
+    std::vector<PanelGeometry> g;
+    EXPECT_EQ(renderFigure(f, 300, 200, &g).width, 300);
+    EXPECT_LT(g[0].x.min, g[0].x.max);
+    EXPECT_LT(g[0].y.min, g[0].y.max);
+    EXPECT_TRUE(std::isfinite(g[0].toY(2)));
+}
+
+}  // namespace
+}  // namespace koru::plot
