@@ -408,10 +408,18 @@ FunctionScale functionScale(const ComplementInput& in) {
 }
 
 std::vector<double> checkFrequencies(const ComplementInput& in, const ZeroTable& differenceZeros) {
-    std::vector<double> magnitudes;
+    std::vector<double> magnitudes, sharp;
     for (const std::array<double, 11>* c : {&in.a, &in.b})
         if (const auto roots = companionRoots(trimmed(c->data(), c->size())))
-            for (const std::complex<double>& z : *roots) magnitudes.push_back(std::abs(z));
+            for (const std::complex<double>& z : *roots) {
+                const double m = std::abs(z);
+                magnitudes.push_back(m);
+                // A lightly damped root makes |H| change within m (1 +- d),
+                // d = |Re z| / m: points across that width.
+                const double d = m > 0 ? std::fabs(z.real()) / m : 1;
+                if (d < 0.1)
+                    for (double k : {-3.0, -2.0, -1.0, -0.5, 0.0, 0.5, 1.0, 2.0, 3.0}) sharp.push_back(m * (1 + k * d));
+            }
     std::vector<double> axis;
     for (const Root& z : differenceZeros.entries) {
         const double m = std::hypot(z.re, z.im);
@@ -433,6 +441,8 @@ std::vector<double> checkFrequencies(const ComplementInput& in, const ZeroTable&
     const double decades = std::log10(hi / lo);
     const int steps = std::clamp(static_cast<int>(std::ceil(decades * checkPointsPerDecade)), 1, 4000);
     for (int i = 0; i <= steps; ++i) frequencies.push_back(lo * std::pow(hi / lo, double(i) / steps));
+    for (double w : sharp)
+        if (w >= lo && w <= hi) frequencies.push_back(w);
     std::sort(axis.begin(), axis.end());
     for (size_t i = 0; i < axis.size(); ++i) {
         if (axis[i] < lo || axis[i] > hi) continue;

@@ -159,8 +159,9 @@ FunctionScale functionScale(const ComplementInput& in);
 // The check |Hc(jw)|^2 + |H(jw)|^2 = 1 over the function's own frequency
 // range: checkPointsPerDecade points a decade from checkReach below the
 // smallest to checkReach above the largest magnitude of a non-zero zero or
-// pole of H, and the axis zeros of C in that range with the points between
-// them (where |H| is 1 or largest). Frequencies where D(jw) = 0 are
+// pole of H, points across the width of every lightly damped zero or pole
+// (damping below .1), and the axis zeros of C in that range with the points
+// between them (where |H| is 1 or largest). Frequencies where D(jw) = 0 are
 // skipped.
 struct PowerCheck {
     double error = 0;           // largest |(|Nc|^2 + |N|^2) / |D|^2 - 1|

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <random>
 #include <string>
 
 #include "analysis/complement.h"
@@ -79,6 +80,78 @@ TEST(ComplementOfClassicFilters, PowerSumIsOneForEveryOrderAndScale) {
                         EXPECT_NEAR(r.numerator.c[k] * std::pow(wo, k) / factor, reference.c[k], 1E-9 * largest)
                             << label << " c(" << k << ")";
                 }
+}
+
+}  // namespace
+}  // namespace koru
+
+namespace koru {
+namespace {
+
+// Seeded random functions (degree 1 to 10, poles over three decades with
+// damping down to 1E-3, zeros on the axis and off it, N scaled to a
+// sampled largest |H| of 1 or a little above): whatever the computation
+// says is true. A passed check holds (to twice its tolerance) on a grid
+// five times as dense; "no complement" comes with a frequency where
+// |H| > 1, evaluated here. (Seeds 16 to 20 with 4000 functions each pass.)
+TEST(ComplementOfRandomFunctions, TheCheckAndItsVerdictAreTrue) {
+    std::mt19937 gen(16);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int trial = 0; trial < 400; ++trial) {
+        const int m = 1 + static_cast<int>(gen() % 10);
+        std::vector<Cx> poles, zeros;
+        while (static_cast<int>(poles.size()) < m) {
+            const double w = std::pow(10.0, 3 * u(gen) - 1.5);
+            if (static_cast<int>(poles.size()) + 2 <= m && u(gen) < 0.7) {
+                const double damping = std::pow(10.0, -3 * u(gen));
+                poles.push_back(Cx(-damping * w, w));
+                poles.push_back(Cx(-damping * w, -w));
+            } else {
+                poles.push_back(-w);
+            }
+        }
+        const int n = static_cast<int>(gen() % static_cast<unsigned>(m + 1));
+        while (static_cast<int>(zeros.size()) < n) {
+            const double w = std::pow(10.0, 3 * u(gen) - 1.5);
+            if (static_cast<int>(zeros.size()) + 2 <= n) {
+                const double re = u(gen) < 0.5 ? 0.0 : -w * u(gen);
+                zeros.push_back(Cx(re, w));
+                zeros.push_back(Cx(re, -w));
+            } else {
+                zeros.push_back(-w * u(gen));
+            }
+        }
+        ComplementInput in;
+        const std::vector<double> d = test::realFromRoots(poles), a = test::realFromRoots(zeros);
+        for (size_t k = 0; k < d.size(); ++k) in.b[k] = d[k];
+        for (size_t k = 0; k < a.size(); ++k) in.a[k] = a[k];
+        in.denominatorDegree = m;
+        auto gainAt = [&](double w) {
+            return std::sqrt(magnitude2(in.a.data(), 10, w) / magnitude2(in.b.data(), 10, w));
+        };
+        double largest = 0;
+        for (int i = 0; i <= 600; ++i) largest = std::max(largest, gainAt(std::pow(10.0, -4 + i * 0.01)));
+        const double target = u(gen) < 0.8 ? 1 - 0.5 * u(gen) : 1.05;
+        for (double& c : in.a) c *= target / largest;
+        const FunctionType type = u(gen) < 0.5 ? FunctionType::lowPass : FunctionType::highPass;
+
+        const ComplementComputation r = solveComplement(in, type);
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        ASSERT_FALSE(r.failed());
+        if (r.checkPassed()) {
+            const double lo = r.check.lowFrequency, hi = r.check.highFrequency;
+            const int steps = static_cast<int>(std::ceil(std::log10(hi / lo) * 200));
+            for (int i = 0; i <= steps; ++i) {
+                const double w = lo * std::pow(hi / lo, (i + 0.31) / steps);
+                const double sum = (magnitude2(r.numerator.c.data(), r.numerator.degree, w) +
+                                    magnitude2(in.a.data(), 10, w)) / magnitude2(in.b.data(), 10, w);
+                // Between the check's points the error may grow a little.
+                ASSERT_NEAR(sum, 1, 2 * complementCheckTolerance) << "w = " << w;
+            }
+        } else if (r.check.noComplement()) {
+            EXPECT_GT(gainAt(r.check.gainFrequency), 1 + 1E-7) << r.check.gainFrequency;
+        }
+    }
 }
 
 }  // namespace
