@@ -38,9 +38,13 @@ Session startAnalysisProgram(Pc& pc, AnalysisProgram program) {
         const std::optional<std::string> bytes = pc.files().read(s.dataFilePath);
         // Without the bytes the reader gives the message of a missing or
         // unreadable file.
-        if (!bytes) loadNetworkFunction(pc, s.dataFilePath, s.model);
-        s.model = readNetworkFunction(*bytes, s.dataFilePath);
-        s.dataFileBytes = *bytes;
+        if (!bytes) {
+            loadNetworkFunction(pc, s.dataFilePath, s.model);
+            s.dataFileBytes = pc.files().read(s.dataFilePath).value_or("");  // read at the second try
+        } else {
+            s.model = readNetworkFunction(*bytes, s.dataFilePath);
+            s.dataFileBytes = *bytes;
+        }
     }
 
     if (program == AnalysisProgram::Loopcheck)

@@ -192,12 +192,16 @@ std::vector<std::string> checkFolder(const fs::path& dir, const std::map<std::st
         }
         // A graph data file of a list in which no point has a value holds
         // no line; every other file holds at least one.
-        const bool dataFile = endsWithNoCase(name, "DATAFILE.DAT") || endsWithNoCase(name, "_AC") ||
-                              endsWithNoCase(name, "CARD____.DAT") || endsWithNoCase(name, "MATRIX.DAT") ||
-                              endsWithNoCase(name, ".SNS");
+        // DATAFILE.BAK, .OTH and .NEW: a network function kept beside
+        // DATAFILE.DAT (dualfn's backup, two programs' versions).
+        const bool function = endsWithNoCase(name, "DATAFILE.DAT") || endsWithNoCase(name, "_AC") ||
+                              endsWithNoCase(name, "DATAFILE.BAK") || endsWithNoCase(name, "DATAFILE.OTH") ||
+                              endsWithNoCase(name, "DATAFILE.NEW");
+        const bool dataFile = function || endsWithNoCase(name, "CARD____.DAT") ||
+                              endsWithNoCase(name, "MATRIX.DAT") || endsWithNoCase(name, ".SNS");
         if (!bytes.empty() || dataFile) checkLines(name, bytes, problems);
         try {
-            if (endsWithNoCase(name, "DATAFILE.DAT") || endsWithNoCase(name, "_AC")) {
+            if (function) {
                 (void)readNetworkFunction(bytes, name);
             } else if (endsWithNoCase(name, "CARD____.DAT")) {
                 (void)parseDisplaySettings(bytes, name);
