@@ -139,7 +139,7 @@ TEST(SpiceExpression, ValuesOperatorsFunctionsAndParameters) {
         {"abs(-4)*min(2, 5)", 8}, {" 2 * ( 3 + 4 ) ", 14}, {".5k", 500},
     };
     for (const auto& [text, value] : cases) {
-        ExpressionError error;
+        SpiceExpressionError error;
         const auto got = evaluateExpression(text, scope, &error);
         ASSERT_TRUE(got) << text << ": " << error.what;
         EXPECT_NEAR(*got, value, 1e-14 * std::fabs(value)) << text;
@@ -152,7 +152,7 @@ TEST(SpiceExpression, ValuesOperatorsFunctionsAndParameters) {
         {"pow(2)", "pow takes two arguments", 0}, {"", "expected a value at the end", 0},
     };
     for (const auto& [text, what, position] : bad) {
-        ExpressionError error;
+        SpiceExpressionError error;
         EXPECT_FALSE(evaluateExpression(text, scope, &error)) << text;
         EXPECT_EQ(error.what, what) << text;
         EXPECT_EQ(error.position, position) << text;

@@ -369,7 +369,7 @@ private:
                      at);
             }
         }
-        ExpressionError error;
+        SpiceExpressionError error;
         const auto v = evaluateExpression(body, *at.scope, &error);
         if (!v) {
             fail(st, tok.line,

@@ -18,7 +18,7 @@ bool isNameChar(char c) {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 struct Failure {
-    ExpressionError error;
+    SpiceExpressionError error;
 };
 
 class Evaluator {
@@ -170,7 +170,7 @@ std::optional<double> ParameterScope::find(const std::string& name) const {
 }
 
 std::optional<double> evaluateExpression(std::string_view text, const ParameterScope& scope,
-                                         ExpressionError* error) {
+                                         SpiceExpressionError* error) {
     try {
         return Evaluator(text, scope).run();
     } catch (const Failure& f) {

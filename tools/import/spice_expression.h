@@ -34,14 +34,16 @@ struct ParameterScope {
     std::optional<double> find(const std::string& name) const;
 };
 
-struct ExpressionError {
+// Why a SPICE expression has no value (named apart from the typed
+// functions' ExpressionError of rational/, which the same programs link).
+struct SpiceExpressionError {
     std::string what;   // "unknown parameter rload", "expected a value"
     size_t position = 0;  // offset in the text where it was found
 };
 
 // The value of `text`, or nullopt with the reason in `error`.
 std::optional<double> evaluateExpression(std::string_view text, const ParameterScope& scope,
-                                         ExpressionError* error = nullptr);
+                                         SpiceExpressionError* error = nullptr);
 
 // "{2*R}" or "'2*R'" -> "2*R"; other text unchanged; `braced` tells which.
 std::string_view expressionBody(std::string_view text, bool* braced = nullptr);
