@@ -153,9 +153,11 @@ TEST(DataFileRuns, AByteOrderMarkBeforeTheFirstLineIsSkippedInEveryDataFile) {
     }
 }
 
+// A path of a megabyte (a 10 MB one gave a 20 MB line before; one is
+// enough to show the cut and keeps the sanitizer run short).
 TEST(DataFileRuns, AHugeDataPathGivesAMessageOfOneShortLine) {
     ProgramRun run("loopcheck");
-    run.write("CARD____.DAT", "2,1,1,\"" + std::string(10 << 20, 'P') + "/\"\r\n");
+    run.write("CARD____.DAT", "2,1,1,\"" + std::string(1 << 20, 'P') + "/\"\r\n");
     EXPECT_EQ(run.run("Esc"), 1);
     EXPECT_NE(run.output().find("DATAFILE.DAT was not found"), std::string::npos) << run.output().substr(0, 300);
     EXPECT_NE(run.output().find("PPP...PPP"), std::string::npos) << run.output().substr(0, 300);
