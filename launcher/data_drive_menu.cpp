@@ -29,9 +29,10 @@ Outcome selectOnce(Pc& pc, LauncherState& state) {
     state.driveSelection = menu.preselection;
     writeAt(d, 4, 30, "Data Drive Selection");
     writeAt(d, 5, 23, rule(34));
-    int item = runMenu(pc, dataDriveMenu(menu.items), state.driveSelection);
+    const Menu shown = dataDriveMenu(menu.items);
+    int item = runMenu(pc, shown, state.driveSelection);
 
-    if (item == DriveExitItem) return Outcome::Exit;
+    if (item == shown.exitItem()) return Outcome::Exit;
     if (item < OtherPathItem) {
         state.settings.dataPath = menu.items[static_cast<size_t>(item - 1)];
     } else if (item == OtherPathItem) {

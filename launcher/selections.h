@@ -29,9 +29,9 @@ int videoCardPreselection(float graphicsMode);
 // Stores the mode and its card scale factors of card `item` (1 ... 4).
 void applyVideoCard(int item, DisplaySettings& settings);
 
+// The items after the six drives; the last item is Exit.
 inline constexpr int OtherPathItem = 7;
 inline constexpr int NewPathItem = 8;
-inline constexpr int DriveExitItem = 9;
 
 // Items 1 ... 9 of the data drive menu for the current dataPath, and the
 // item it preselects: the drive item equal to it; otherwise item 7 with the
