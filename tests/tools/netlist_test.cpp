@@ -182,13 +182,15 @@ TEST(Netlist, SubcircuitsAreFlattenedWithTheirParameters) {
         "L1 out 0 1m\n"
         "L2 in 0 {4m}\n"
         "K1 L2 L1 0.5\n"
-        "E1 e 0 in out {rtwo/1k}\n",
+        "E1 e 0 in out {rtwo/1k}\n"
+        "R9 e 0 {rlast}\n"
+        ".param rlast={rtwo+1}\n",  // set below its use, as SPICE allows
         "flat.cir");
     std::vector<std::string> names;
     for (const NetlistElement& e : net.elements) names.push_back(e.name);
     EXPECT_EQ(names, (std::vector<std::string>{"V1", "R.X1.RO", "R.X1.XI.RIN", "C.X1.XI.CIN", "V.X1.VS", "F.X1.FO",
                                                "R.X2.RO", "R.X2.XI.RIN", "C.X2.XI.CIN", "V.X2.VS", "F.X2.FO", "L1",
-                                               "L2", "K1", "E1"}));
+                                               "L2", "K1", "E1", "R9"}));
     const auto& e = net.elements;
     EXPECT_EQ(e[1].value, 2000);  // r = rtwo
     EXPECT_EQ(e[1].nodes, (std::vector<std::string>{"in", "x1.n"}));
@@ -208,6 +210,7 @@ TEST(Netlist, SubcircuitsAreFlattenedWithTheirParameters) {
     EXPECT_DOUBLE_EQ(e[12].value, 4e-3);
     EXPECT_EQ(e[14].value, 2);
     EXPECT_EQ(e[14].nodes, (std::vector<std::string>{"e", "0", "in", "out"}));
+    EXPECT_EQ(e[15].value, 2001);
     EXPECT_TRUE(e[0].hasAc);
     EXPECT_FALSE(e[4].hasAc);
 }

@@ -327,12 +327,13 @@ private:
     // The elements of `body` in the scope and place `at`.
     void expand(const std::vector<Statement>& body, ParameterScope& scope, const Expansion& at,
                 std::vector<NetlistElement>& out) {
+        // The .param lines first, in their order, as SPICE reads them: a
+        // value may use a parameter set further down.
+        for (const Statement& st : body)
+            if (lowerCase(st.tokens.front().text) == ".param") parameters(st, scope, at);
         for (const Statement& st : body) {
             const std::string first = lowerCase(st.tokens.front().text);
-            if (first == ".param") {
-                parameters(st, scope, at);
-                continue;
-            }
+            if (first == ".param") continue;
             if (upperCase(first[0]) == 'X') {
                 instance(st, at, out);
                 continue;

@@ -26,7 +26,9 @@
 //                         input current, the output drives any load
 //   Xname n1 n2 ... subckt [params:] [p=value ...]   a subcircuit instance
 //   .subckt name n1 n2 ... [params:] [p=default ...]  ...  .ends [name]
-//   .param name=value [name=value ...]   values are numbers or expressions
+//   .param name=value [name=value ...]   values are numbers or expressions;
+//                     read before the elements of its netlist or subcircuit,
+//                     wherever it stands, as SPICE reads it
 //   .include file     the lines of a file, named relative to the folder of
 //                     the file that includes it
 //   .end              ends the netlist; later lines are not read
