@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 
+#include "support/sanitizer.h"
 #include "loop_checks.h"
 
 namespace koru {
@@ -122,7 +123,7 @@ std::string polynomialText(const Poly& p) {
 }
 
 TEST(RandomLoops, VerdictsAndCrossingsOnSeededFunctions) {
-    const int seeds = 2000;
+    const int seeds = test::kUnderSanitizer ? 200 : 2000;
     int failed = 0;
     for (int seed = 1; seed <= seeds; ++seed) {
         const Loop l = randomLoop(static_cast<uint64_t>(seed));

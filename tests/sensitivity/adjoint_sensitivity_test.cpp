@@ -1,3 +1,4 @@
+#include "support/sanitizer.h"
 #include "sensitivity/adjoint_sensitivity.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,7 @@ TEST(SensitivityAt, MatchesDoublePrecisionFiniteDifferenceOfMagnitude) {
 // a value, and it matches the central difference in double precision.
 TEST(SensitivityAt, RcLaddersHaveAValueWhereverHIsASingle) {
     for (int unknowns : {40, 100, 200}) {
+        if (test::kUnderSanitizer && unknowns == 200) continue;  // minutes at -O0
         const int sections = unknowns - 2;  // the source node, the sections, V1's current
         std::vector<ElementRecord> elements{element("V1", 1, 1, 0)};
         for (int k = 1; k <= sections; ++k) {
