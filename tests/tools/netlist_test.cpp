@@ -343,6 +343,8 @@ const BadNetlist kBadNetlists[] = {
      "subcircuits nested 32 deep (does loop contain itself?)"},
     {"error inside an instance", "t\n.subckt amp a b\nR1 a b {rz}\n.ends\nV1 in 0 AC 1\nX1 in 0 amp\n", "in",
      "bad.cir line 3: the value {rz} of R.X1.R1: unknown parameter rz\n  rz\n  ^ (in X1, bad.cir line 6)"},
+    {"library section", "t\n.lib models.lib opamps\nV1 in 0 AC 1\n", "in",
+     "bad.cir line 2: the command .lib is not supported: .include the library file"},
     {"include that cannot be read", "t\n.include nothere.lib\nV1 in 0 AC 1\n", "in",
      "bad.cir line 2: the included file nothere.lib cannot be read"},
     {"current control by no source", "t\nV1 in 0 AC 1\nR1 in 0 1k\nF1 0 in VX 2\n", "in",

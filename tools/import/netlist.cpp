@@ -283,6 +283,11 @@ private:
             }
             if (first[0] == '.' && first != ".param") {
                 if (isSkippedCommand(first)) continue;
+                if (first == ".lib") {
+                    fail(*st.file, st.line,
+                         "the command .lib is not supported: .include the library file (its "
+                         ".subckt definitions are read; .lib sections are not)");
+                }
                 fail(*st.file, st.line,
                      "the command " + st.tokens.front().text +
                          " is not supported: the importer reads R, C, L, K, V, I, E, G, F, H and O "
