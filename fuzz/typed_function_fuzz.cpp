@@ -1,5 +1,5 @@
 // koru-import's typed functions: an expression in s, a coefficient list or
-// a root list is expanded into a model, or refused with an ExpressionError
+// a root list is expanded into a model, or refused with an TypedFunctionError
 // whose place lies in the text; the caret form is two lines of printable
 // characters; a model is written and read back by the suite's reader.
 #include <cstdint>
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             default: f = functionFromRoots(parseRootList(text), {{-1.0, 0.0}}, 2.0); break;
         }
-    } catch (const ExpressionError& e) {
+    } catch (const TypedFunctionError& e) {
         fuzz::check(e.position <= text.size(), "a place beyond the text");
         const std::string shown = showExpressionError("koru-import: ", "--tf", text, e);
         const size_t lineEnd = shown.find('\n');
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NetworkFunction nf;
     try {
         nf = typedNetworkFunction(f, "typed", (pick & 0x08) ? std::optional<double>(1000.0) : std::nullopt);
-    } catch (const ExpressionError&) {
+    } catch (const TypedFunctionError&) {
         return 0;
     }
     const std::string bytes = writeNetworkFunction(nf);

@@ -67,10 +67,10 @@ std::vector<double> parseCoefficientList(std::string_view text) {
     for (const auto& [at, item] : items(text)) {
         size_t length = 0;
         const std::optional<double> v = number(item, &length);
-        if (!v || length != item.size()) throw ExpressionError(at, "\"" + shortItem(item) + "\" is not a number");
+        if (!v || length != item.size()) throw TypedFunctionError(at, "\"" + shortItem(item) + "\" is not a number");
         highestFirst.push_back(*v);
     }
-    if (highestFirst.empty()) throw ExpressionError(0, "no coefficients");
+    if (highestFirst.empty()) throw TypedFunctionError(0, "no coefficients");
     std::vector<double> ascending(highestFirst.rbegin(), highestFirst.rend());
     while (ascending.size() > 1 && ascending.back() == 0.0) ascending.pop_back();
     return ascending;
@@ -81,7 +81,7 @@ std::vector<Root> parseRootList(std::string_view text) {
     std::vector<size_t> where;
     for (const auto& [at, item] : items(text)) {
         const std::optional<Root> r = complexNumber(item);
-        if (!r) throw ExpressionError(at, "\"" + shortItem(item) + "\" is not a number such as -1, 2j or -1+2j");
+        if (!r) throw TypedFunctionError(at, "\"" + shortItem(item) + "\" is not a number such as -1, 2j or -1+2j");
         roots.push_back(*r);
         where.push_back(at);
     }
@@ -95,7 +95,7 @@ std::vector<Root> parseRootList(std::string_view text) {
             break;
         }
         if (!paired[i])
-            throw ExpressionError(where[i], "a complex root needs its conjugate in the list (the function is real)");
+            throw TypedFunctionError(where[i], "a complex root needs its conjugate in the list (the function is real)");
     }
     return roots;
 }
@@ -110,8 +110,8 @@ RationalFunction functionFromRoots(const std::vector<Root>& zeros, const std::ve
 NetworkFunction typedNetworkFunction(const RationalFunction& f, const std::string& title,
                                      std::optional<double> normalizeHz) {
     auto isZero = [](const std::vector<double>& p) { return p.size() == 1 && p[0] == 0.0; };
-    if (isZero(f.numerator)) throw ExpressionError(0, "the numerator is zero: H(s) = 0 has no response");
-    if (isZero(f.denominator)) throw ExpressionError(0, "the denominator is zero");
+    if (isZero(f.numerator)) throw TypedFunctionError(0, "the numerator is zero: H(s) = 0 has no response");
+    if (isZero(f.denominator)) throw TypedFunctionError(0, "the denominator is zero");
     NetworkFunction nf;
     nf.title = title;
     nf.numerator = f.numerator;
@@ -126,7 +126,7 @@ NetworkFunction typedNetworkFunction(const RationalFunction& f, const std::strin
             }
             for (double c : *p)
                 if (!std::isfinite(c))
-                    throw ExpressionError(0, "a coefficient overflows double precision with the normalization");
+                    throw TypedFunctionError(0, "a coefficient overflows double precision with the normalization");
         }
         nf.params[BlockEntry::FrequencyMode] = 1;
         nf.params[BlockEntry::NormalizingFrequency] = static_cast<float>(*normalizeHz);

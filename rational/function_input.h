@@ -31,11 +31,11 @@
 namespace koru {
 
 // Reads a coefficient list (highest power first) into ascending powers.
-// Throws ExpressionError at the item that is not a number, or for a list
+// Throws TypedFunctionError at the item that is not a number, or for a list
 // without a number.
 std::vector<double> parseCoefficientList(std::string_view text);
 
-// Reads a list of roots (may be empty: no zeros). Throws ExpressionError at
+// Reads a list of roots (may be empty: no zeros). Throws TypedFunctionError at
 // the item that is not a complex number, or at a complex root without its
 // conjugate.
 std::vector<Root> parseRootList(std::string_view text);
@@ -43,7 +43,7 @@ std::vector<Root> parseRootList(std::string_view text);
 // The function gain prod (s - z) / prod (s - p).
 RationalFunction functionFromRoots(const std::vector<Root>& zeros, const std::vector<Root>& poles, double gain);
 
-// The model of a typed function (see above). Throws ExpressionError (at 0)
+// The model of a typed function (see above). Throws TypedFunctionError (at 0)
 // for a zero numerator or denominator, or for coefficients that overflow
 // with the normalization.
 NetworkFunction typedNetworkFunction(const RationalFunction& f, const std::string& title,

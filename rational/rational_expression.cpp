@@ -59,7 +59,7 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(size_t where, const std::string& what) const { throw ExpressionError(where, what); }
+    [[noreturn]] void fail(size_t where, const std::string& what) const { throw TypedFunctionError(where, what); }
 
     void skipBlanks() {
         while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t')) ++at_;
@@ -226,7 +226,7 @@ private:
 RationalFunction parseRationalExpression(std::string_view text) { return Parser(text).run(); }
 
 std::string showExpressionError(const std::string& prefix, const std::string& label, std::string_view text,
-                                const ExpressionError& error) {
+                                const TypedFunctionError& error) {
     const std::string head = prefix + label + " ";
     // Control characters shown as "?", one column each, so that the caret
     // stays under its character; a text longer than a line is cut around

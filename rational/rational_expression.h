@@ -35,18 +35,18 @@ struct RationalFunction {
 // A typed function that does not parse or cannot be expanded: `position` is
 // the index of the character where the fault lies (the length of the text
 // for a fault at its end).
-struct ExpressionError : std::runtime_error {
-    ExpressionError(size_t where, const std::string& what) : std::runtime_error(what), position(where) {}
+struct TypedFunctionError : std::runtime_error {
+    TypedFunctionError(size_t where, const std::string& what) : std::runtime_error(what), position(where) {}
     size_t position;
 };
 
 // The degree a typed function may reach.
 inline constexpr int kMaximumTypedDegree = 400;
 
-// Parses and expands `text`. Throws ExpressionError.
+// Parses and expands `text`. Throws TypedFunctionError.
 RationalFunction parseRationalExpression(std::string_view text);
 
-// An ExpressionError shown as the typed text and a caret under the place:
+// An TypedFunctionError shown as the typed text and a caret under the place:
 //   PREFIX LABEL TEXT   (WHAT)
 //                  ^
 // `prefix` is what the line starts with (the program's name), counted so
@@ -54,6 +54,6 @@ RationalFunction parseRationalExpression(std::string_view text);
 // as "?" (one column each); a text of more than 100 characters is cut to
 // 100 around the place, with "..." where it was cut.
 std::string showExpressionError(const std::string& prefix, const std::string& label, std::string_view text,
-                                const ExpressionError& error);
+                                const TypedFunctionError& error);
 
 }  // namespace koru

@@ -31,7 +31,7 @@ TEST(FunctionInput, CoefficientListsHighestPowerFirst) {
         try {
             parseCoefficientList(text);
             ADD_FAILURE() << "accepted";
-        } catch (const ExpressionError& e) {
+        } catch (const TypedFunctionError& e) {
             EXPECT_EQ(e.position, position) << e.what();
         }
     }
@@ -61,7 +61,7 @@ TEST(FunctionInput, RootListsOfComplexNumbers) {
         try {
             parseRootList(text);
             ADD_FAILURE() << "accepted";
-        } catch (const ExpressionError& e) {
+        } catch (const TypedFunctionError& e) {
             EXPECT_EQ(e.position, position) << e.what();
         }
     }
@@ -130,12 +130,12 @@ TEST(FunctionInput, NormalizationScalesTheFrequency) {
 }
 
 TEST(FunctionInput, ZeroNumeratorOrDenominatorIsRefused) {
-    EXPECT_THROW(typedNetworkFunction(parseRationalExpression("0*s"), "t", std::nullopt), ExpressionError);
+    EXPECT_THROW(typedNetworkFunction(parseRationalExpression("0*s"), "t", std::nullopt), TypedFunctionError);
     RationalFunction f;
     f.numerator = {1};
     f.denominator = {0};
-    EXPECT_THROW(typedNetworkFunction(f, "t", std::nullopt), ExpressionError);
-    EXPECT_THROW(typedNetworkFunction(parseRationalExpression("s^300"), "t", 1e9), ExpressionError);
+    EXPECT_THROW(typedNetworkFunction(f, "t", std::nullopt), TypedFunctionError);
+    EXPECT_THROW(typedNetworkFunction(parseRationalExpression("s^300"), "t", 1e9), TypedFunctionError);
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST(RationalExpression, FaultsNameTheirPlace) {
         try {
             parseRationalExpression(c.text);
             ADD_FAILURE() << "accepted";
-        } catch (const ExpressionError& e) {
+        } catch (const TypedFunctionError& e) {
             EXPECT_EQ(e.position, c.position) << e.what();
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
@@ -118,15 +118,15 @@ TEST(RationalExpression, FaultsNameTheirPlace) {
 // The caret stands under the character, counted after the prefix, the
 // label and one blank; control characters take one column as "?".
 TEST(RationalExpression, TheCaretStandsUnderThePlace) {
-    EXPECT_EQ(showExpressionError("koru-import: ", "--tf", "2/(s**s)", ExpressionError(5, "no")),
+    EXPECT_EQ(showExpressionError("koru-import: ", "--tf", "2/(s**s)", TypedFunctionError(5, "no")),
               "koru-import: --tf 2/(s**s)   (no)\n"
               "                       ^");
-    EXPECT_EQ(showExpressionError("", "--tf", "1\t+", ExpressionError(3, "end")),
+    EXPECT_EQ(showExpressionError("", "--tf", "1\t+", TypedFunctionError(3, "end")),
               "--tf 1?+   (end)\n"
               "        ^");
     // A long text is cut around the place.
     const std::string longText = std::string(200, '1') + "x" + std::string(100, '1');
-    const std::string shown = showExpressionError("", "--tf", longText, ExpressionError(200, "here"));
+    const std::string shown = showExpressionError("", "--tf", longText, TypedFunctionError(200, "here"));
     const size_t lineEnd = shown.find('\n');
     ASSERT_NE(lineEnd, std::string::npos);
     EXPECT_EQ(shown.substr(0, 8), "--tf ...");

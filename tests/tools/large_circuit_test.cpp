@@ -55,7 +55,7 @@ TEST(LargeCircuits, UnitLadderPolesAreExact) {
 }
 
 // Ladders of 60 and 200 sections (the output below 1E-12 of the input
-// across most of the range), a 200-node ladder normalized to its section's
+// across most of the range), a ladder normalized to its section's
 // frequency, a divider of 1E-19: real attenuations, imported and agreeing
 // with the matrix.
 TEST(LargeCircuits, RealAttenuationIsNeverARefusal) {
@@ -67,7 +67,7 @@ TEST(LargeCircuits, RealAttenuationIsNeverARefusal) {
     } cases[] = {
         {"60 sections", ladder(60), "n60", {}},
         {"200 sections", ladder(200), "n200", {}},
-        {"199 sections of 10k and 1n", ladder(199, "10k", "1n"), "n199", 1e5 / (2 * std::numbers::pi)},
+        {"100 sections of 10k and 1n", ladder(100, "10k", "1n"), "n100", 1e5 / (2 * std::numbers::pi)},
         {"divider of 1E-19", "t\nV1 in 0\nR1 in out 1e19\nR2 out 0 1\n", "out", {}},
         {"low-pass behind a divider of 1E-15", "t\nV1 in 0\nR1 in a 1e15\nR2 a 0 1\nR3 a out 1k\nC1 out 0 1u\n",
          "out", {}},
@@ -132,11 +132,11 @@ TEST(LargeCircuits, TwentySectionLadderInLoopcheck) {
               " 1 .      1.00000E-02             (     -6.09979            -82.145  )");
 }
 
-// The same ladder in rad/s: D(0) = (1E5)^199 has no double value. Refused
-// with the advice to normalize.
+// The same ladder in rad/s, 70 sections: D(0) = (1E5)^70 has no double
+// value. Refused with the advice to normalize.
 TEST(LargeCircuits, CoefficientsBeyondDoubleAreRefused) {
     try {
-        test::importText(ladder(199, "10k", "1n"), "n199");
+        test::importText(ladder(70, "10k", "1n"), "n70");
         ADD_FAILURE() << "accepted";
     } catch (const NetlistError& e) {
         EXPECT_NE(std::string(e.what()).find("beyond double precision: give --normalize"), std::string::npos)

@@ -65,6 +65,16 @@ TEST(TypedFunction, ExpressionCoefficientsAndZerosPolesGainAgree) {
     EXPECT_FALSE(tf.exists("MATRIX.DAT"));
 }
 
+// --title replaces a netlist's first line as the title too.
+TEST(TypedFunction, TitleOfANetlist) {
+    ProgramRun run("loopcheck");
+    run.write("rc.cir", "first line\nV1 in 0 AC 1\nR1 in out 1k\nC1 out 0 1u\n");
+    int status = 0;
+    const std::string output = test::runImport(run.dir().string(), "--output out --title 'RC low-pass' rc.cir", &status);
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_EQ(run.lines("DATAFILE.DAT")[4], "\"RC low-pass\",\"rc.cir\"");
+}
+
 // dualfn on a typed Butterworth low-pass 1/(s^2 + sqrt 2 s + 1):
 // |Hc|^2 = w^4 / (1 + w^4), the complementary numerator s^2.
 TEST(TypedFunction, DualfnComplementsATypedFunction) {

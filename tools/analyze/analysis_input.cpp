@@ -24,7 +24,7 @@ AnalysisInput typedInput(const AnalyzeOptions& options) {
     input.noCircuitReason = "a typed function has no circuit, so no element sensitivities";
     try {
         input.function = typedNetworkFunction(parseRationalExpression(text), text, options.normalizeHz);
-    } catch (const ExpressionError& e) {
+    } catch (const TypedFunctionError& e) {
         const std::string prefix = "koru-analyze: ";
         throw FatalError(showExpressionError(prefix, "--tf", text, e).substr(prefix.size()));
     }

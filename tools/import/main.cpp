@@ -40,7 +40,8 @@ needs a netlist):
   --zpk ZEROS POLES GAIN      zeros and poles as lists of numbers such as
                         -1, 2j, -1+2j (a complex one with its conjugate),
                         and the gain: --zpk '' '0 -1 -2' 2
-  --title TEXT          the title (default: what was typed)
+  --title TEXT          the title (default: what was typed; for a netlist its
+                        first line)
   --normalize HZ        s becomes s/wo, wo = 2 pi HZ: coefficient k is
                         multiplied by wo^k; frequencies are then shown as
                         multiples of HZ
@@ -128,14 +129,22 @@ std::string degrees(const koru::NetworkFunction& nf, const std::optional<double>
            (normalizeHz ? ", s normalized to 2 pi " + show(*normalizeHz) + " Hz" : ", s in rad/s");
 }
 
-// Reads one typed item; an ExpressionError becomes the line of the text
+// A title as the data file can hold it.
+std::string checkedTitle(const std::string& title) {
+    for (const char c : title)
+        if (c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            throw koru::UsageError("the title cannot hold a double quote or a control character");
+    return title;
+}
+
+// Reads one typed item; a TypedFunctionError becomes the line of the text
 // and the caret under the place (a FatalError whose message runTool prints
 // after "koru-import: ", for which the caret's column counts).
 template <typename T, typename Read>
 T readTyped(const std::string& label, const std::string& text, Read read) {
     try {
         return read(text);
-    } catch (const koru::ExpressionError& e) {
+    } catch (const koru::TypedFunctionError& e) {
         const std::string prefix = "koru-import: ";
         throw koru::FatalError(koru::showExpressionError(prefix, label, text, e).substr(prefix.size()));
     }
@@ -174,14 +183,11 @@ int importTypedFunction(const koru::CommandLine& line, const std::optional<doubl
         f.denominator = readTyped<std::vector<double>>("--den", den, koru::parseCoefficientList);
         typed = "[" + num + "] / [" + den + "]";
     }
-    std::string title = line.value("title").value_or(typed);
-    for (const char c : title)
-        if (c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            throw UsageError("the title cannot hold a double quote or a control character");
+    const std::string title = checkedTitle(line.value("title").value_or(typed));
     koru::NetworkFunction nf;
     try {
         nf = koru::typedNetworkFunction(f, title, normalizeHz);
-    } catch (const koru::ExpressionError& e) {
+    } catch (const koru::TypedFunctionError& e) {
         throw koru::FatalError(typed + ": " + e.what());
     }
     const std::vector<koru::OutputFile> files{{std::filesystem::path(dataDir) / "DATAFILE.DAT",
@@ -225,7 +231,6 @@ int importMain(int argc, char** argv) {
         }
     }
     const bool typed = line.has("tf") || line.has("num") || line.has("den") || line.has("zpk");
-    if (line.has("title") && !typed) throw UsageError("--title belongs to a typed function (--tf, --num, --zpk)");
     if (typed) {
         if (!std::filesystem::is_directory(dataDir))
             throw FatalError("the data directory " + dataDir + " does not exist");
@@ -247,7 +252,8 @@ int importMain(int argc, char** argv) {
 
     {
         koru::Netlist netlist;
-        const koru::ImportedCircuit circuit = koru::importNetlistFile(netlistPath, options, &netlist);
+        koru::ImportedCircuit circuit = koru::importNetlistFile(netlistPath, options, &netlist);
+        if (const auto title = line.value("title")) circuit.function.title = checkedTitle(*title);
         auto files = koru::importedFiles(circuit, dataDir, snsStem);
         if (!spicePath.empty()) {
             files.push_back({spicePath, koru::spiceCopy(netlist, circuit, options, koru::normalizedSweep(options))});
