@@ -35,7 +35,7 @@ struct ParameterScope {
 };
 
 // Why a SPICE expression has no value (named apart from the typed
-// functions' ExpressionError of rational/, which the same programs link).
+// functions' TypedFunctionError of rational/, which the same programs link).
 struct SpiceExpressionError {
     std::string what;   // "unknown parameter rload", "expected a value"
     size_t position = 0;  // offset in the text where it was found
