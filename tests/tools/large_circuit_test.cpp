@@ -94,6 +94,31 @@ TEST(LargeCircuits, RealAttenuationIsNeverARefusal) {
     EXPECT_NEAR(divider.function.numerator[0], g1 / (g1 + g2), 1e-14 * g1);
 }
 
+// A balanced bridge's output is exactly 0 in the matrix (rounding is all a
+// solve gives there): no path carries the signal. A bridge off balance by
+// one part in 1E6 has a small, real output.
+TEST(LargeCircuits, ABalancedBridgeHasNoOutputAnUnbalancedOneHas) {
+    const std::string bridge = "t\nV1 in 0 AC 1\nR1 in a 1k\nR2 a 0 1k\nR3 in b 1k\nR4 b 0 ";
+    try {
+        test::importText(bridge + "1k\nC1 a b 1u\n", "a,b");
+        ADD_FAILURE() << "accepted";
+    } catch (const NetlistError& e) {
+        EXPECT_NE(std::string(e.what()).find("does not depend on the input source"), std::string::npos) << e.what();
+    }
+    const ImportedCircuit off = test::importText(bridge + "1.000001k\nC1 a b 1u\n", "a,b");
+    // The output is the difference of two voltages near 1/2: its rounding
+    // is some 1E-16 against 3E-7.
+    EXPECT_LE(off.agreement.worst, 1e-7);
+    ASSERT_EQ(off.function.numerator.size(), 1u);
+    // At DC V(a) - V(b) = g1/(g1 + g2) - g3/(g3 + g4), of the single
+    // conductances (in = 1, a = 2, b = 3).
+    const CircuitMatrix& m = off.matrix;
+    const double g1 = -double(m.g(1, 2)), g2 = double(m.g(2, 2)) - g1;
+    const double g3 = -double(m.g(1, 3)), g4 = double(m.g(3, 3)) - g3;
+    const double expected = g1 / (g1 + g2) - g3 / (g3 + g4);
+    EXPECT_NEAR(off.function.numerator[0] / off.function.denominator[0], expected, 1e-6 * std::fabs(expected));
+}
+
 // The check itself: a function with one pole moved by 2E-4 (the fault of
 // the old coefficient method at 18 sections) or a gain off by 2 % is found
 // out; the true one passes, in both of its forms at 20 sections.

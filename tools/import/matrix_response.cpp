@@ -73,6 +73,7 @@ MatrixResponse::Solution MatrixResponse::solve(Complex s) {
     out.correction = d.output(dx);
     x += dx;
     out.output = d.output(x);
+    out.outputTerms = (d.plus > 0 ? std::abs(x(d.plus - 1)) : 0.0) + (d.minus > 0 ? std::abs(x(d.minus - 1)) : 0.0);
     out.largest = x.cwiseAbs().maxCoeff();
     out.solved = std::isfinite(out.largest);
     return out;

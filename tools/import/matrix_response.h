@@ -29,6 +29,9 @@ public:
         std::complex<double> output;      // V(plus) - V(minus), refined
         std::complex<double> correction;  // the change the refinement made
         double largest = 0;               // the largest |unknown|
+        double outputTerms = 0;           // |V(plus)| + |V(minus)|: the output
+                                          // is their difference, so its rounding
+                                          // is eps of this
         bool solved = false;              // false: Y(s) singular at s
     };
     Solution solve(std::complex<double> s);

@@ -142,18 +142,30 @@ Complex unitRoot(long long r, int points) {
     return std::polar(1.0, std::numbers::pi * static_cast<double>(r % (2LL * points)) / points);
 }
 
-// a_j = c_j rho^(j - m) of N(s) = H(s) D(s) scaled by rho^-m, from the
-// samples at s_k = rho t_k. Empty when the matrix is singular at a point.
-std::vector<Complex> numeratorCoefficients(MatrixResponse& response, const std::vector<Root>& poles,
-                                           double rho, int points) {
+struct NumeratorSamples {
+    std::vector<Complex> a;  // a_j = c_j rho^(j - m)
+    double noise = 0;        // the rounding of the samples, the bound of theirs in a_j
+};
+
+// The coefficients a_j of N(s) = H(s) D(s) scaled by rho^-m, from the
+// samples at s_k = rho t_k. Noise of a sample: what the refinement changed
+// in H and the rounding of the two node voltages whose difference H is
+// (a bridge's output is the small difference of two large ones), times
+// |D(s_k)| / rho^m. Empty when the matrix is singular at a point.
+NumeratorSamples numeratorCoefficients(MatrixResponse& response, const std::vector<Root>& poles, double rho,
+                                       int points) {
+    constexpr double kEpsilon = 2.220446049250313e-16;
+    NumeratorSamples out;
     std::vector<Complex> values(static_cast<size_t>(points));
     for (int k = 0; k < points; ++k) {
         const Complex t = unitRoot(2 * k + 1, points);
         const MatrixResponse::Solution solution = response.solve(rho * t);
         if (!solution.solved) return {};
-        Complex v = solution.output;
-        for (const Root& p : poles) v *= t - Complex(p.re, p.im) / rho;
-        values[static_cast<size_t>(k)] = v;
+        Complex d = 1;
+        for (const Root& p : poles) d *= t - Complex(p.re, p.im) / rho;
+        values[static_cast<size_t>(k)] = solution.output * d;
+        out.noise = std::max(out.noise, (std::abs(solution.correction) + 4 * kEpsilon * solution.outputTerms) *
+                                            std::abs(d));
     }
     // a_j = (1/Np) sum_k v_k t_k^-j.
     std::vector<Complex> a(static_cast<size_t>(points));
@@ -163,7 +175,8 @@ std::vector<Complex> numeratorCoefficients(MatrixResponse& response, const std::
             sum += values[static_cast<size_t>(k)] * std::conj(unitRoot((2LL * k + 1) * j, points));
         a[static_cast<size_t>(j)] = sum / double(points);
     }
-    return a;
+    out.a = std::move(a);
+    return out;
 }
 
 double largestMagnitude(const std::vector<Complex>& a, int upTo) {
@@ -266,17 +279,22 @@ TransferPolynomials computeTransferPolynomials(const CircuitMatrix& m, int plus,
     double rho = geometricMean(magnitudes, rho0);
     MatrixResponse response(m, plus, minus);
     std::vector<Complex> a;
-    // Estimation passes accept coefficients far below the final tolerance:
-    // they only place rho.
+    double noise = 0;
+    // Estimation passes accept coefficients far below the final tolerance
+    // (not below the noise of the samples): they only place rho.
     constexpr double kEstimateTolerance = 1e-13;
     for (int pass = 0; pass < 12; ++pass) {
-        a = numeratorCoefficients(response, out.poles, rho, points);
+        NumeratorSamples samples = numeratorCoefficients(response, out.poles, rho, points);
+        a = std::move(samples.a);
+        noise = samples.noise;
         if (a.empty()) {
             // A point on a singular frequency: a slightly larger circle.
             rho *= 1.0317;
             continue;
         }
-        const auto [lo, hi] = significantRange(a, limit, kEstimateTolerance);
+        const double size = largestMagnitude(a, limit);
+        const auto [lo, hi] =
+            significantRange(a, limit, size > 0 ? std::max(kEstimateTolerance, 10 * noise / size) : kEstimateTolerance);
         if (hi <= lo) break;
         const double ratio = std::pow(std::abs(a[static_cast<size_t>(lo)].real()) /
                                           std::abs(a[static_cast<size_t>(hi)].real()),
@@ -298,12 +316,15 @@ TransferPolynomials computeTransferPolynomials(const CircuitMatrix& m, int plus,
         const Complex v = a[static_cast<size_t>(j)];
         out.residue = std::max(out.residue, (j <= limit ? std::abs(v.imag()) : std::abs(v)) / largest);
     }
+    // Below the residue tolerance, or below ten times the noise of the
+    // samples, a coefficient is rounding.
+    const double tolerance = largest > 0 ? std::max(kResidueTolerance, 10 * noise / largest) : kResidueTolerance;
     // More zeros than the sampling allows for: sample again with all the
     // points the rank of C may need.
-    if (!fullSampling && limit < bound && out.residue > kResidueTolerance)
+    if (!fullSampling && limit < bound && out.residue > tolerance)
         return computeTransferPolynomials(m, plus, minus, {true, method.infiniteTolerance});
 
-    const auto [lo, hi] = significantRange(a, limit, kResidueTolerance);
+    const auto [lo, hi] = significantRange(a, limit, tolerance);
     const double logRho = std::log(rho);
     if (hi < 0) {
         out.numerator = {0.0};
@@ -311,7 +332,7 @@ TransferPolynomials computeTransferPolynomials(const CircuitMatrix& m, int plus,
         out.numerator.assign(static_cast<size_t>(hi) + 1, 0.0);
         for (int j = lo; j <= hi; ++j) {
             const double v = a[static_cast<size_t>(j)].real();
-            if (std::abs(v) > kResidueTolerance * largest)
+            if (std::abs(v) > tolerance * largest)
                 out.numerator[static_cast<size_t>(j)] = v * std::exp((degree - j) * logRho);
         }
     }

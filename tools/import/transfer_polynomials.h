@@ -32,8 +32,10 @@
 // of similar size.
 //
 // Rounding residue: a scaled coefficient of N below kResidueTolerance times
-// the largest is taken as exactly 0 (a zero at s = 0, a missing odd term);
-// leading ones are dropped.
+// the largest, or below ten times the rounding of the samples (what the
+// refinement of the solve changed, and eps of the two node voltages whose
+// difference the output is), is taken as exactly 0 (a zero at s = 0, a
+// missing odd term); leading ones are dropped.
 #pragma once
 
 #include <complex>
