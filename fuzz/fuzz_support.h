@@ -24,17 +24,33 @@ inline void check(bool ok, const std::string& what) {
 }
 
 // A clear error: one line of printable characters, not empty, starting
-// with the name of the file it is about (when the reader was given one).
+// with the name of the file it is about (when the reader was given one),
+// and for an error inside an expression a second line with its caret.
 inline void checkClearError(const FatalError& e, std::string_view fileLabel) {
-    const std::string_view m = e.what();
+    const std::string_view whole = e.what();
+    std::string_view m = whole;
     check(!m.empty(), "an empty error message");
+    // An error inside an expression may add a line with a caret under the
+    // place (blanks before it), after a line that shows the expression.
+    if (const size_t end = m.rfind('\n'); end != std::string_view::npos) {
+        const std::string_view caret = m.substr(end + 1);
+        const size_t at = caret.find_first_not_of(' ');
+        check(at != std::string_view::npos && caret.substr(at) == "^",
+              "an error message of more than one line: " + std::string(m));
+        m = m.substr(0, end);
+        if (const size_t shown = m.find('\n'); shown != std::string_view::npos) {
+            check(m.find('\n', shown + 1) == std::string_view::npos,
+                  "an error message of more than one line: " + std::string(m));
+            m = m.substr(0, shown);
+        }
+    }
     check(m.find_first_of("\r\n") == std::string_view::npos,
           "an error message of more than one line: " + std::string(m));
     // Bytes of the file reach the message in quotes; a control character
     // among them would reach the terminal the message is written to.
-    for (char c : m) {
-        check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F,
-              "a control character in an error message: " + std::string(m));
+    for (char c : whole) {
+        check(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F),
+              "a control character in an error message: " + std::string(whole));
     }
     if (!fileLabel.empty()) {
         check(m.substr(0, fileLabel.size()) == fileLabel,

@@ -37,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         "a control character in: " + shown);
         return 0;
     }
+    // Roots of degrees in the hundreds take minutes in the sanitizer build
+    // (milliseconds in the normal one): those inputs are left out.
+    if (f.numerator.size() + f.denominator.size() > 64) return 0;
     NetworkFunction nf;
     try {
         nf = typedNetworkFunction(f, "typed", (pick & 0x08) ? std::optional<double>(1000.0) : std::nullopt);
