@@ -23,10 +23,32 @@ echo "2. the sweep in a terminal against headless (CPU time; goal <= 1.2)"
 ratio=$(awk '{for (i = 1; i <= NF; ++i) if ($i == "ratio") print $(i + 1)}' "$tmp/term")
 echo "   $(verdict "${ratio:-9} <= 1.2")"
 
-echo "3. start-up to the first menu, headless (instructions; goal < 3 M)"
+echo "3. start-up to the first menu, headless and in the terminal (instructions; goal < 3 M; SDL2 and cairo not linked)"
 cp "$examples"/*.DAT "$examples"/KORU.PCW "$tmp/" 2>/dev/null
-n=$(cd "$tmp" && perf stat -x, -e instructions:u "$build/loopcheck" --keys '' 2>&1 >/dev/null | awk -F, '/instructions/ {print $1}')
-echo "   $n instructions: $(verdict "${n:-99999999} < 3000000")"
+# The terminal runs are in a real terminal (a tmux pane, as bench/terminal_vs_headless.sh).
+socket="koru-goals-$$"
+startup() {
+  rm -f "$tmp/count" "$tmp/done"
+  if [ "$2" = terminal ]; then
+    tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$tmp" \
+      "perf stat -x, -o '$tmp/count' -e instructions:u '$build/$1' --display terminal --keys ''; touch '$tmp/done'; sleep 30"
+    for _ in $(seq 1 100); do [ -f "$tmp/done" ] && break; sleep 0.1; done
+    tmux -L "$socket" kill-server 2>/dev/null
+  else
+    (cd "$tmp" && perf stat -x, -o "$tmp/count" -e instructions:u "$build/$1" --display headless --keys '' >/dev/null 2>&1)
+  fi
+  awk -F, '/instructions/ {print $1}' "$tmp/count" 2>/dev/null
+}
+for program in loopcheck tolscan dualfn; do
+  h=$(startup "$program" headless)
+  t=$(startup "$program" terminal)
+  libs=$(ldd "$build/$program" | wc -l)
+  big=$(ldd "$build/$program" | grep -c -i 'sdl\|cairo')
+  echo "   $program: headless $h, terminal $t instructions, $libs libraries:" \
+       "$(verdict "${h:-99999999} < 3000000 and ${t:-99999999} < 3000000 and $big == 0")"
+done
+# The launcher draws its title before its menu: its own work, shown apart.
+echo "   koru (with its title): headless $(startup koru headless), terminal $(startup koru terminal) instructions"
 
 echo "4. peak memory with each printer option (the list printed; goal < 16 MB)"
 for opt in "" "--printer-pdf out.pdf" "--printer-png page"; do

@@ -1,5 +1,6 @@
 # What `cmake --install` puts where, and the Debian package made from it.
 #   bin/                              the programs and tools (koru_program)
+#   lib/koru/                         the plugins (platform/plugin.h)
 #   share/koru/examples/              the example data folders, opamp.lib
 #   share/applications/               a desktop entry per program
 #   share/icons/hicolor/*/apps/       the icon, SVG and PNG sizes
@@ -9,6 +10,10 @@
 
 set(KORU_MAN_PAGES koru tolscan loopcheck dualfn koru-import koru-print koru-analyze)
 set(KORU_DESKTOP_PROGRAMS koru tolscan loopcheck dualfn)
+
+get_property(plugins GLOBAL PROPERTY KORU_PLUGINS)
+install(TARGETS ${plugins} LIBRARY DESTINATION lib/koru
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/koru/examples
         PATTERN .gitattributes EXCLUDE)

@@ -30,7 +30,17 @@ function(koru_program exe lib)
   koru_set_options(${exe})
   target_link_libraries(${exe} PRIVATE ${lib})
   # Programs go to the top of the build folder: build/loopcheck, build/koru.
-  set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  # The plugins (platform/plugin.h) call the platform functions of the
+  # program: it exports them.
+  set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR} ENABLE_EXPORTS ON)
+  get_property(plugins GLOBAL PROPERTY KORU_PLUGINS)
+  if(plugins)
+    add_dependencies(${exe} ${plugins})
+  endif()
+  # The dynamic loader looks each symbol up in the libraries in the order
+  # they are named: the C++ and C libraries, where nearly all of them are,
+  # come first (a tenth of the start-up of a program).
+  target_link_options(${exe} PRIVATE "LINKER:--push-state,--no-as-needed,-lstdc++,-l:libc.so.6,--pop-state")
   install(TARGETS ${exe} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   set_property(GLOBAL APPEND PROPERTY KORU_PROGRAMS ${exe})
 endfunction()

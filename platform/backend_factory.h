@@ -1,6 +1,6 @@
 // The backends that show the screen on a device, made by name at start-up.
-// Each is defined in its own file (backend_terminal.cpp, backend_window.cpp);
-// a build without the device has a definition that throws FatalError.
+// Each is defined in its own file (backend_terminal.cpp; the window in the
+// plugin of window_plugin.cpp, which throws FatalError where it is missing).
 #pragma once
 
 #include <memory>

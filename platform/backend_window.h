@@ -42,8 +42,9 @@
 // shown, with the cursor in the visible phase of its blink.
 // KORU_WINDOW_SCALE=N fixes the scale instead of fitting it to the desktop.
 //
-// Built only with SDL2 (KORU_HAVE_SDL2); otherwise makeWindowBackend()
-// throws FatalError saying so.
+// The backend is the plugin koru-window.so (platform/window/, loaded by
+// platform/window_plugin.cpp through platform/plugin.h), built only with
+// SDL2; where it is missing makeWindowBackend() throws FatalError saying so.
 #pragma once
 
 #include <memory>

@@ -397,4 +397,10 @@ private:
 
 Printout interpretEscp(std::string_view bytes) { return Interpreter(bytes).run(); }
 
+const Font* printerFont(std::string* problem) {
+    const Font* font = systemFont(8);
+    if (!font && problem) *problem = systemFontProblem(8);
+    return font;
+}
+
 }  // namespace koru

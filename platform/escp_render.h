@@ -4,7 +4,9 @@
 //
 // The stream is first interpreted into pages of marks (characters and
 // bit-image dots at their positions on the paper), then the pages are drawn
-// with cairo. Positions are integers in units of 1/2160 inch, which holds
+// with cairo (platform/printout/escp_draw.cpp: the library
+// koru_printout_draw, and the plugin koru-printout.so of the programs'
+// printers, platform/printout_plugin.h). Positions are integers in units of 1/2160 inch, which holds
 // every pitch exactly: the bit-image densities (60, 120, 240, 80, 72, 90 and
 // 144 dots per inch), the 1/72 inch pin spacing, the 1/216 inch feeds and
 // the 10 characters per inch of the text.

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/escp_render.h"
+#include "platform/plugin.h"
+#include "platform/printout_plugin.h"
 
 namespace koru {
 
@@ -19,6 +21,12 @@ bool folderWritable(const std::string& path, std::string* error) {
     if (::access(folder.c_str(), W_OK) == 0) return true;
     if (error) *error = "cannot write the printout picture " + path + ": no writable folder " + folder.string();
     return false;
+}
+
+// The drawing of the pictures, from the plugin loaded at the first printout.
+const PrintoutDrawing* printoutDrawing(std::string* error) {
+    auto entry = reinterpret_cast<PrintoutPluginEntry>(pluginEntry(kPrintoutPlugin, kPrintoutPluginEntry, error));
+    return entry ? entry() : nullptr;
 }
 
 class RenderingPrinter : public PrinterPort {
@@ -97,12 +105,17 @@ private:
             fontNoted_ = true;
         }
         std::string error;
+        const PrintoutDrawing* drawing = printoutDrawing(&error);
+        if (!drawing) {
+            renderError_ = "cannot make the printout pictures: " + error;
+            return;
+        }
         if (!pictures_.pdf.empty()) {
             allPages_.insert(allPages_.end(), printout.pages.begin(), printout.pages.end());
-            if (!writePrintoutPdf(allPages_, pictures_.pdf, font, &error)) renderError_ = error;
+            if (!drawing->writePdf(allPages_, pictures_.pdf, font, &error)) renderError_ = error;
         }
         if (!pictures_.pngPrefix.empty()) {
-            if (!writePrintoutPngs(printout.pages, pictures_.pngPrefix, pictures_.pngDpi, font, nextPng_, nullptr,
+            if (!drawing->writePngs(printout.pages, pictures_.pngPrefix, pictures_.pngDpi, font, nextPng_, nullptr,
                                    &error) &&
                 renderError_.empty())
                 renderError_ = error;

@@ -1,10 +1,8 @@
 #include "platform/backend_window.h"
 #include "platform/printable.h"
 
-#include "platform/backend_factory.h"
 #include "platform/pc.h"
-
-#if KORU_HAVE_SDL2
+#include "platform/window_plugin.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -492,18 +490,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> makeWindowBackend() { return std::make_unique<WindowBackend>(); }
-
 }  // namespace koru
 
-#else  // no SDL2
-
-namespace koru {
-
-std::unique_ptr<Backend> makeWindowBackend() {
-    throw FatalError("the window display is not available in this build (it was built without SDL2)");
+// The plugin's entry (platform/window_plugin.h); the only symbol it exports.
+extern "C" __attribute__((visibility("default"))) koru::Backend* koru_make_window_backend() {
+    return new koru::WindowBackend();
 }
-
-}  // namespace koru
-
-#endif

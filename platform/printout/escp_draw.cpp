@@ -295,10 +295,4 @@ bool writePrintoutPdf(const std::vector<PrintedPage>& pages, const std::string& 
     return writeFileAtomically(path, bytes, error);
 }
 
-const Font* printerFont(std::string* problem) {
-    const Font* font = systemFont(8);
-    if (!font && problem) *problem = systemFontProblem(8);
-    return font;
-}
-
 }  // namespace koru
