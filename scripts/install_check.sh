@@ -50,6 +50,17 @@ cp "$tmp/dest/usr/share/koru/examples/rc_ladder/rc_ladder.cir" "$tmp/mine/"
   fail "koru-import of the installed rc_ladder example"
 [ -f "$tmp/mine/DATAFILE.DAT" ] || fail "koru-import wrote no DATAFILE.DAT"
 
+# The plugins are installed and found from the installed programs: a picture
+# printer draws the list loopcheck prints.
+for plugin in build/koru-*.so; do
+  [ -f "$tmp/dest/usr/lib/koru/$(basename "$plugin")" ] || fail "the plugin $(basename "$plugin") is not installed"
+done
+mkdir -p "$tmp/print"
+cp "$tmp/dest/usr/share/koru/examples/"*.DAT "$tmp/print/"
+(cd "$tmp/print" && env -i HOME="$tmp/home" PATH="$bin:/usr/bin:/bin" loopcheck --keys 'Down Down Enter Esc Enter' \
+   --printer-png page >/dev/null 2>&1) || fail "installed loopcheck --printer-png did not run"
+[ -f "$tmp/print/page-1.png" ] || fail "installed loopcheck --printer-png made no picture (koru-printout.so not loaded)"
+
 # 2. Man pages and completion.
 for p in "${programs[@]}"; do
   warnings=$(MANWIDTH=80 man --warnings -l "$tmp/dest/usr/share/man/man1/$p.1.gz" 2>&1 >/dev/null || true)
@@ -81,7 +92,7 @@ if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W -f='${Status}' koru 2>/dev/null | gre
   dpkg --purge koru >/dev/null
   left=""
   for f in $files; do
-    case $f in /usr | /usr/bin | /usr/share | /usr/share/* ) [ -d "$f" ] && continue ;; esac
+    case $f in /usr | /usr/bin | /usr/lib | /usr/share | /usr/share/* ) [ -d "$f" ] && continue ;; esac
     [ -e "$f" ] && left="$left $f"
   done
   [ -z "$left" ] || fail "left behind after dpkg --purge:$left"
