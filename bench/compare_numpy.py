@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""Times what numpy needs for tolscan's sweep: 200 inversions of a complex
-single-precision n x n matrix (the same ladder matrix G + sC as
-bench_sensitivity_bench, at the same 200 frequencies), and prints seconds
-per sweep for n = 40 and 100, one line each: "n seconds"."""
+"""Times what numpy needs for tolscan's sweep, point by point as tolscan does it:
+Y = G + sC formed in complex single precision, inverted, and the node voltages and
+the adjoint solution taken from the inverse (the ladder of bench_sensitivity_bench,
+the same 200 frequencies). Prints seconds per sweep for each n: "n seconds".
+"""
 import sys
 import time
 
@@ -28,12 +29,18 @@ def main():
     w = 0.01 * (1e4 ** (np.arange(200) / 199))
     for n in sizes:
         g, c = ladder(n)
-        ys = [(g + 1j * wk * c).astype(np.complex64) for wk in w]
+        b = np.zeros(n, dtype=np.complex64)
+        b[n - 1] = 1
+        e = np.zeros(n, dtype=np.complex64)
+        e[nodes - 1 if (nodes := n - 1) > 0 else 0] = 1
+        g64, c64 = g.astype(np.complex64), c.astype(np.complex64)
         best = float("inf")
         for _ in range(5):
             t = time.perf_counter()
-            for y in ys:
-                np.linalg.inv(y)
+            for wk in w:
+                z = np.linalg.inv(g64 + np.complex64(1j * wk) * c64)
+                v = z @ b
+                adj = z.T @ e
             best = min(best, time.perf_counter() - t)
         print(n, best)
 
