@@ -27,9 +27,12 @@ for p in "${programs[@]}"; do
   [ -f "$tmp/dest/usr/share/bash-completion/completions/$p" ] || fail "no completion for $p"
 done
 mkdir -p "$tmp/home" "$tmp/empty"
-clean() {  # a program of the install, in the empty folder, with a clean environment
-  (cd "$tmp/empty" && env -i HOME="$tmp/home" PATH="$bin:/usr/bin:/bin" LANG=C.UTF-8 "$@")
+run_in() {  # FOLDER COMMAND...: a program of the install there, with a clean environment
+  local folder=$1
+  shift
+  (cd "$folder" && env -i HOME="$tmp/home" PATH="$bin:/usr/bin:/bin" LANG=C.UTF-8 "$@")
 }
+clean() { run_in "$tmp/empty" "$@"; }
 for p in "${programs[@]}"; do
   clean "$p" --version | grep -q "5\." || fail "$p --version"
   clean "$p" --help >/dev/null || fail "$p --help"
@@ -45,8 +48,7 @@ grep -q "Video Card Selection" "$tmp/koru.txt" || fail "koru did not reach its m
 # The installed examples import and print.
 mkdir -p "$tmp/mine"
 cp "$tmp/dest/usr/share/koru/examples/rc_ladder/rc_ladder.cir" "$tmp/mine/"
-(cd "$tmp/mine" && env -i HOME="$tmp/home" PATH="$bin:/usr/bin:/bin" koru-import --output 3 rc_ladder.cir >/dev/null 2>&1) ||
-  (cd "$tmp/mine" && env -i HOME="$tmp/home" PATH="$bin:/usr/bin:/bin" koru-import --output out rc_ladder.cir >/dev/null) ||
+run_in "$tmp/mine" koru-import --output out rc_ladder.cir >/dev/null ||
   fail "koru-import of the installed rc_ladder example"
 [ -f "$tmp/mine/DATAFILE.DAT" ] || fail "koru-import wrote no DATAFILE.DAT"
 
@@ -57,8 +59,7 @@ for plugin in build/koru-*.so; do
 done
 mkdir -p "$tmp/print"
 cp "$tmp/dest/usr/share/koru/examples/"*.DAT "$tmp/print/"
-(cd "$tmp/print" && env -i HOME="$tmp/home" PATH="$bin:/usr/bin:/bin" loopcheck --keys 'Down Down Enter Esc Enter' \
-   --printer-png page >/dev/null 2>&1) || fail "installed loopcheck --printer-png did not run"
+run_in "$tmp/print" loopcheck --keys 'Down Down Enter Esc Enter' --printer-png page >/dev/null 2>&1 || fail "installed loopcheck --printer-png did not run"
 [ -f "$tmp/print/page-1.png" ] || fail "installed loopcheck --printer-png made no picture (koru-printout.so not loaded)"
 
 # 2. Man pages and completion.
