@@ -1,7 +1,5 @@
 #include "launcher/selections.h"
 
-#include <cctype>
-
 #include "platform/video_mode.h"
 
 namespace koru {
@@ -60,6 +58,5 @@ DriveMenu driveMenu(const std::string& dataPath) {
     menu.items[OtherPathItem - 1] += dataPath;
     return menu;
 }
-
 
 }  // namespace koru

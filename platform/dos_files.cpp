@@ -4,15 +4,8 @@
 #include "platform/printable.h"
 #include "platform/text_case.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 
 namespace koru {

@@ -1,13 +1,11 @@
 #include "platform/write_faults.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <optional>
 
 #include "platform/text_case.h"
 
 namespace koru {
-
 
 WriteFaults parseWriteFaults(std::string_view value) {
     WriteFaults faults;

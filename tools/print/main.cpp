@@ -1,13 +1,7 @@
 // koru-print: renders a printout saved from LPT1 (the ESC/P bytes of the
 // programs' printer destination file) as PDF pages or PNG pictures.
-#include <cstdio>
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -110,7 +104,7 @@ int printMain(int argc, char** argv) {
     }
     if (!png.empty()) {
         std::vector<std::string> written;
-        std::vector<koru::PrintedPage> pages = printout.pages;
+        std::vector<koru::PrintedPage> pages = std::move(printout.pages);
         if (pages.empty()) pages.emplace_back();  // a printout of blank paper
         if (!koru::writePrintoutPngs(pages, png, dpi, font, 1, &written, &error)) return fail(error);
         for (const auto& w : written) std::cout << w << "\n";
