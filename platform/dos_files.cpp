@@ -160,17 +160,9 @@ std::string DosFiles::writeFailureReason(const std::string& dosName, const std::
     return error;
 }
 
-bool DosFiles::writeFails(const fs::path& target) const {
-    if (failWrites_) return true;
-    const std::string name = target.filename().string();
-    for (const std::string& pattern : failPatterns_)
-        if (matchDosPattern(pattern, name)) return true;
-    return false;
-}
-
 bool DosFiles::writeAtomic(const std::string& dosName, const std::string& bytes, std::string* error) const {
     const fs::path target = resolve(dosName);
-    return writeFileAtomically(target, bytes, error, writeFails(target));
+    return writeFileAtomically(target, bytes, error, faults_.fails(target));
 }
 
 namespace {

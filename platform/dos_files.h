@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/write_faults.h"
+
 namespace koru {
 
 class DosFiles {
@@ -60,20 +62,17 @@ public:
     bool loadDriveMap(const std::filesystem::path& settingsFile, std::string* error = nullptr);
 
     // Fault injection for tests: every write fails while set.
-    void setFailWrites(bool fail) { failWrites_ = fail; }
+    void setFailWrites(bool fail) { faults_.allFiles = fail; }
     // The same for the files whose name (without its folder) matches one of
     // these DOS patterns ("DATAFILE.DAT", "*.GRF"). A failing write stops
     // half way, as on a full disk, and leaves the old file whole.
     void setFailWritesMatching(std::vector<std::string> namePatterns) {
-        failPatterns_ = std::move(namePatterns);
+        faults_.filePatterns = std::move(namePatterns);
     }
 
 private:
-    bool writeFails(const std::filesystem::path& target) const;
-
     std::map<char, std::filesystem::path> drives_;
-    bool failWrites_ = false;
-    std::vector<std::string> failPatterns_;
+    WriteFaults faults_;  // the file faults only
 };
 
 // True when a DOS-style pattern ("*.??C") matches a file name, case-blind.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/dos_files.h"
 #include "platform/text_case.h"
 
 namespace koru {

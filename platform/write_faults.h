@@ -19,10 +19,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_files.h"
 #include "platform/printer_port.h"
 
 namespace koru {
+
+class DosFiles;
 
 struct WriteFaults {
     bool allFiles = false;
