@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/data_items.h"
+#include "common/nearest_integer.h"
 #include "common/number_format.h"
 #include "platform/dos_files.h"
 
@@ -14,13 +15,8 @@ namespace {
 
 constexpr int kBlockEntries = LastStoredEntry;  // entries 1 ... 50 are in the file
 
-int roundDegree(float entry) {
-    if (std::isnan(entry)) return -1;
-    const float r = std::nearbyint(entry);
-    if (r < -32768.0f) return -32768;
-    if (r > 32767.0f) return 32767;
-    return static_cast<int>(r);
-}
+// A degree entry as a count: -1 for a value that is not a number.
+int roundDegree(float entry) { return std::isnan(entry) ? -1 : roundToInt16(entry); }
 
 // Where an item was read, for a message about it after later reads.
 struct ItemPosition {
