@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <bit>
 #include <cstdint>
 #include <random>
@@ -137,6 +138,136 @@ TEST(InvertComplex, EveryKernelBuildGivesTheSameBits) {
         }
     }
     EXPECT_NE(std::string(fastestKernels().name), "portable");
+}
+
+// The elimination exactly as complex_matrix.h states it, entry by entry:
+// every row meets every pivot, every column of b is updated, nothing is
+// skipped. The kernels leave out work only where it cannot change a bit.
+bool plainInverse(ComplexMatrix& y, ComplexMatrix& b) {
+    const int n = y.size();
+    b.setIdentity();
+    for (int k = 1; k <= n; ++k) {
+        const int p = choosePivot(y, k);
+        if (p == 0) return false;
+        y.swapRows(k, p);
+        b.swapRows(k, p);
+        const float pRe = y.re(k, k), pIm = y.im(k, k);
+        const float norm = pRe * pRe + pIm * pIm;
+        for (int r = 1; r <= n; ++r) {
+            if (r == k) continue;
+            const float a = y.re(r, k), bb = y.im(r, k);
+            const float fRe = (a * pRe + bb * pIm) / norm;
+            const float fIm = (bb * pRe - a * pIm) / norm;
+            auto update = [&](ComplexMatrix& m, int c) {
+                const float xRe = fRe * m.re(k, c) - fIm * m.im(k, c);
+                const float xIm = fRe * m.im(k, c) + fIm * m.re(k, c);
+                m.re(r, c) = m.re(r, c) - xRe;
+                m.im(r, c) = m.im(r, c) - xIm;
+            };
+            for (int c = k + 1; c <= n; ++c) update(y, c);
+            for (int c = 1; c <= n; ++c) update(b, c);
+        }
+    }
+    for (int r = 1; r <= n; ++r) {
+        const float dRe = y.re(r, r), dIm = y.im(r, r);
+        const float norm = dRe * dRe + dIm * dIm;
+        for (int c = 1; c <= n; ++c) {
+            const float xRe = b.re(r, c), xIm = b.im(r, c);
+            b.re(r, c) = (xRe * dRe + xIm * dIm) / norm;
+            b.im(r, c) = (xIm * dRe - xRe * dIm) / norm;
+        }
+    }
+    swap(y, b);
+    return true;
+}
+
+// Circuit-like matrices: a few entries a row, exact zeros elsewhere, some
+// with entries of wild magnitude, with -0 or with an infinity or a NaN.
+ComplexMatrix sparseMatrix(int n, unsigned seed, int kind) {
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<float> u(-1, 1);
+    std::uniform_int_distribution<int> pick(1, n);
+    ComplexMatrix y(n);
+    for (int i = 1; i <= n; ++i) {
+        y.set(i, i, {2 + u(gen), u(gen)});
+        if (i > 1) y.set(i, i - 1, {u(gen), 0});
+        if (i < n && kind != 1) y.set(i, i + 1, {u(gen), u(gen)});
+    }
+    for (int extra = 0; extra < n / 3; ++extra) y.set(pick(gen), pick(gen), {u(gen), u(gen)});
+    if (kind == 2) y.set(pick(gen), pick(gen), {-0.0f, u(gen)});
+    if (kind == 3) y.set(pick(gen), pick(gen), {std::numeric_limits<float>::infinity(), 0});
+    if (kind == 4) y.set(pick(gen), pick(gen), {std::numeric_limits<float>::quiet_NaN(), 0});
+    if (kind == 5)  // products overflow on the way
+        for (int i = 1; i <= n; i += 2) y.set(i, pick(gen), {3e30f, -2e30f});
+    if (kind == 6)  // tiny pivots: factors overflow
+        for (int i = 1; i <= n; i += 3) y.set(i, i, {1e-40f, 0});
+    if (kind == 7)  // two disconnected halves: exact zeros in the inverse
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= n; ++j)
+                if ((i <= n / 2) != (j <= n / 2)) y.set(i, j, {0, 0});
+    return y;
+}
+
+// Small matrices of awkward entries: mostly exact zeros of both signs, the
+// rest of every magnitude from 1E-19 to 1E+30 with infinities and NaNs,
+// so that factors and products are zeros, overflow or are not numbers.
+ComplexMatrix awkwardMatrix(int n, std::mt19937& gen) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    static const float values[] = {0.0f, 0.0f, 0.0f, -0.0f, -0.0f, 1.0f, -1.0f, 2.0f, -0.5f,
+                                   3.0f, 1e30f, -1e30f, 1e-10f, 1e-19f, -1e-19f, inf, -inf,
+                                   std::numeric_limits<float>::quiet_NaN()};
+    const int common = 10;  // the finite ones come first
+    std::uniform_int_distribution<int> anyValue(0, int(std::size(values)) - 1), finiteValue(0, common - 1),
+        chance(0, 99);
+    const bool special = chance(gen) < 30;
+    ComplexMatrix y(n);
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) {
+            if (i != j && chance(gen) < 55) continue;
+            auto value = [&] { return values[special ? anyValue(gen) : finiteValue(gen)]; };
+            const float re = value();
+            y.set(i, j, {re, value()});
+        }
+    return y;
+}
+
+bool sameBits(float a, float b) {
+    return (std::isnan(a) && std::isnan(b)) || std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+TEST(InvertComplex, EveryKernelBuildGivesTheBitsOfThePlainElimination) {
+    std::vector<const ComplexKernels*> builds{&portableKernels()};
+    for (const ComplexKernels* k : {avx2Kernels(), avx512Kernels()})
+        if (k) builds.push_back(k);
+    int compared = 0;
+    auto compare = [&](const ComplexMatrix& a, const std::string& what) {
+        const int n = a.size();
+        ComplexMatrix want = a, work(n);
+        const bool invertible = plainInverse(want, work);
+        for (const ComplexKernels* k : builds) {
+            ComplexMatrix got = a, work2(n);
+            ASSERT_EQ(invertComplex(got, work2, *k), invertible) << k->name << " " << what;
+            if (!invertible) continue;
+            ++compared;
+            for (int i = 1; i <= n; ++i)
+                for (int j = 1; j <= n; ++j)
+                    ASSERT_TRUE(sameBits(got.re(i, j), want.re(i, j)) && sameBits(got.im(i, j), want.im(i, j)))
+                        << k->name << " " << what << " (" << i << "," << j << "): " << got.re(i, j) << " "
+                        << got.im(i, j) << " for " << want.re(i, j) << " " << want.im(i, j);
+        }
+    };
+    for (int n : {1, 2, 5, 16, 17, 40, 101})
+        for (int kind = -1; kind <= 7; ++kind)
+            for (unsigned seed : {1u, 2u})
+                compare(kind < 0 ? randomMatrix(n, seed + 50u * unsigned(n))
+                                 : sparseMatrix(n, seed * 7919u + unsigned(n), kind),
+                        "n " + std::to_string(n) + " kind " + std::to_string(kind) + " seed " + std::to_string(seed));
+    std::mt19937 gen(2112);
+    for (int trial = 0; trial < 20000; ++trial) {
+        const int n = 2 + trial % 8;
+        compare(awkwardMatrix(n, gen), "awkward trial " + std::to_string(trial));
+    }
+    EXPECT_GT(compared, 1000);
 }
 
 }  // namespace
