@@ -1,6 +1,8 @@
 #include "circuit/adjoint_solution.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace koru {
 
@@ -11,6 +13,7 @@ void SensitivityWorkspace::resize(int n) {
     const auto length = static_cast<size_t>(n) + 1;
     for (auto* v : {&vRe, &vIm, &wRe, &wIm, &outputSelector, &sumRe, &sumIm})
         v->assign(length, 0.0f);
+    sources.reserve(length);
 }
 
 namespace {
@@ -19,10 +22,14 @@ namespace {
 // real G value.
 void formRow(float* __restrict outRe, float* __restrict outIm, const float* __restrict g,
              const float* __restrict c, int count, float sRe, float sIm) {
+    // Both values formed for every entry and one picked, so that the loop
+    // vectorizes.
     for (int j = 0; j < count; ++j) {
         const bool reactive = c[j] != 0.0f;
-        outRe[j] = reactive ? g[j] + sRe * c[j] : g[j];
-        outIm[j] = reactive ? sIm * c[j] : 0.0f;
+        const float withC = g[j] + sRe * c[j];
+        const float imaginary = sIm * c[j];
+        outRe[j] = reactive ? withC : g[j];
+        outIm[j] = reactive ? imaginary : 0.0f;
     }
 }
 
@@ -75,6 +82,35 @@ Complex32 weightedSum(const SensitivityWorkspace& work, int n) {
 
 void zero(std::vector<float>& v) { std::fill(v.begin(), v.end(), 0.0f); }
 
+// True when no entry of the run is an infinity or a NaN (all exponent bits
+// set), read from the bits so that the loop vectorizes.
+bool allFinite(const float* run, int count) {
+    unsigned special = 0;
+    for (int c = 0; c < count; ++c) {
+        unsigned bits;
+        std::memcpy(&bits, &run[c], sizeof bits);
+        special |= (bits & 0x7f800000u) == 0x7f800000u ? 1u : 0u;
+    }
+    return special == 0;
+}
+
+bool allZero(const float* run, int count) {
+    unsigned nonzero = 0;
+    for (int c = 0; c < count; ++c) nonzero |= run[c] != 0.0f ? 1u : 0u;
+    return nonzero == 0;
+}
+
+bool finiteMatrix(const ComplexMatrix& m) {
+    for (int i = 1; i <= m.size(); ++i)
+        if (!allFinite(m.rowRe(i), m.size()) || !allFinite(m.rowIm(i), m.size())) return false;
+    return true;
+}
+
+// The sums below start at +0 and are never -0 (X + P is -0 only when both
+// are), so a term (finite) * 0 = +-0 leaves them as they are: the terms
+// of the zeros of a sparse factor are left out where the other factor is
+// finite, with every bit of the result kept.
+
 }  // namespace
 
 bool solveAt(const CircuitMatrix& matrix, const NodeIndexTable& table, Complex32 s,
@@ -100,13 +136,18 @@ bool solveAt(const CircuitMatrix& matrix, const NodeIndexTable& table, Complex32
     if (!invertComplex(work.y, work.inverse)) return false;
     const ComplexMatrix& z = work.y;
 
-    // 3. V(i) = sum_j Z(i,j) * excitation(j).
+    // 3. V(i) = sum_j Z(i,j) * excitation(j), over the sources only when Z
+    // is finite.
+    const bool finiteZ = finiteMatrix(z);
+    work.sources.clear();
+    for (int j = 1; j <= n; ++j)
+        if (!finiteZ || matrix.excitation[static_cast<size_t>(j)] != 0.0f) work.sources.push_back(j);
     for (int i = 1; i <= n; ++i) {
         const float* zRe = z.rowRe(i);
         const float* zIm = z.rowIm(i);
         float accRe = 0.0f;
         float accIm = 0.0f;
-        for (int j = 1; j <= n; ++j) {
+        for (const int j : work.sources) {
             const float e = matrix.excitation[static_cast<size_t>(j)];
             accRe = accRe + zRe[j - 1] * e;
             accIm = accIm + zIm[j - 1] * e;
@@ -125,8 +166,9 @@ bool solveAt(const CircuitMatrix& matrix, const NodeIndexTable& table, Complex32
     zero(work.wRe);
     zero(work.wIm);
     for (int j = 1; j <= n; ++j) {
-        accumulateScaledRow(&work.wRe[1], &work.wIm[1], z.rowRe(j), z.rowIm(j), n,
-                            work.outputSelector[static_cast<size_t>(j)]);
+        const float weight = work.outputSelector[static_cast<size_t>(j)];
+        if (weight == 0.0f && finiteZ) continue;
+        accumulateScaledRow(&work.wRe[1], &work.wIm[1], z.rowRe(j), z.rowIm(j), n, weight);
     }
     for (int i = 1; i <= n; ++i) {
         work.wRe[static_cast<size_t>(i)] = -work.wRe[static_cast<size_t>(i)];
@@ -147,18 +189,21 @@ std::optional<Complex32> elementDerivative(const DerivativeStamp& stamp,
     const int n = work.size();
     if (stamp.matrixSize != n) return std::nullopt;
     const size_t rowLength = static_cast<size_t>(n) + 1;
-    // 1. dY(s).
-    for (int i = 1; i <= n; ++i) {
-        const size_t row = static_cast<size_t>(i) * rowLength + 1;
-        formRow(work.dy.rowRe(i), work.dy.rowIm(i), &stamp.d0[row], &stamp.d1[row], n,
-                work.s.re, work.s.im);
-    }
-    // 6. T = sum_i [sum_j W(j) * dY(j,i)] * V(i).
+    // 1. dY(s) and 6. T = sum_i [sum_j W(j) * dY(j,i)] * V(i); a row of the
+    // stamp that is 0 throughout adds +-0 where W(j) is finite.
     zero(work.sumRe);
     zero(work.sumIm);
     for (int j = 1; j <= n; ++j) {
+        const size_t row = static_cast<size_t>(j) * rowLength + 1;
+        const float wRe = work.wRe[static_cast<size_t>(j)];
+        const float wIm = work.wIm[static_cast<size_t>(j)];
+        if (allZero(&stamp.d0[row], n) && allZero(&stamp.d1[row], n) && std::isfinite(wRe) &&
+            std::isfinite(wIm))
+            continue;
+        formRow(work.dy.rowRe(j), work.dy.rowIm(j), &stamp.d0[row], &stamp.d1[row], n,
+                work.s.re, work.s.im);
         accumulateComplexRow(&work.sumRe[1], &work.sumIm[1], work.dy.rowRe(j), work.dy.rowIm(j),
-                             n, work.wRe[static_cast<size_t>(j)], work.wIm[static_cast<size_t>(j)]);
+                             n, wRe, wIm);
     }
     return weightedSum(work, n);
 }

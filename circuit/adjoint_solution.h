@@ -34,11 +34,12 @@ namespace koru {
 struct SensitivityWorkspace {
     ComplexMatrix y;        // Y(s), replaced by its inverse Z
     ComplexMatrix inverse;  // the identity-start matrix of the inversion
-    ComplexMatrix dy;       // dY(s) = D0 + s*D1 of the last derivative
+    ComplexMatrix dy;       // the nonzero rows of dY(s) = D0 + s*D1 of the last derivative
     std::vector<float> vRe, vIm;  // node solution V
     std::vector<float> wRe, wIm;  // adjoint solution W
     std::vector<float> outputSelector;
     std::vector<float> sumRe, sumIm;  // per-column inner sums of T and D
+    std::vector<int> sources;         // the columns summed for V
     Complex32 s;                      // the frequency of the last solve
     Complex32 response;               // H(s) of the last solve
 
