@@ -6,10 +6,13 @@
 // inversion: for each of the n columns, n - 1 rows are updated in the
 // columns right of the pivot (Y) and in all n columns (B), about 1.5 n^3
 // complex multiply-subtracts, plus O(n^2) for the sums. The counters report
-// the time per point and those complex operations per second.
+// the time per point and those complex operations per second: the count of
+// the plain elimination, although the kernels leave out the updates that
+// cannot change a bit (most of them in a ladder).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,25 @@ void BM_InversionKernels(benchmark::State& state) {
                                                   benchmark::Counter::kIsRate);
 }
 
+// One inversion of a dense random matrix (nothing to skip), with the
+// fastest kernels; flops counted as for the ladder.
+void BM_DenseInversion(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<float> u(-1, 1);
+    ComplexMatrix a(n);
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) a.set(i, j, {u(gen), u(gen)});
+    ComplexMatrix y(n), b(n);
+    for (auto _ : state) {
+        y = a;
+        benchmark::DoNotOptimize(invertComplex(y, b));
+    }
+    state.counters["flop/s"] = benchmark::Counter(8 * complexOperations(n) * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_DenseInversion)->Arg(40)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InversionKernels)->ArgsProduct({{40, 100, 200}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SensitivityOnePoint)->Arg(10)->Arg(40)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SensitivitySweep200)->Arg(10)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
