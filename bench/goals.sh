@@ -11,12 +11,22 @@ verdict() { python3 -c "import sys; print('PASS' if $1 else 'FAIL')"; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-echo "1. sweep against numpy (200 complex single inversions; goal <= 0.3 at n = 40, <= 0.25 at n = 100, >= 25 % of peak at 100)"
+echo "1. sweep against numpy (200 complex single inversions; goal <= 0.3 at n = 40, <= 0.25 at n = 100;"
+echo "   <= 0.5 against numpy with OpenBLAS where installed; >= 25 % of peak at n = 100, 12 n^3 flops a point)"
 "$here/sweep_vs_numpy.sh" "$build" | tee "$tmp/sweep"
-r40=$(awk '/n = 40:/ {for (i = 1; i <= NF; ++i) if ($i == "ratio") print $(i + 1)}' "$tmp/sweep" | tr -d ';')
-r100=$(awk '/n = 100:/ {for (i = 1; i <= NF; ++i) if ($i == "ratio") print $(i + 1)}' "$tmp/sweep" | tr -d ';')
-p100=$(awk '/n = 100:/ {for (i = 1; i <= NF; ++i) if ($i == "%") print $(i - 1)}' "$tmp/sweep")
-[ -n "$r40" ] && echo "   n = 40: $(verdict "$r40 <= 0.3")   n = 100: $(verdict "$r100 <= 0.25")   peak: $(verdict "${p100:-0} >= 25")"
+# figure LABEL N: the number after LABEL on the line of n = N.
+figure() { grep "n = $2:" "$tmp/sweep" | grep -o "$1" | head -1 | grep -o '[0-9.]*$'; }
+r40=$(figure 'numpy [0-9.e-]* s (ratio [0-9.]*' 40)
+r100=$(figure 'numpy [0-9.e-]* s (ratio [0-9.]*' 100)
+o40=$(figure 'OpenBLAS [0-9.e-]* s (ratio [0-9.]*' 40)
+o100=$(figure 'OpenBLAS [0-9.e-]* s (ratio [0-9.]*' 100)
+p100=$(grep "n = 100:" "$tmp/sweep" | grep -o '[0-9]* % of peak nominal' | grep -o '^[0-9]*')
+d100=$(grep "n = 100:" "$tmp/sweep" | grep -o 'dense inversion [0-9]* %' | grep -o '[0-9]*')
+if [ -n "$r40" ]; then
+  echo "   n = 40: $(verdict "$r40 <= 0.3")   n = 100: $(verdict "$r100 <= 0.25")   peak: $(verdict "${p100:-0} >= 25")"
+  [ -n "$o40" ] && echo "   OpenBLAS n = 40: $(verdict "$o40 <= 0.5")   n = 100: $(verdict "$o100 <= 0.5")"
+  [ -n "$d100" ] && echo "   measured flops of the dense inversion at n = 100: $(verdict "$d100 >= 25")"
+fi
 
 echo "2. the sweep in a terminal against headless (CPU time; goal <= 1.2)"
 "$here/terminal_vs_headless.sh" "$build" 99 | tee "$tmp/term"

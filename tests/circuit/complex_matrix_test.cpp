@@ -1,6 +1,7 @@
 #include "circuit/complex_matrix.h"
 
 #include "circuit/complex_kernels.h"
+#include "support/sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -256,14 +257,17 @@ TEST(InvertComplex, EveryKernelBuildGivesTheBitsOfThePlainElimination) {
                         << got.im(i, j) << " for " << want.re(i, j) << " " << want.im(i, j);
         }
     };
-    for (int n : {1, 2, 5, 16, 17, 40, 101})
+    for (int n : {1, 2, 5, 16, 17, 40, 101}) {
+        if (test::kUnderSanitizer && n > 40) continue;
         for (int kind = -1; kind <= 7; ++kind)
             for (unsigned seed : {1u, 2u})
                 compare(kind < 0 ? randomMatrix(n, seed + 50u * unsigned(n))
                                  : sparseMatrix(n, seed * 7919u + unsigned(n), kind),
                         "n " + std::to_string(n) + " kind " + std::to_string(kind) + " seed " + std::to_string(seed));
+    }
     std::mt19937 gen(2112);
-    for (int trial = 0; trial < 20000; ++trial) {
+    const int trials = test::kUnderSanitizer ? 2000 : 20000;
+    for (int trial = 0; trial < trials; ++trial) {
         const int n = 2 + trial % 8;
         compare(awkwardMatrix(n, gen), "awkward trial " + std::to_string(trial));
     }
