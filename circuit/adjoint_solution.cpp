@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace koru {
 
@@ -82,28 +81,10 @@ Complex32 weightedSum(const SensitivityWorkspace& work, int n) {
 
 void zero(std::vector<float>& v) { std::fill(v.begin(), v.end(), 0.0f); }
 
-// True when no entry of the run is an infinity or a NaN (all exponent bits
-// set), read from the bits so that the loop vectorizes.
-bool allFinite(const float* run, int count) {
-    unsigned special = 0;
-    for (int c = 0; c < count; ++c) {
-        unsigned bits;
-        std::memcpy(&bits, &run[c], sizeof bits);
-        special |= (bits & 0x7f800000u) == 0x7f800000u ? 1u : 0u;
-    }
-    return special == 0;
-}
-
 bool allZero(const float* run, int count) {
     unsigned nonzero = 0;
     for (int c = 0; c < count; ++c) nonzero |= run[c] != 0.0f ? 1u : 0u;
     return nonzero == 0;
-}
-
-bool finiteMatrix(const ComplexMatrix& m) {
-    for (int i = 1; i <= m.size(); ++i)
-        if (!allFinite(m.rowRe(i), m.size()) || !allFinite(m.rowIm(i), m.size())) return false;
-    return true;
 }
 
 // The sums below start at +0 and are never -0 (X + P is -0 only when both
@@ -138,7 +119,7 @@ bool solveAt(const CircuitMatrix& matrix, const NodeIndexTable& table, Complex32
 
     // 3. V(i) = sum_j Z(i,j) * excitation(j), over the sources only when Z
     // is finite.
-    const bool finiteZ = finiteMatrix(z);
+    const bool finiteZ = z.allFinite();
     work.sources.clear();
     for (int j = 1; j <= n; ++j)
         if (!finiteZ || matrix.excitation[static_cast<size_t>(j)] != 0.0f) work.sources.push_back(j);

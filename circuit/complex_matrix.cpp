@@ -1,6 +1,8 @@
 #include "circuit/complex_matrix.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "circuit/complex_kernels.h"
 
@@ -38,6 +40,19 @@ void ComplexMatrix::swapRows(int a, int b) {
     if (a == b) return;
     std::swap_ranges(rowRe(a), rowRe(a) + n_, rowRe(b));
     std::swap_ranges(rowIm(a), rowIm(a) + n_, rowIm(b));
+}
+
+bool ComplexMatrix::allFinite() const {
+    // Read from the bits (all exponent bits set) so that the loop vectorizes.
+    unsigned special = 0;
+    for (int r = 1; r <= n_; ++r)
+        for (const float* run : {rowRe(r), rowIm(r)})
+            for (int c = 0; c < n_; ++c) {
+                uint32_t bits;
+                std::memcpy(&bits, &run[c], sizeof bits);
+                special |= (bits & 0x7f800000u) == 0x7f800000u ? 1u : 0u;
+            }
+    return special == 0;
 }
 
 int choosePivot(const ComplexMatrix& y, int k) {

@@ -54,6 +54,8 @@ public:
     const float* rowIm(int row) const { return im_.data() + offset(row, 1); }
 
     void swapRows(int a, int b);
+    // True when no entry is an infinity or a NaN.
+    bool allFinite() const;
     // Exchanges the contents (not the storage sizes) of two matrices of the
     // same size without copying.
     friend void swap(ComplexMatrix& a, ComplexMatrix& b) noexcept {

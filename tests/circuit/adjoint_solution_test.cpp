@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <random>
 
 #include "circuit/adjoint_double.h"
@@ -70,6 +72,108 @@ TEST(AdjointSolution, SharedSolveGivesEveryElementsDerivativeToTheBit) {
 
 // H and dH/dx in double against a central difference of H in double, and
 // against the single-precision evaluation.
+bool sameBits(float a, float b) {
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The solve and the derivative with every sum over every index, from the
+// inverse the solve computed: the terms the workspace leaves out must not
+// change a bit, and where the inverse holds an infinity they are all taken.
+void expectSumsOfTheWholeInverse(const CircuitMatrix& matrix, const NodeIndexTable& table,
+                                 const DerivativeStamp& stamp, Complex32 s) {
+    SensitivityWorkspace work;
+    ASSERT_TRUE(solveAt(matrix, table, s, work));
+    const auto t = elementDerivative(stamp, work);
+    ASSERT_TRUE(t);
+    const int n = matrix.matrixSize;
+    const ComplexMatrix& z = work.y;
+    std::vector<float> sel(size_t(n) + 1, 0), vRe(sel), vIm(sel), wRe(sel), wIm(sel);
+    sel[size_t(table.outputIndexPlus)] = 1;
+    sel[size_t(table.outputIndexMinus)] = -1;
+    Complex32 h;
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            vRe[size_t(i)] = vRe[size_t(i)] + z.re(i, j) * matrix.excitation[size_t(j)];
+            vIm[size_t(i)] = vIm[size_t(i)] + z.im(i, j) * matrix.excitation[size_t(j)];
+            wRe[size_t(i)] = wRe[size_t(i)] + sel[size_t(j)] * z.re(j, i);
+            wIm[size_t(i)] = wIm[size_t(i)] + sel[size_t(j)] * z.im(j, i);
+        }
+        wRe[size_t(i)] = -wRe[size_t(i)];
+        wIm[size_t(i)] = -wIm[size_t(i)];
+    }
+    for (int i = 1; i <= n; ++i) {
+        h.re = h.re + sel[size_t(i)] * vRe[size_t(i)];
+        h.im = h.im + sel[size_t(i)] * vIm[size_t(i)];
+    }
+    Complex32 want;
+    for (int i = 1; i <= n; ++i) {
+        float sumRe = 0, sumIm = 0;
+        for (int j = 1; j <= n; ++j) {
+            const float d0 = stamp.at0(j, i), d1 = stamp.at1(j, i);
+            const float dRe = d1 != 0 ? d0 + s.re * d1 : d0, dIm = d1 != 0 ? s.im * d1 : 0.0f;
+            sumRe = sumRe + (wRe[size_t(j)] * dRe - wIm[size_t(j)] * dIm);
+            sumIm = sumIm + (wRe[size_t(j)] * dIm + wIm[size_t(j)] * dRe);
+        }
+        want.re = want.re + (sumRe * vRe[size_t(i)] - sumIm * vIm[size_t(i)]);
+        want.im = want.im + (sumRe * vIm[size_t(i)] + sumIm * vRe[size_t(i)]);
+    }
+    for (int i = 1; i <= n; ++i) {
+        EXPECT_TRUE(sameBits(work.vRe[size_t(i)], vRe[size_t(i)]) && sameBits(work.vIm[size_t(i)], vIm[size_t(i)]))
+            << "V(" << i << ")";
+        EXPECT_TRUE(sameBits(work.wRe[size_t(i)], wRe[size_t(i)]) && sameBits(work.wIm[size_t(i)], wIm[size_t(i)]))
+            << "W(" << i << ")";
+    }
+    EXPECT_TRUE(sameBits(work.response.re, h.re) && sameBits(work.response.im, h.im));
+    EXPECT_TRUE(sameBits(t->re, want.re) && sameBits(t->im, want.im)) << t->re << " " << want.re;
+}
+
+TEST(AdjointSolution, LeftOutTermsChangeNoBit) {
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        Circuit c(randomCircuit(seed));
+        for (int el = 1; el <= static_cast<int>(c.nf.elements.size()); el += 3) {
+            DerivativeStamp stamp;
+            ASSERT_EQ(buildDerivativeStamp(c.nf, c.table, el, c.matrix.matrixSize, stamp), StampStatus::ok);
+            for (float w : {0.05f, 0.9f, 7.0f}) expectSumsOfTheWholeInverse(c.matrix, c.table, stamp, {0, w});
+        }
+    }
+    // [[1E-10, -1E30], [0, 1]]: the inverse is [[1E10, +oo], [0, 1]], so 0
+    // times its corner makes V(1) NaN although only the first unknown is
+    // driven, W(2) NaN although only the second is the output, and T NaN
+    // although the stamp's second row is 0.
+    CircuitMatrix m;
+    m.resize(2);
+    m.g(1, 1) = 1e-10f;
+    m.g(1, 2) = -1e30f;
+    m.g(2, 2) = 1;
+    m.excitation[1] = 1;
+    NodeIndexTable table;
+    table.outputIndexPlus = 2;
+    DerivativeStamp stamp;
+    stamp.matrixSize = 2;
+    stamp.d0.assign(9, 0.0f);
+    stamp.d1.assign(9, 0.0f);
+    stamp.at0(1, 1) = 1;
+    expectSumsOfTheWholeInverse(m, table, stamp, {0, 1});
+    SensitivityWorkspace work;
+    ASSERT_TRUE(solveAt(m, table, {0, 1}, work));
+    EXPECT_TRUE(std::isinf(work.y.re(1, 2)));
+    EXPECT_TRUE(std::isnan(work.vRe[1]));
+    EXPECT_TRUE(std::isnan(work.wRe[2]));
+
+    // An infinite W(j) on a row where the stamp is 0 still counts: oo * 0.
+    Circuit c(randomCircuit(3));
+    DerivativeStamp r1;
+    ASSERT_EQ(buildDerivativeStamp(c.nf, c.table, 2, c.matrix.matrixSize, r1), StampStatus::ok);
+    ASSERT_TRUE(solveAt(c.matrix, c.table, {0, 1}, work));
+    int zeroRow = 1;
+    while (r1.at0(zeroRow, 1) != 0 || r1.at0(zeroRow, 2) != 0 || r1.at0(zeroRow, 3) != 0 || r1.at0(zeroRow, 4) != 0)
+        ++zeroRow;
+    work.wIm[size_t(zeroRow)] = std::numeric_limits<float>::infinity();
+    const auto t = elementDerivative(r1, work);
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(std::isnan(t->re));
+}
+
 TEST(AdjointDouble, DerivativesAgreeWithDifferencesAndWithSinglePrecision) {
     for (unsigned seed = 1; seed <= 8; ++seed) {
         Circuit c(randomCircuit(seed));
