@@ -29,7 +29,7 @@ if [ -n "$r40" ]; then
 fi
 
 echo "2. the sweep in a terminal against headless (CPU time; goal <= 1.2)"
-"$here/terminal_vs_headless.sh" "$build" 99 | tee "$tmp/term"
+"$here/terminal_vs_headless.sh" "$build" 199 | tee "$tmp/term"
 ratio=$(awk '{for (i = 1; i <= NF; ++i) if ($i == "ratio") print $(i + 1)}' "$tmp/term")
 echo "   $(verdict "${ratio:-9} <= 1.2")"
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The CPU time of tolscan's 200-point sensitivity sweep (graph) on an RC ladder
-# of N sections (default 99: 100 unknowns with the source), run once headless
+# of N sections (default 99: 100 unknowns with the source; imported with the
+# frequency normalized to 1000, so that long ladders import), run once headless
 # and once in a real terminal (a tmux pane), with the same keys; prints both
 # and their ratio. The terminal should add at most a fifth.
 #   bench/terminal_vs_headless.sh [BUILD_DIR] [SECTIONS]
@@ -19,7 +20,7 @@ trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$dir"' EXIT
   done
   echo ".end"
 } >"$dir/ladder.cir"
-(cd "$dir" && "$build/koru-import" --output "n$sections" ladder.cir >/dev/null)
+(cd "$dir" && "$build/koru-import" --normalize 1000 --output "n$sections" ladder.cir >/dev/null)
 printf '2,1,1,""\r\n' >"$dir/CARD____.DAT"
 cp "$dir/DATAFILE.DAT" "$dir/DATAFILE.ORIG"
 # Sensitivity of |H(jw)|, element R1, Sensitivity Graph, 200 points, the
