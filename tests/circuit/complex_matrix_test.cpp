@@ -265,6 +265,11 @@ TEST(InvertComplex, EveryKernelBuildGivesTheBitsOfThePlainElimination) {
                                  : sparseMatrix(n, seed * 7919u + unsigned(n), kind),
                         "n " + std::to_string(n) + " kind " + std::to_string(kind) + " seed " + std::to_string(seed));
     }
+    // Beyond the sizes the kernels keep their scratch on the stack for.
+    if (!test::kUnderSanitizer) {
+        compare(sparseMatrix(300, 11, 0), "n 300 sparse");
+        compare(randomMatrix(257, 12), "n 257 dense");
+    }
     std::mt19937 gen(2112);
     const int trials = test::kUnderSanitizer ? 2000 : 20000;
     for (int trial = 0; trial < trials; ++trial) {
