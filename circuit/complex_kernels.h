@@ -10,9 +10,10 @@ namespace koru {
 
 struct ComplexKernels {
     const char* name;
-    // The inversion of ComplexMatrix on its arrays: rows of `stride` floats,
-    // real and imaginary parts apart; b holds the identity on entry and the
-    // inverse on return, y is overwritten. False when a column has no pivot.
+    // The inversion of ComplexMatrix on its arrays: rows of `stride` floats
+    // (a multiple of 8), real and imaginary parts apart; b holds the
+    // identity on entry, its padding columns +0, and the inverse on return;
+    // y is overwritten. False when a column has no pivot.
     bool (*invert)(float* yRe, float* yIm, float* bRe, float* bIm, int n, int stride);
 };
 
