@@ -400,7 +400,7 @@ void TerminalBackend::present(const Display& display) {
         return;
     // While the program computes, the screen follows at most every 30 ms;
     // the last state is sent before the program waits (pump).
-    if (presented_ && nowMs() - lastPresentMs_ < 30) {
+    if (presented_ && !waitedSincePresent_ && nowMs() - lastPresentMs_ < 30) {
         pending_ = &display;
         return;
     }
@@ -411,6 +411,7 @@ void TerminalBackend::presentNow(const Display& display) {
     pending_ = nullptr;
     lastDisplay_ = &display;
     lastPresentMs_ = nowMs();
+    waitedSincePresent_ = false;
     needRows_ = display.rows();
     needColumns_ = display.columns();
     presented_ = true;
@@ -570,6 +571,7 @@ void TerminalBackend::checkSignals() {
 bool TerminalBackend::pump(int64_t timeoutMs, bool stopOnKey) {
     // What present() held back is shown before the program waits.
     if (pending_ && timeoutMs != 0) presentNow(*pending_);
+    if (timeoutMs != 0) waitedSincePresent_ = true;
     const int64_t until = timeoutMs < 0 ? -1 : nowMs() + timeoutMs;
     for (bool first = true;; first = false) {
         checkSignals();

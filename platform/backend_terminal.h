@@ -25,7 +25,9 @@
 // the true pixels of --screen-png enlarged by a whole factor, centred, with
 // only the changed part (a rectangle of whole cells) sent after the first
 // picture. The screen is sent at most every 30 ms while the program
-// computes; what is pending is sent before the program waits.
+// computes; what is pending is sent before the program waits, and the
+// first screen after a wait is sent at once (a message shown before a long
+// computation is seen while it lasts).
 //
 // One terminal backend exists at a time (the signal handlers serve it).
 #pragma once
@@ -102,6 +104,7 @@ private:
     const Display* pending_ = nullptr;  // held back by present()
     const Display* lastDisplay_ = nullptr;
     int64_t lastPresentMs_ = -1000;
+    bool waitedSincePresent_ = false;  // pump() has waited since the last screen sent
     TerminalGraphics graphics_ = TerminalGraphics::Braille;
     // The picture the terminal shows (sixel, kitty), and where.
     RgbImage picture_;

@@ -177,6 +177,47 @@ TEST_F(Pty, ReadsKeysWithTheEscTimeout) {
     EXPECT_THROW(backend.readKey(true), Interrupted);
 }
 
+// Screens sent in quick succession are held back to one every 30 ms, but
+// the first after a wait goes out at once: a message shown right after a
+// key, before a long computation, is seen while the computation lasts.
+TEST_F(Pty, TheFirstScreenAfterAWaitIsSentAtOnce) {
+    TerminalBackend backend(slave_, false);
+    Display d;
+    d.print("ready");
+    backend.present(d);
+    typeKeys("b");
+    EXPECT_EQ(backend.readKey(true), "b");  // no time to speak of since "ready"
+    d.locate(9, 5);
+    d.print("busy");
+    backend.present(d);
+    // The program now computes and presents nothing more.
+    test::VirtualTerminal vt(25, 80);
+    vt.feed(settledOutput());
+    EXPECT_EQ(vt.at(9, 5).ch, U'b');
+    EXPECT_EQ(vt.at(9, 8).ch, U'y');
+
+    // Without a wait in between, a screen right after another is held back
+    // until the program waits.
+    d.locate(10, 5);
+    d.print("sent");
+    backend.present(d);
+    const auto sent = Clock::now();
+    d.locate(10, 5);
+    d.print("held");
+    backend.present(d);
+    const bool quick = secondsSince(sent) < 0.025;  // a loaded machine may take longer
+    test::VirtualTerminal held(25, 80);
+    held.feed(settledOutput());
+    if (quick) {
+        EXPECT_EQ(held.at(10, 5).ch, U's');
+    }
+    typeKeys("x");
+    EXPECT_EQ(backend.readKey(true), "x");
+    test::VirtualTerminal shown(25, 80);
+    shown.feed(settledOutput());
+    EXPECT_EQ(shown.at(10, 5).ch, U'h');
+}
+
 TEST_F(Pty, TonesTakeTheirTimeAndPausesEndOnAKey) {
     TerminalBackend backend(slave_, false);
     auto start = Clock::now();
