@@ -208,8 +208,11 @@ TEST(SensitivityCommand, OneElementByName) {
     const nlohmann::json a = parseJson(all.out), b = parseJson(one.out);
     ASSERT_EQ(b["elements"].size(), 1u);
     EXPECT_EQ(b["elements"][0]["name"], "C1");
-    for (const auto& e : a["elements"])
-        if (e["name"] == "C1") EXPECT_EQ(e["sensitivity"], b["elements"][0]["sensitivity"]);
+    for (const auto& e : a["elements"]) {
+        if (e["name"] == "C1") {
+            EXPECT_EQ(e["sensitivity"], b["elements"][0]["sensitivity"]);
+        }
+    }
     for (const char* bad : {"C9", "V1"}) {
         const AnalyzeRun refused = runAnalyzeProgram({"sensitivity", folder, "--element", bad});
         EXPECT_EQ(refused.status, 2) << bad;
