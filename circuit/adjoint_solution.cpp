@@ -87,13 +87,12 @@ bool allZero(const float* run, int count) {
     return nonzero == 0;
 }
 
-// The sums below start at +0 and are never -0 (X + P is -0 only when both
-// are), so a term (finite) * 0 = +-0 leaves them as they are: the terms
-// of the zeros of a sparse factor are left out where the other factor is
-// finite, with every bit of the result kept.
-
 }  // namespace
 
+// The sums of V, W and T start at +0 and are never -0 (X + P is -0 only
+// when both are), so a term (finite) * 0 = +-0 leaves them as they are: the
+// terms of the zeros of a sparse factor are left out where the other factor
+// is finite, with every bit of the result kept.
 bool solveAt(const CircuitMatrix& matrix, const NodeIndexTable& table, Complex32 s,
              SensitivityWorkspace& work) {
     const int n = matrix.matrixSize;
