@@ -8,13 +8,15 @@ function(koru_set_options target)
 endfunction()
 
 # A library made of every .cpp in the calling folder except main.cpp,
-# linked to the libraries named after DEPS.
+# linked to the libraries named after DEPS. Position-independent, so that a
+# shared object (the Python module) can link it as the programs do.
 function(koru_folder_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX ".*/main\\.cpp$")
   if(sources)
     add_library(${name} STATIC ${sources})
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     koru_set_options(${name})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   else()
