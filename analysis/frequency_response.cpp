@@ -130,10 +130,12 @@ FrequencyResponse computeFrequencyResponse(const std::vector<double>& numerator,
             p.note = "H has no value here (N = D = 0, or beyond double precision)";
             break;
         case RationalStatus::zero:
+            p.value = h.value;
             p.magnitude = 0.0;
             p.note = "|H| = 0: no decibels, phase or group delay";
             break;
         case RationalStatus::ok: {
+            p.value = h.value;
             const double magnitude = std::abs(h.value);
             p.magnitude = magnitude;
             p.db = 20.0 * std::log10(magnitude);
@@ -171,6 +173,11 @@ FrequencyResponse computeFrequencyResponse(const std::vector<double>& numerator,
         result.points.push_back(std::move(p));
     }
     return result;
+}
+
+FrequencyResponse networkFunctionResponse(const NetworkFunction& function, const std::vector<double>& frequencies) {
+    return computeFrequencyResponse(function.numerator, function.denominator, frequencies,
+                                    {function.zeros, function.poles});
 }
 
 }  // namespace koru

@@ -19,6 +19,7 @@
 // (nothing), N = D = 0 or a value beyond double precision (nothing).
 #pragma once
 
+#include <complex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ struct RootLists {
 
 struct ResponsePoint {
     double w = 0;
+    std::optional<std::complex<double>> value;  // H(jw) itself
     std::optional<double> magnitude;
     std::optional<double> db;
     std::optional<double> phaseDeg;     // unwrapped
@@ -51,5 +53,9 @@ FrequencyResponse computeFrequencyResponse(const std::vector<double>& numerator,
                                            const std::vector<double>& denominator,
                                            const std::vector<double>& frequencies,
                                            const RootLists& roots = {});
+
+// The response of a network function from its coefficients, its zeros and
+// poles giving the phase its turns (koru-analyze response, the module).
+FrequencyResponse networkFunctionResponse(const NetworkFunction& function, const std::vector<double>& frequencies);
 
 }  // namespace koru

@@ -73,6 +73,14 @@ StabilityMargin leastDistance(const Poly<double>& num, const Poly<double>& den) 
 
 }  // namespace
 
+const GainMargin* nearestGainMargin(const ClassicMargins& m) {
+    return m.nearestGain < 0 ? nullptr : &m.gain[size_t(m.nearestGain)];
+}
+
+const PhaseMargin* nearestPhaseMargin(const ClassicMargins& m) {
+    return m.nearestPhase < 0 ? nullptr : &m.phase[size_t(m.nearestPhase)];
+}
+
 ClassicMargins classicMargins(const std::vector<double>& num, const std::vector<double>& den) {
     ClassicMargins out;
     const LoopCrossings x = findLoopCrossings(num, den);
@@ -84,6 +92,13 @@ ClassicMargins classicMargins(const std::vector<double>& num, const std::vector<
         if (margin > 180.0) margin -= 360.0;
         out.phase.push_back({u.w, u.phaseDeg, margin});
     }
+    for (size_t i = 0; i < out.gain.size(); ++i)
+        if (out.nearestGain < 0 || std::abs(out.gain[i].marginDb) < std::abs(out.gain[size_t(out.nearestGain)].marginDb))
+            out.nearestGain = int(i);
+    for (size_t i = 0; i < out.phase.size(); ++i)
+        if (out.nearestPhase < 0 ||
+            std::abs(out.phase[i].marginDeg) < std::abs(out.phase[size_t(out.nearestPhase)].marginDeg))
+            out.nearestPhase = int(i);
     out.vector = leastDistance(num, den);
     const LoopCriterion c = nyquistIntervals(num, den);
     for (const CriterionInterval& r : c.intervals) {

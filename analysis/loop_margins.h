@@ -30,10 +30,19 @@ struct ClassicMargins {
     std::vector<GainMargin> gain;    // increasing w
     std::vector<PhaseMargin> phase;  // increasing w
     StabilityMargin vector;
+    // The headline margins: the gain margin of least |marginDb| and the
+    // phase margin of least |marginDeg| (the first of equals), indices into
+    // `gain` and `phase`; -1 when there is none.
+    int nearestGain = -1;
+    int nearestPhase = -1;
     // The closed loop 1/(1 + P) from the Nyquist criterion at 1/K = -1.
     bool closedLoopStable = false;
     int closedLoopRhpPoles = 0;  // -1: not known (poles on the axis)
 };
+
+// The margin `nearestGain` / `nearestPhase` names, or nullptr.
+const GainMargin* nearestGainMargin(const ClassicMargins& m);
+const PhaseMargin* nearestPhaseMargin(const ClassicMargins& m);
 
 ClassicMargins classicMargins(const std::vector<double>& num, const std::vector<double>& den);
 

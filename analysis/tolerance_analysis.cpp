@@ -117,4 +117,19 @@ ToleranceAnalysis analyzeTolerances(const CircuitModel& model, const std::vector
     return result;
 }
 
+std::string distributionStatement(ToleranceDistribution d, bool monteCarlo) {
+    std::string s = d == ToleranceDistribution::normal
+                        ? "each element normal about its value, sigma = t/3 (the tolerance is three sigma)"
+                        : "each element uniform within its tolerance, sigma = t/sqrt(3)";
+    s += "; first-order bands: worst case sum |S| t, RSS sqrt(sum (S t)^2)";
+    if (monteCarlo) s += "; Monte Carlo circuits solved exactly with the same distribution";
+    return s;
+}
+
+std::string tolerancePointNote(const TolerancePoint& p) {
+    std::string note = p.band.note;
+    if (p.check.breaksDown) note += (note.empty() ? "" : "; ") + p.check.reason;
+    return note;
+}
+
 }  // namespace koru

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "analysis/circuit_model.h"
@@ -49,6 +50,17 @@ struct ToleranceAnalysisOptions {
 // `tolerances`: one per element of the table (0: exact). Throws FatalError
 // when an element with a tolerance has no derivative, or when a Monte Carlo
 // run is asked and the circuit matrix is not the one of its element table.
+// The largest Monte Carlo run: samples x frequencies values are kept in
+// memory (8 bytes each).
+inline constexpr double kMaxMonteCarloValues = 1.25e8;
+
+// The distribution and the methods as a sentence, for the output.
+std::string distributionStatement(ToleranceDistribution d, bool monteCarlo);
+
+// Why a point's first-order values are missing and, after a Monte Carlo
+// run, why they no longer describe it; empty when neither.
+std::string tolerancePointNote(const TolerancePoint& p);
+
 ToleranceAnalysis analyzeTolerances(const CircuitModel& model, const std::vector<double>& frequencies,
                                     const std::vector<double>& tolerances, const ToleranceAnalysisOptions& options);
 

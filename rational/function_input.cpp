@@ -71,9 +71,27 @@ std::vector<double> parseCoefficientList(std::string_view text) {
         highestFirst.push_back(*v);
     }
     if (highestFirst.empty()) throw TypedFunctionError(0, "no coefficients");
+    return ascendingCoefficients(highestFirst);
+}
+
+std::vector<double> ascendingCoefficients(const std::vector<double>& highestFirst) {
     std::vector<double> ascending(highestFirst.rbegin(), highestFirst.rend());
     while (ascending.size() > 1 && ascending.back() == 0.0) ascending.pop_back();
     return ascending;
+}
+
+int unpairedComplexRoot(const std::vector<Root>& roots) {
+    std::vector<bool> paired(roots.size(), false);
+    for (size_t i = 0; i < roots.size(); ++i) {
+        if (roots[i].im == 0 || paired[i]) continue;
+        for (size_t k = 0; k < roots.size(); ++k) {
+            if (k == i || paired[k] || roots[k].re != roots[i].re || roots[k].im != -roots[i].im) continue;
+            paired[i] = paired[k] = true;
+            break;
+        }
+        if (!paired[i]) return int(i);
+    }
+    return -1;
 }
 
 std::vector<Root> parseRootList(std::string_view text) {
@@ -85,18 +103,8 @@ std::vector<Root> parseRootList(std::string_view text) {
         roots.push_back(*r);
         where.push_back(at);
     }
-    // Every complex root has its conjugate, one to one.
-    std::vector<bool> paired(roots.size(), false);
-    for (size_t i = 0; i < roots.size(); ++i) {
-        if (roots[i].im == 0 || paired[i]) continue;
-        for (size_t k = 0; k < roots.size(); ++k) {
-            if (k == i || paired[k] || roots[k].re != roots[i].re || roots[k].im != -roots[i].im) continue;
-            paired[i] = paired[k] = true;
-            break;
-        }
-        if (!paired[i])
-            throw TypedFunctionError(where[i], "a complex root needs its conjugate in the list (the function is real)");
-    }
+    if (const int i = unpairedComplexRoot(roots); i >= 0)
+        throw TypedFunctionError(where[size_t(i)], "a complex root needs its conjugate in the list (the function is real)");
     return roots;
 }
 

@@ -34,6 +34,13 @@ namespace koru {
 // Throws TypedFunctionError at the item that is not a number, or for a list
 // without a number.
 std::vector<double> parseCoefficientList(std::string_view text);
+// Coefficients highest power first into ascending powers, leading zeros
+// dropped (one 0 stays).
+std::vector<double> ascendingCoefficients(const std::vector<double>& highestFirst);
+
+// The index of a complex root without its conjugate (paired one to one),
+// or -1 when every one has it.
+int unpairedComplexRoot(const std::vector<Root>& roots);
 
 // Reads a list of roots (may be empty: no zeros). Throws TypedFunctionError at
 // the item that is not a complex number, or at a complex root without its

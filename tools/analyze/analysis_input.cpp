@@ -60,6 +60,7 @@ AnalysisInput netlistInput(const AnalyzeOptions& options) {
     ImportedCircuit circuit = importNetlistFile(options.input, import);
     input.function = circuit.function;
     input.circuit = makeCircuitModel(circuit.function, circuit.system);
+    input.matrix = std::move(circuit.matrix);
     return input;
 }
 
@@ -134,6 +135,7 @@ AnalysisInput loadAnalysisInput(const AnalyzeOptions& options, CircuitUse circui
     CircuitMatrix matrix;
     readCircuitMatrix(files, matrixName, matrix, table.nodeCount());
     input.circuit = makeCircuitModel(input.function, doublePrecision(matrix));
+    input.matrix = std::move(matrix);
     return input;
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "analysis/circuit_model.h"
+#include "circuit/circuit_matrix.h"
 #include "common/network_function.h"
 
 namespace koru::analyze {
@@ -28,6 +29,9 @@ struct AnalysisInput {
     // The circuit (MATRIX.DAT with the element table), for the commands
     // that use it.
     std::optional<CircuitModel> circuit;
+    // The circuit matrix as MATRIX.DAT holds it (the file read, or the
+    // netlist's as koru-import writes it), beside `circuit`.
+    std::optional<CircuitMatrix> matrix;
     std::string noCircuitReason;  // why there is none, when there is none
 };
 

@@ -176,16 +176,8 @@ void runMargins(CommandContext& context) {
     MarginsResult r;
     r.crossings = findLoopCrossings(fn.numerator, fn.denominator);
     r.margins = classicMargins(fn.numerator, fn.denominator);
-    for (const GainMargin& g : r.margins.gain) {
-        if (!r.gain || std::abs(g.marginDb) < std::abs(r.gain->marginDb)) {
-            r.gain = &g;
-        }
-    }
-    for (const PhaseMargin& p : r.margins.phase) {
-        if (!r.phase || std::abs(p.marginDeg) < std::abs(r.phase->marginDeg)) {
-            r.phase = &p;
-        }
-    }
+    r.gain = nearestGainMargin(r.margins);
+    r.phase = nearestPhaseMargin(r.margins);
     if (context.options.plot) {
         std::vector<double> marked;
         for (const RealAxisCrossing& c : r.crossings.realAxis) {

@@ -57,9 +57,7 @@ void writeJson(const FrequencyResponse& response, CommandContext& context) {
 }  // namespace
 
 void runResponse(CommandContext& context) {
-    const NetworkFunction& fn = context.input.function;
-    const FrequencyResponse response =
-        computeFrequencyResponse(fn.numerator, fn.denominator, context.frequencies, {fn.zeros, fn.poles});
+    const FrequencyResponse response = networkFunctionResponse(context.input.function, context.frequencies);
     if (context.options.plot) {
         plotResponse(response, context);
     }

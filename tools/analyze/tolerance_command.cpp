@@ -54,15 +54,6 @@ ToleranceRules readRules(const AnalyzeOptions& o) {
     return rules;
 }
 
-std::string distributionStatement(ToleranceDistribution d, bool monteCarlo) {
-    std::string s = d == ToleranceDistribution::normal
-                        ? "each element normal about its value, sigma = t/3 (the tolerance is three sigma)"
-                        : "each element uniform within its tolerance, sigma = t/sqrt(3)";
-    s += "; first-order bands: worst case sum |S| t, RSS sqrt(sum (S t)^2)";
-    if (monteCarlo) s += "; Monte Carlo circuits solved exactly with the same distribution";
-    return s;
-}
-
 std::optional<double> relativeTimes(const std::optional<double>& value, const std::optional<RelativeSpread>& s,
                                     double RelativeSpread::*member) {
     if (!value || !s) return std::nullopt;
@@ -79,7 +70,7 @@ std::vector<Row> rowsOf(const ToleranceAnalysis& a, const CommandContext& contex
     std::vector<Row> rows;
     for (const TolerancePoint& p : a.points) {
         Row r{context.units.shown(p.band.w), p.band.db, p.band.worstLowDb, p.band.worstHighDb,
-              p.band.rssLowDb, p.band.rssHighDb, {}, {}, {}, {}, {}, p.band.note};
+              p.band.rssLowDb, p.band.rssHighDb, {}, {}, {}, {}, {}, tolerancePointNote(p)};
         if (p.monteCarlo) {
             r.p1 = p.monteCarlo->p1Db;
             r.p50 = p.monteCarlo->p50Db;
@@ -87,7 +78,6 @@ std::vector<Row> rowsOf(const ToleranceAnalysis& a, const CommandContext& contex
             r.min = p.monteCarlo->minDb;
             r.max = p.monteCarlo->maxDb;
         }
-        if (p.check.breaksDown) r.note += (r.note.empty() ? "" : "; ") + p.check.reason;
         rows.push_back(r);
     }
     return rows;
@@ -217,7 +207,7 @@ void runTolerance(CommandContext& context) {
     options.distribution = distributionOf(o);
     if (o.monteCarlo) {
         const double values = double(*o.monteCarlo) * double(context.frequencies.size());
-        if (values > 1.25e8)
+        if (values > kMaxMonteCarloValues)
             throw UsageError("--monte-carlo " + std::to_string(*o.monteCarlo) + " at " +
                              std::to_string(context.frequencies.size()) +
                              " frequencies keeps too many values in memory (at most 125 million samples x points)");

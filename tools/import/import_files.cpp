@@ -10,9 +10,16 @@ namespace fs = std::filesystem;
 
 std::vector<OutputFile> importedFiles(const ImportedCircuit& circuit, const fs::path& dataDir,
                                       const std::string& snsStem) {
-    const std::string function = writeNetworkFunction(circuit.function);
-    const std::string matrix = formatCircuitMatrix(circuit.matrix);
-    std::vector<OutputFile> files{{dataDir / "DATAFILE.DAT", function}, {dataDir / "MATRIX.DAT", matrix}};
+    return dataFolderFiles(circuit.function, &circuit.matrix, dataDir, snsStem);
+}
+
+std::vector<OutputFile> dataFolderFiles(const NetworkFunction& model, const CircuitMatrix* circuitMatrix,
+                                        const fs::path& dataDir, const std::string& snsStem) {
+    const std::string function = writeNetworkFunction(model);
+    std::vector<OutputFile> files{{dataDir / "DATAFILE.DAT", function}};
+    if (!circuitMatrix) return files;
+    const std::string matrix = formatCircuitMatrix(*circuitMatrix);
+    files.push_back({dataDir / "MATRIX.DAT", matrix});
     if (!snsStem.empty()) {
         files.push_back({fs::path(snsStem + ".SNS"), matrix});
         files.push_back({fs::path(snsStem + "_AC"), function});

@@ -31,6 +31,10 @@ struct OutputFile {
 std::vector<OutputFile> importedFiles(const ImportedCircuit& circuit,
                                       const std::filesystem::path& dataDir,
                                       const std::string& snsStem);
+// The same for a network function and its matrix; without a matrix (a
+// typed function) DATAFILE.DAT alone.
+std::vector<OutputFile> dataFolderFiles(const NetworkFunction& function, const CircuitMatrix* matrix,
+                                        const std::filesystem::path& dataDir, const std::string& snsStem = "");
 
 // Writes the files as described above. On failure returns false with a
 // sentence naming the file and the reason.
