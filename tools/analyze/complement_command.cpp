@@ -18,16 +18,11 @@
 #include "tools/analyze/command_context.h"
 #include "tools/analyze/command_table.h"
 #include "tools/analyze/csv_table.h"
+#include "tools/analyze/loop_results.h"
 
 namespace koru::analyze {
 
 namespace {
-
-struct ComplementResult {
-    FunctionType type = FunctionType::none;
-    ComplementComputation computation;
-    std::vector<Note> notes;
-};
 
 const char* sourceName(ZeroSource source) {
     switch (source) {
@@ -117,16 +112,12 @@ void writeJson(const ComplementResult& r, CommandContext& context) {
 
 }  // namespace
 
-void runComplement(CommandContext& context) {
-    const NetworkFunction& fn = context.input.function;
-    if (!context.options.complementType) {
-        throw UsageError("complement needs --type low or --type high");
-    }
+ComplementResult computeComplement(const NetworkFunction& fn, FunctionType type, const std::string& label) {
     if (const auto refused = refusedDegreeMessage(fn.numeratorDegree(), fn.denominatorDegree())) {
-        throw DataFileError(context.input.label + ": " + *refused);
+        throw DataFileError(label + ": " + *refused);
     }
     ComplementResult r;
-    r.type = *context.options.complementType == "low" ? FunctionType::lowPass : FunctionType::highPass;
+    r.type = type;
     r.computation = solveComplement(complementInput(fn), r.type);
     const ComplementComputation& c = r.computation;
     if (c.failed()) {
@@ -138,6 +129,17 @@ void runComplement(CommandContext& context) {
         r.notes.push_back({std::nullopt, "the power check |Hc|^2 + |H|^2 = 1 misses by " +
                                              exchangeDouble(c.check.error) + " (above 1E-6)"});
     }
+    return r;
+}
+
+void runComplement(CommandContext& context) {
+    if (!context.options.complementType) {
+        throw UsageError("complement needs --type low or --type high");
+    }
+    const ComplementResult r =
+        computeComplement(context.input.function,
+                          *context.options.complementType == "low" ? FunctionType::lowPass : FunctionType::highPass,
+                          context.input.label);
     if (context.options.format == OutputFormat::json) {
         writeJson(r, context);
     } else {

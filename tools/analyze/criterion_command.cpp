@@ -14,6 +14,7 @@
 #include "analysis/nyquist_intervals.h"
 #include "tools/analyze/command_context.h"
 #include "tools/analyze/command_table.h"
+#include "tools/analyze/loop_results.h"
 #include "tools/analyze/plot_output.h"
 #include "tools/analyze/csv_table.h"
 
@@ -22,16 +23,6 @@ namespace koru::analyze {
 namespace {
 
 std::optional<double> bound(double v) { return std::isfinite(v) ? std::optional<double>(v) : std::nullopt; }
-
-std::string intervalNote(const CriterionInterval& i) {
-    std::string note;
-    auto add = [&](const std::string& text) { note += (note.empty() ? "" : "; ") + text; };
-    if (!std::isfinite(i.invKFrom)) add("from +infinity");
-    if (!std::isfinite(i.invKTo)) add("down to -infinity");
-    if (i.marginal) add("closed-loop poles on the axis for every 1/K inside");
-    if (i.closedLoopRhpPoles < 0) add("the number of right-half-plane poles is not known");
-    return note;
-}
 
 std::optional<double> rhp(const CriterionInterval& i) {
     return i.closedLoopRhpPoles >= 0 ? std::optional<double>(i.closedLoopRhpPoles) : std::nullopt;
@@ -43,7 +34,7 @@ void writeCsv(const LoopCriterion& c, CommandContext& context) {
     for (const CriterionInterval& i : c.intervals) {
         csv.number(bound(i.invKFrom)).number(bound(i.invKTo)).text(i.stable ? "true" : "false");
         csv.number(rhp(i)).text(i.marginal ? "true" : "false").integer(i.encirclements);
-        csv.text(intervalNote(i)).endRow();
+        csv.text(criterionIntervalNote(i)).endRow();
     }
 }
 
@@ -60,7 +51,7 @@ void writeJson(const LoopCriterion& c, CommandContext& context) {
         json.member("stable", i.stable).member("closed_loop_rhp_poles", rhp(i));
         json.member("marginal", i.marginal).member("encirclements", i.encirclements);
         json.endObject();
-        const std::string note = intervalNote(i);
+        const std::string note = criterionIntervalNote(i);
         if (!note.empty()) {
             notes.push_back({std::nullopt, "interval " + std::to_string(k + 1) + ": " + note});
         }
@@ -70,6 +61,16 @@ void writeJson(const LoopCriterion& c, CommandContext& context) {
 }
 
 }  // namespace
+
+std::string criterionIntervalNote(const CriterionInterval& i) {
+    std::string note;
+    auto add = [&](const std::string& text) { note += (note.empty() ? "" : "; ") + text; };
+    if (!std::isfinite(i.invKFrom)) add("from +infinity");
+    if (!std::isfinite(i.invKTo)) add("down to -infinity");
+    if (i.marginal) add("closed-loop poles on the axis for every 1/K inside");
+    if (i.closedLoopRhpPoles < 0) add("the number of right-half-plane poles is not known");
+    return note;
+}
 
 void runCriterion(CommandContext& context) {
     const NetworkFunction& fn = context.input.function;

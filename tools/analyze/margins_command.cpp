@@ -20,45 +20,14 @@
 #include "tools/analyze/command_context.h"
 #include "tools/analyze/command_table.h"
 #include "tools/analyze/csv_table.h"
+#include "tools/analyze/loop_results.h"
 #include "tools/analyze/plot_output.h"
 
 namespace koru::analyze {
 
 namespace {
 
-struct MarginsResult {
-    LoopCrossings crossings;
-    ClassicMargins margins;
-    const GainMargin* gain = nullptr;    // least |margin_db|
-    const PhaseMargin* phase = nullptr;  // least |margin_deg|
-};
-
-const char* passName(AxisPass pass) {
-    switch (pass) {
-    case AxisPass::finite: return "finite";
-    case AxisPass::origin: return "origin";
-    case AxisPass::infinite: return "infinite";
-    }
-    return "finite";
-}
-
 std::optional<double> finiteOrNone(double v) { return std::isfinite(v) ? std::optional<double>(v) : std::nullopt; }
-
-std::optional<double> decibelsOf(double value) {
-    const double m = std::abs(value);
-    return m > 0 && std::isfinite(m) ? std::optional<double>(20 * std::log10(m)) : std::nullopt;
-}
-
-std::string axisNote(const RealAxisCrossing& c) {
-    if (c.kind == AxisPass::infinite) {
-        return std::string("an arc of infinite radius at a pole on the axis passes the real axis at ") +
-               (c.value > 0 ? "+" : "-") + "infinity";
-    }
-    if (c.kind == AxisPass::origin) {
-        return "through the origin (a zero on the axis): no decibels";
-    }
-    return "";
-}
 
 std::optional<double> shownW(const FrequencyUnits& u, double w) {
     return std::isfinite(w) ? std::optional<double>(u.shown(w)) : std::nullopt;
@@ -73,11 +42,11 @@ void writeCsv(const MarginsResult& r, CommandContext& context) {
         csv.empty().empty().empty().empty().endRow();
     }
     for (const RealAxisCrossing& c : r.crossings.realAxis) {
-        csv.text("real_axis").number(u.shown(c.w)).empty().number(finiteOrNone(c.value)).number(decibelsOf(c.value));
-        csv.empty().empty().empty().text(axisNote(c)).endRow();
+        csv.text("real_axis").number(u.shown(c.w)).empty().number(finiteOrNone(c.value)).number(crossingDecibels(c.value));
+        csv.empty().empty().empty().text(axisPassNote(c)).endRow();
     }
     for (const GainMargin& g : r.margins.gain) {
-        csv.text("gain_margin").number(u.shown(g.w)).empty().number(g.value).number(decibelsOf(g.value));
+        csv.text("gain_margin").number(u.shown(g.w)).empty().number(g.value).number(crossingDecibels(g.value));
         csv.number(g.marginDb).empty().empty().empty().endRow();
     }
     for (const PhaseMargin& p : r.margins.phase) {
@@ -91,7 +60,6 @@ void writeCsv(const MarginsResult& r, CommandContext& context) {
 
 void writeJson(const MarginsResult& r, CommandContext& context) {
     const FrequencyUnits& u = context.units;
-    std::vector<Note> notes;
     JsonWriter json(context.out);
     beginJsonDocument(json, context);
     json.key("unit_circle_crossings").beginArray();
@@ -103,11 +71,8 @@ void writeJson(const MarginsResult& r, CommandContext& context) {
     json.key("real_axis_crossings").beginArray();
     for (const RealAxisCrossing& c : r.crossings.realAxis) {
         json.beginObject(true).member("w", u.shown(c.w)).member("value", finiteOrNone(c.value));
-        json.member("db", decibelsOf(c.value)).member("pass", passName(c.kind));
+        json.member("db", crossingDecibels(c.value)).member("pass", axisPassName(c.kind));
         json.member("direction", c.direction).endObject();
-        if (c.kind != AxisPass::finite) {
-            notes.push_back({c.w, axisNote(c)});
-        }
     }
     json.endArray();
     json.key("gain_margins").beginArray();
@@ -123,38 +88,84 @@ void writeJson(const MarginsResult& r, CommandContext& context) {
     }
     json.endArray();
     json.key("gain_margin");
-    if (r.gain) {
-        json.beginObject(true).member("w", u.shown(r.gain->w)).member("margin_db", r.gain->marginDb).endObject();
+    if (const GainMargin* g = nearestGainMargin(r.margins)) {
+        json.beginObject(true).member("w", u.shown(g->w)).member("margin_db", g->marginDb).endObject();
     } else {
         json.null();
-        notes.push_back({std::nullopt, "no crossing of the negative real axis: no gain margin"});
     }
     json.key("phase_margin");
-    if (r.phase) {
-        json.beginObject(true).member("w", u.shown(r.phase->w)).member("margin_deg", r.phase->marginDeg).endObject();
+    if (const PhaseMargin* p = nearestPhaseMargin(r.margins)) {
+        json.beginObject(true).member("w", u.shown(p->w)).member("margin_deg", p->marginDeg).endObject();
     } else {
         json.null();
-        notes.push_back({std::nullopt, "no crossing of the unit circle: no phase margin"});
     }
     const StabilityMargin& v = r.margins.vector;
     json.key("vector_margin").beginObject(true).member("w", shownW(u, v.w)).member("distance", v.distance).endObject();
-    if (!std::isfinite(v.w)) {
-        notes.push_back({std::nullopt, "the vector margin is the least distance as w tends to infinity (w null)"});
-    }
     json.member("value_at_zero", finiteOrNone(r.crossings.valueAtZero));
     json.member("value_at_infinity", finiteOrNone(r.crossings.valueAtInfinity));
-    for (const auto& [name, value] : {std::pair{"P(0)", r.crossings.valueAtZero},
-                                      std::pair{"P(infinity)", r.crossings.valueAtInfinity}}) {
-        if (!std::isfinite(value)) {
-            notes.push_back({std::nullopt, std::string(name) + " is infinite"});
-        }
-    }
     json.member("closed_loop_stable", r.margins.closedLoopStable);
     json.key("closed_loop_rhp_poles");
     if (r.margins.closedLoopRhpPoles >= 0) {
         json.value(r.margins.closedLoopRhpPoles);
     } else {
         json.null();
+    }
+    endJsonDocument(json, context, r.notes);
+}
+
+}  // namespace
+
+const char* axisPassName(AxisPass pass) {
+    switch (pass) {
+    case AxisPass::finite: return "finite";
+    case AxisPass::origin: return "origin";
+    case AxisPass::infinite: return "infinite";
+    }
+    return "finite";
+}
+
+std::optional<double> crossingDecibels(double value) {
+    const double m = std::abs(value);
+    return m > 0 && std::isfinite(m) ? std::optional<double>(20 * std::log10(m)) : std::nullopt;
+}
+
+std::string axisPassNote(const RealAxisCrossing& c) {
+    if (c.kind == AxisPass::infinite) {
+        return std::string("an arc of infinite radius at a pole on the axis passes the real axis at ") +
+               (c.value > 0 ? "+" : "-") + "infinity";
+    }
+    if (c.kind == AxisPass::origin) {
+        return "through the origin (a zero on the axis): no decibels";
+    }
+    return "";
+}
+
+MarginsResult computeMargins(const NetworkFunction& fn) {
+    MarginsResult r;
+    r.crossings = findLoopCrossings(fn.numerator, fn.denominator);
+    r.margins = classicMargins(fn.numerator, fn.denominator);
+    std::vector<Note>& notes = r.notes;
+    for (const RealAxisCrossing& c : r.crossings.realAxis) {
+        if (c.kind != AxisPass::finite) {
+            notes.push_back({c.w, axisPassNote(c)});
+        }
+    }
+    if (!nearestGainMargin(r.margins)) {
+        notes.push_back({std::nullopt, "no crossing of the negative real axis: no gain margin"});
+    }
+    if (!nearestPhaseMargin(r.margins)) {
+        notes.push_back({std::nullopt, "no crossing of the unit circle: no phase margin"});
+    }
+    if (!std::isfinite(r.margins.vector.w)) {
+        notes.push_back({std::nullopt, "the vector margin is the least distance as w tends to infinity (w null)"});
+    }
+    for (const auto& [name, value] : {std::pair{"P(0)", r.crossings.valueAtZero},
+                                      std::pair{"P(infinity)", r.crossings.valueAtInfinity}}) {
+        if (!std::isfinite(value)) {
+            notes.push_back({std::nullopt, std::string(name) + " is infinite"});
+        }
+    }
+    if (r.margins.closedLoopRhpPoles < 0) {
         notes.push_back({std::nullopt, "closed-loop poles on the axis: their count in the right half plane is not known"});
     }
     if (r.crossings.unitCircleEverywhere) {
@@ -166,18 +177,11 @@ void writeJson(const MarginsResult& r, CommandContext& context) {
     if (r.crossings.degenerate) {
         notes.push_back({std::nullopt, "N = 0 or D = 0: there is no curve"});
     }
-    endJsonDocument(json, context, notes);
+    return r;
 }
 
-}  // namespace
-
 void runMargins(CommandContext& context) {
-    const NetworkFunction& fn = context.input.function;
-    MarginsResult r;
-    r.crossings = findLoopCrossings(fn.numerator, fn.denominator);
-    r.margins = classicMargins(fn.numerator, fn.denominator);
-    r.gain = nearestGainMargin(r.margins);
-    r.phase = nearestPhaseMargin(r.margins);
+    const MarginsResult r = computeMargins(context.input.function);
     if (context.options.plot) {
         std::vector<double> marked;
         for (const RealAxisCrossing& c : r.crossings.realAxis) {
