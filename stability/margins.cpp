@@ -72,8 +72,11 @@ private:
     float repeatedFrequency_;
 };
 
-// The plotted range: the first and the last grid frequency.
-struct PlottedRange {
+// The range a search covers: the unit circle is searched from the first
+// grid frequency, the real axis from w = 0 (its first interval runs from
+// the direction at w -> 0 to the first grid point); both end at the last
+// grid frequency.
+struct SearchedRange {
     float lower = 0;
     float upper = -1;
     bool contains(double w) const {
@@ -82,9 +85,12 @@ struct PlottedRange {
     }
 };
 
-PlottedRange plottedRange(const std::vector<float>& grid, int points) {
-    if (points < 1) return PlottedRange{};
-    return PlottedRange{grid[0], grid[static_cast<size_t>(points - 1)]};
+enum class SearchStart { firstGridPoint, zeroFrequency };
+
+SearchedRange searchedRange(const std::vector<float>& grid, int points, SearchStart start) {
+    if (points < 1) return SearchedRange{};
+    const float lower = start == SearchStart::zeroFrequency ? 0.0f : grid[0];
+    return SearchedRange{lower, grid[static_cast<size_t>(points - 1)]};
 }
 
 // A magnitude as a single, infinityMark where it is beyond single precision.
@@ -114,7 +120,7 @@ MarginList findUnitCrossings(const NetworkFunction& fn, const std::vector<float>
     if (table.atInfinity.magnitude == 1.0f) {
         recorder.record(infinityMark, table.approachingInfinity.magnitude, table.approachingInfinity.phase);
     }
-    const PlottedRange range = plottedRange(grid, usablePoints(grid, table));
+    const SearchedRange range = searchedRange(grid, usablePoints(grid, table), SearchStart::firstGridPoint);
     for (const UnitCircleCrossing& u : findLoopCrossings(fn.numerator, fn.denominator).unitCircle) {
         if (!range.contains(u.w)) {
             ++list.outside;
@@ -136,7 +142,7 @@ AxisCrossings findAxisCrossings(const NetworkFunction& fn, const std::vector<flo
     const float repeatedFrequency =
         (sweep.upperFrequency - sweep.lowerFrequency) / static_cast<float>(4 * std::max(n, 1));
     AxisRecorder recorder(out, repeatedFrequency);
-    const PlottedRange range = plottedRange(grid, n);
+    const SearchedRange range = searchedRange(grid, n, SearchStart::zeroFrequency);
     for (const RealAxisCrossing& c : findLoopCrossings(fn.numerator, fn.denominator).realAxis) {
         if (!range.contains(c.w)) {
             ++out.outside;

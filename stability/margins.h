@@ -3,8 +3,10 @@
 // them (analysis/loop_crossings.h: roots of |N|^2 - |D|^2 and of
 // Im N conj D, in double precision, so that no crossing is lost between two
 // grid points or invented where |P| rounds to 1 in single precision). The
-// lists hold the crossings inside the plotted range (the first to the last
-// grid frequency) and count those outside it.
+// lists hold the crossings inside the range the grid search covers and
+// count those outside it: the unit circle from the first to the last grid
+// frequency, the real axis from w = 0 (the grid search starts there from
+// the direction at w -> 0) to the last grid frequency.
 //
 // A unit crossing shows the program's own single-precision magnitude and
 // phase at its frequency. A real-axis crossing is on the axis: phase 0 or

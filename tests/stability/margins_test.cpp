@@ -79,26 +79,33 @@ TEST(UnitCrossings, GridPointOnTheCircleGivesOneEntry) {
     EXPECT_EQ(list.rows[0].magnitude, 1.0f);
 }
 
+// The real axis is searched from w = 0: the crossing at sqrt 3 is found
+// inside the grid and below its first point (a sweep from 2).
 TEST(AxisCrossings, ThirdOrderLowPass) {
-    const Sweep sweep({1}, {1, 3, 3, 1}, 0.1f, 10.0f, 100);
-    const AxisCrossings axis = sweep.margins().axis;
-    ASSERT_EQ(axis.negative.count(), 1);
-    const MarginRow& g = axis.negative.rows[0];
-    EXPECT_NEAR(g.frequency, std::sqrt(3.0), 1e-6);
-    EXPECT_NEAR(g.magnitude, 0.125, 1e-6);
-    EXPECT_NEAR(decibels(g.magnitude), -18.06, 0.005);
-    EXPECT_NEAR(g.phase, 180.0, 1e-3);
+    const Sweep sweeps[] = {Sweep({1}, {1, 3, 3, 1}, 0.1f, 10.0f, 100),
+                            Sweep({1}, {1, 3, 3, 1}, 2.0f, 100.0f, 50)};
+    for (const Sweep& sweep : sweeps) {
+        SCOPED_TRACE(sweep.grid.front());
+        const AxisCrossings axis = sweep.margins().axis;
+        EXPECT_EQ(axis.outside, 0);
+        ASSERT_EQ(axis.negative.count(), 1);
+        const MarginRow& g = axis.negative.rows[0];
+        EXPECT_NEAR(g.frequency, std::sqrt(3.0), 1e-6);
+        EXPECT_NEAR(g.magnitude, 0.125, 1e-6);
+        EXPECT_NEAR(decibels(g.magnitude), -18.06, 0.005);
+        EXPECT_NEAR(g.phase, 180.0, 1e-3);
 
-    // The end points: w = 0 at 0 dB and w = infinity at magnitude 0.
-    ASSERT_EQ(axis.positive.count(), 2);
-    EXPECT_EQ(axis.positive.rows[0].frequency, zeroFrequencyMark);
-    EXPECT_EQ(axis.positive.rows[0].magnitude, 1.0f);
-    EXPECT_EQ(marginFrequencyText(axis.positive.rows[0].frequency), "\x10  +0     ");
-    EXPECT_EQ(marginMagnitudeText(axis.positive.rows[0].magnitude),
-              formatPictureSingle("  ##.##^^^^", 0.0f));
-    EXPECT_EQ(axis.positive.rows[1].frequency, infinityMark);
-    EXPECT_EQ(axis.positive.rows[1].magnitude, 0.0f);
-    EXPECT_EQ(marginMagnitudeText(0.0f), "    -oo    ");
+        // The end points: w = 0 at 0 dB and w = infinity at magnitude 0.
+        ASSERT_EQ(axis.positive.count(), 2);
+        EXPECT_EQ(axis.positive.rows[0].frequency, zeroFrequencyMark);
+        EXPECT_EQ(axis.positive.rows[0].magnitude, 1.0f);
+        EXPECT_EQ(marginFrequencyText(axis.positive.rows[0].frequency), "\x10  +0     ");
+        EXPECT_EQ(marginMagnitudeText(axis.positive.rows[0].magnitude),
+                  formatPictureSingle("  ##.##^^^^", 0.0f));
+        EXPECT_EQ(axis.positive.rows[1].frequency, infinityMark);
+        EXPECT_EQ(axis.positive.rows[1].magnitude, 0.0f);
+        EXPECT_EQ(marginMagnitudeText(0.0f), "    -oo    ");
+    }
 }
 
 // End points of phase 180 lie on the real axis too. -3/(s+2): P(0) = -1.5,

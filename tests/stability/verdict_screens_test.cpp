@@ -395,6 +395,12 @@ TEST(MarginsScreen, HardCases) {
         {"0.0201/(s^2+0.02s+1), second crossing", {0.0201}, {1, 0.02, 1}, Sweep{0.1f, 10.0f, 100},
          {"\x10  +0       -3.39E+01   +0.00", "\x10  +oo        -oo       +0.00"},
          "\x10 1.00E+00 "},
+        // The real axis is searched from w = 0: the gain margin below the
+        // first grid point is listed, not counted as outside.
+        {"1/(s+1)^3 on 2 ... 100", {1}, {1, 3, 3, 1}, Sweep{2.0f, 100.0f, 50},
+         {"\x10  +0        0.00E+00   +0.00", "\x10  +oo        -oo       +0.00",
+          "\x10 1.73E+00  -1.81E+01 +180.00"},
+         "\x10  +0        0.00E+00   +0.00"},
         {"8/(s+2)^3 on 0.01 ... 1: crossings beyond the range", {8}, {8, 12, 6, 1}, Sweep{0.01f, 1.0f, 50},
          {"\x10  +0        0.00E+00   +0.00", "\x10  +oo        -oo       +0.00",
           " +1 outside the plotted range"},
