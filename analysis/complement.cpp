@@ -508,6 +508,7 @@ ComplementComputation solveComplement(const ComplementInput& in, FunctionType ty
     int n = d;
     ZeroTable newtonZeros;
     r.search = computeZeros(n, *scaled, newtonZeros);
+    r.searchZeros = newtonZeros;
     r.zeroCount = n;
     r.scale = scaleFactor(type, in, r.difference[static_cast<size_t>(d)]);
     const double sign = r.scale < 0 ? -1 : 1;

@@ -198,6 +198,7 @@ struct ComplementComputation {
     ZeroTable zeros;              // after the snap and the double-root placement
     int zeroCount = 0;            // entries listed: d, or the zeros not found
     RootSearchOutcome search;     // of the Newton search
+    ZeroTable searchZeros;        // as the Newton search left them (its markers first)
     ZeroSource zeroSource = ZeroSource::newton;
     int doubleZerosPlaced = 0;    // split pairs placed at their double root
     std::vector<Root> selected;   // in the order of selection

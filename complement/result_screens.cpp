@@ -136,8 +136,6 @@ void showCoefficients(Display& d, const ComplementNumerator& nc) {
 
 std::vector<std::string> resultNotes(const ComplementComputation& r, const Accuracy& accuracy) {
     std::vector<std::string> notes;
-    if (r.zeroSource == ZeroSource::companionAfterFailure)
-        notes.push_back(" The Newton search failed: the zeros are eigenvalues of the companion matrix.");
     if (r.zeroSource == ZeroSource::companionForAccuracy)
         notes.push_back(" The Newton zeros missed the check: zeros from the companion matrix instead.");
     if (r.check.passed()) return notes;
@@ -194,7 +192,21 @@ void computeComplement(Pc& pc, DualfnState& state, FunctionType type) {
     showDifferenceList(d, r.difference);
     pc.beep();
     showZeroSearchStatus(d);
-    if (r.failed()) showRootFinderReport(pc, r.search);
+    // A failed search shows its fixed report and the zeros it could not
+    // find; the companion matrix then gives the zeros, or nothing is
+    // computed.
+    if (r.search.failed()) {
+        showRootFinderReport(pc, r.search);
+        showZeroList(d, r.searchZeros, r.search.zerosNotFound);
+    }
+    if (r.failed()) {
+        logLine(d, " The zeros were not all found: no complementary function is computed.");
+        pc.beep();
+        waitForKeyPrompt(pc);
+        return;
+    }
+    if (r.zeroSource == ZeroSource::companionAfterFailure)
+        logLine(d, " The Newton search failed: the zeros are eigenvalues of the companion matrix.");
     if (r.zeroSource != ZeroSource::newton) {
         statusLine(d, " Zeros from the eigenvalues of the companion matrix.");
         d.locate(25, 60);
@@ -202,12 +214,6 @@ void computeComplement(Pc& pc, DualfnState& state, FunctionType type) {
         padTo(d, 80);
     }
     showZeroList(d, r.zeros, r.zeroCount);
-    if (r.failed()) {
-        logLine(d, " The zeros were not all found: no complementary function is computed.");
-        pc.beep();
-        waitForKeyPrompt(pc);
-        return;
-    }
     showSelectedZeros(d, r.selected);
     showCoefficientStatus(d);
     showCoefficients(d, r.numerator);

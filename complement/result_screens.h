@@ -38,8 +38,9 @@ void showZeroList(Display& d, const ZeroTable& zeros, int count);
 void showSelectedZeros(Display& d, const std::vector<Root>& zeros);
 void showCoefficientStatus(Display& d);
 void showCoefficients(Display& d, const ComplementNumerator& nc);
-// The lines written before the final prompt: where the zeros came from
-// when the Newton search did not give them, and what a failed check means
+// The lines written before the final prompt: that the companion matrix's
+// zeros replaced the Newton zeros that missed the check, and what a failed
+// check means
 // (no complement exists, or accuracy was lost and what to try).
 std::vector<std::string> resultNotes(const ComplementComputation& r, const Accuracy& accuracy);
 // " Press a Key to Continue..." on row 25 and a wait for one key.

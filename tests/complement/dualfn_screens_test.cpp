@@ -166,9 +166,36 @@ TEST(DualfnRun, RootFinderFailureIsReportedAndEndsTheComputation) {
     EXPECT_EQ(run.sounds(), (std::vector<std::string>{"beep", "tone 500 1", "tone 900 1", "beep"}));
 }
 
-// A seventh-order function whose Newton search fails: the zeros come from
-// the companion matrix, the log says so, no failure is reported, and Exit
-// saves the complement.
+// Poles at -2E-5 and -1E+8: the Newton search cannot meet the residual
+// tolerance at the far zero of C. Its fixed report comes first (the two
+// tones, the rows 22 ... 25 scrolled up by the zero list of the two zeros
+// not found, at the marker); then the note, the companion matrix's zeros
+// and the complement from them.
+TEST(DualfnRun, NewtonFailureIsReportedBeforeTheCompanionMatrixZeros) {
+    DualfnRun run(dataFile({1}, {2, 1E5, 1E-3}));
+    ASSERT_EQ(run.run(kLowPass.substr(0, kLowPass.size() - 6) + " snap"), 0) << run.output();
+    const Screen& s = run.screens()[0];
+    const char* expected[] = {
+        "                        *** COMPLEMENTARY FUNCTION ***",
+        " *** ERROR in solve polynomial and rootfinder subroutine",
+        " The interval size has been quartered 20 times and  the tolerance for functional",
+        " eveluations is still not met.",
+        "          ***   ZEROS OF FUNCTION   ***",
+        " 1 ).  9.999999790214768D+33            9.999999790214768D+33",
+        " 2 ).  9.999999790214768D+33            9.999999790214768D+33",
+        "",
+        " The Newton search failed: the zeros are eigenvalues of the companion matrix.",
+        "          ***   ZEROS OF FUNCTION   ***",
+    };
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(trimmedRow(s, int(i) + 1), expected[i]) << "row " << i + 1;
+    EXPECT_EQ(trimmedRow(s, 21), "A( 2 ) = .001");
+    EXPECT_EQ(trimmedRow(s, 25), " Press a Key to Continue...");
+    EXPECT_EQ(run.sounds(), (std::vector<std::string>{"beep", "tone 500 1", "tone 900 1", "beep"}));
+}
+
+// A seventh-order function whose Newton search fails: the report, then the
+// zeros from the companion matrix; Exit saves the complement.
 TEST(DualfnRun, CompanionMatrixZerosWhenTheNewtonSearchFails) {
     DualfnRun run(dataFile({3.4123643835478209e-06, 5.7059108530326126e-06},
                            {4.4640214802323419e-06, 0.0039824773257164658, 0.54363928749772394,
@@ -176,13 +203,11 @@ TEST(DualfnRun, CompanionMatrixZerosWhenTheNewtonSearchFails) {
                             0.73509301738627864, 1}));
     ASSERT_EQ(run.run(kLowPass.substr(0, kLowPass.size() - 6) + " snap Space Down Enter"), 0) << run.output();
     const Screen& s = run.screens()[0];
-    EXPECT_EQ(trimmedRow(s, 15), "A( 7 ) = 1");
-    EXPECT_EQ(trimmedRow(s, 22), "A( 0 ) =-2.878064816829194D-06");
-    EXPECT_EQ(trimmedRow(s, 23), "");
-    EXPECT_EQ(trimmedRow(s, 24),
-              " The Newton search failed: the zeros are eigenvalues of the companion matrix.");
+    EXPECT_EQ(trimmedRow(s, 16), "A( 7 ) = 1");
+    EXPECT_EQ(trimmedRow(s, 23), "A( 0 ) =-2.878064816829194D-06");
+    EXPECT_EQ(trimmedRow(s, 24), "");
     EXPECT_EQ(trimmedRow(s, 25), " Press a Key to Continue...");
-    EXPECT_EQ(run.sounds(), (std::vector<std::string>{"beep", "beep"}));
+    EXPECT_EQ(run.sounds(), (std::vector<std::string>{"beep", "tone 500 1", "tone 900 1", "beep"}));
     const std::vector<std::string> f = run.datafileLines();
     EXPECT_EQ(number(f, 1 + 8), 7);  // numerator degree
     EXPECT_EQ(number(f, 52), -2.878064816829194E-06);

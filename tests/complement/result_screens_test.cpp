@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "common/test_pc.h"
 #include "complement/result_screens.h"
 #include "platform/display.h"
 
@@ -117,6 +118,46 @@ TEST(ResultTexts, FailureMessagesAndCheckWarningFitOneRow) {
     EXPECT_EQ(iterations[1], "");
 }
 
+// The fixed report of a failed search: two tones, then rows 22 ... 25 in 0
+// on 7 filled to column 80; the colours stay 0 on 7.
+TEST(ResultTexts, RootFinderReportRows) {
+    const struct {
+        RootSearchStatus status;
+        std::string row23, row24;
+    } cases[] = {
+        {RootSearchStatus::iterationLimit, " Maximum number of iterations has been exceeded.", ""},
+        {RootSearchStatus::quarteringLimit,
+         " The interval size has been quartered 20 times and  the tolerance for functional",
+         " eveluations is still not met."},
+    };
+    for (const auto& c : cases) {
+        test::TestPc t("");
+        Display& d = t.display();
+        d.setMode(0);
+        d.setTextWindow(2, 25);
+        d.setColor(7, 8);
+        d.clear();
+        showRootFinderReport(*t.pc, RootSearchOutcome{c.status, 2});
+        const std::string rows[4] = {" *** ERROR in solve polynomial and rootfinder subroutine ", c.row23,
+                                     c.row24, " Please Wait..."};
+        for (int r = 0; r < 4; ++r) {
+            std::string expected = rows[r];
+            expected.resize(80, ' ');
+            EXPECT_EQ(t.row(22 + r), expected) << 22 + r;
+            for (int col = 1; col <= 80; ++col)
+                EXPECT_EQ(d.cellAt(22 + r, col), (Cell{uint8_t(expected[size_t(col - 1)]), 0, 7})) << col;
+        }
+        EXPECT_EQ(trimmed(d, 21), "");
+        std::ifstream log(t.soundPath);
+        std::string a, b, rest;
+        std::getline(log, a);
+        std::getline(log, b);
+        EXPECT_EQ(a, "tone 500 1");
+        EXPECT_EQ(b, "tone 900 1");
+        EXPECT_FALSE(std::getline(log, rest));
+    }
+}
+
 // Every note fits a row: the widest numbers in every wording.
 TEST(ResultTexts, NotesBeforeThePromptFitOneRowAndSayWhatIsTrue) {
     struct Case {
@@ -128,7 +169,7 @@ TEST(ResultTexts, NotesBeforeThePromptFitOneRowAndSayWhatIsTrue) {
     };
     const Case cases[] = {
         {ZeroSource::newton, 0, 1, {}, 0, {}},
-        {ZeroSource::companionAfterFailure, 0, 1, {}, 0, {" The Newton search failed"}},
+        {ZeroSource::companionAfterFailure, 0, 1, {}, 0, {}},  // said before the zeros
         {ZeroSource::companionForAccuracy, 0, 1, {}, 0, {" The Newton zeros missed"}},
         {ZeroSource::newton, 0.75, 2.1234567E+33, {}, 0, {" No complement exists: |H(jw)| = 2.123457E+33 at w ="}},
         {ZeroSource::newton, 1E-6, 1, {}, 0, {}},  // within the tolerance
