@@ -8,22 +8,22 @@
 
 namespace koru {
 
-CircuitModel makeCircuitModel(const NetworkFunction& function, const MnaSystem& system) {
+CircuitModel makeCircuitModel(const NetworkFunction& function, const MnaSystem& system,
+                              std::span<const double> values) {
     CircuitModel model;
     model.function = function;
     model.system = system;
     buildNodeIndex(function, model.table);
-    for (const ElementRecord& e : function.elements) {
-        model.values.push_back(e.value);
-    }
+    model.circuit = resolveCircuit(function, model.table, values);
+    model.values = elementValues(model.circuit);
     model.factor = function.params[BlockEntry::SensitivityFactor];
     return model;
 }
 
 std::vector<int> differentiableElements(const CircuitModel& model) {
     std::vector<int> elements;
-    for (size_t i = 0; i < model.function.elements.size(); ++i) {
-        if (hasValueDerivativeDouble(model.function.elements[i])) {
+    for (size_t i = 0; i < model.circuit.elements.size(); ++i) {
+        if (model.circuit.elements[i].differentiable) {
             elements.push_back(static_cast<int>(i) + 1);
         }
     }
@@ -36,8 +36,7 @@ std::optional<AdjointSolutionDouble> solveModel(const CircuitModel& model, std::
 
 std::optional<std::complex<double>> elementDerivative(const CircuitModel& model,
                                                       const AdjointSolutionDouble& solution, int element) {
-    return valueDerivativeDouble(solution, model.function, model.table, element,
-                                 model.values[static_cast<size_t>(element - 1)]);
+    return valueDerivative(model.circuit, solution, element);
 }
 
 int workerCount(int count, int threads) {

@@ -1,32 +1,41 @@
 // A circuit as the double-precision analyses take it: the network function
-// with its element table, the matrix Y(s) = G + s*C in double precision,
-// the node numbering and the element values the matrix was built with.
+// with its element table, the circuit with every element resolved to matrix
+// indices (resolved_circuit.h), the matrix Y(s) = G + s*C in double
+// precision, the node numbering and the element values the matrix was built
+// with. From a netlist the values are the netlist's own in double; from a
+// data folder they are the file's single-precision values and the matrix is
+// MATRIX.DAT's.
 #pragma once
 
 #include <complex>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "circuit/adjoint_double.h"
 #include "circuit/mna_stamp.h"
 #include "circuit/node_index.h"
+#include "circuit/resolved_circuit.h"
 #include "common/network_function.h"
 
 namespace koru {
 
 struct CircuitModel {
     NetworkFunction function;
+    ResolvedCircuit circuit;
     MnaSystem system;
     NodeIndexTable table;
     std::vector<double> values;  // element values, table order, as in `system`
     double factor = 1;           // block entry 3, applied to every sensitivity
 };
 
-// The model of a network function and its matrix (as read from a file):
-// the node numbering of its element table, its values widened to double.
-CircuitModel makeCircuitModel(const NetworkFunction& function, const MnaSystem& system);
+// The model of a network function and its matrix: the node numbering of
+// its element table, and its values: `values` (double, one per element in
+// table order) when given, else the table's single values widened.
+CircuitModel makeCircuitModel(const NetworkFunction& function, const MnaSystem& system,
+                              std::span<const double> values = {});
 
 // Elements (1-based) whose value has a derivative (R, C, L, G, the gains of
 // controlled sources, couplings: hasValueDerivativeDouble), in table order.

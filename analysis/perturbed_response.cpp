@@ -89,7 +89,7 @@ public:
     void operator()(std::span<const double> values, std::span<double> db) {
         const CircuitModel& model = *shared_->model;
         const MnaSystem& base = model.system;
-        const MnaSystem drawn = stampMnaSystem(model.function, model.table, values);
+        const MnaSystem drawn = stampSystem(model.circuit, values);
         g_.resize(base.g.size());
         c_.resize(base.c.size());
         for (size_t i = 0; i < base.g.size(); ++i) {
@@ -135,7 +135,7 @@ private:
 std::optional<PerturbedSolverFactory> circuitResponseSolver(const CircuitModel& model,
                                                             const std::vector<double>& frequencies) {
     auto shared = std::make_shared<Shared>(
-        Shared{&model, stampMnaSystem(model.function, model.table, model.values), frequencies});
+        Shared{&model, stampSystem(model.circuit), frequencies});
     const MnaSystem& s = shared->nominalStamp;
     if (s.size != model.system.size || s.g.size() != model.system.g.size() || model.system.size == 0)
         return std::nullopt;

@@ -39,12 +39,12 @@ struct AdjointSolutionDouble {
 std::optional<AdjointSolutionDouble> solveAdjointDouble(const MnaSystem& system, int plus,
                                                         int minus, std::complex<double> s);
 
-// dH/dx for element `element` (1-based) of `nf`, x = `value` (its value in
-// the system that was solved). Beyond the kinds tolscan differentiates (R,
-// C, L, G) the batch analyses also differentiate by the gain of a
-// controlled source and the coefficient of a coupling, each from its stamp
-// (mna_stamp.h), with a b c d its nodes, k its branch row, j the branch row
-// of its controlling source:
+// dH/dx by an element value x comes from the element's few entries of
+// dY/dx (valueDerivative of resolved_circuit.h). Beyond the kinds tolscan
+// differentiates (R, C, L, G) the batch analyses also differentiate by the
+// gain of a controlled source and the coefficient of a coupling, each from
+// its stamp (mna_stamp.h), with a b c d its nodes, k its branch row, j the
+// branch row of its controlling source:
 //   S (E): dG(k,c) = -1, dG(k,d) = +1      T = -W(k) (V(c) - V(d))
 //   Y (G): +-1 at (a|b, c|d)                T = (W(a) - W(b)) (V(c) - V(d))
 //   F:     dG(a,j) = +1, dG(b,j) = -1      T = (W(a) - W(b)) V(j)
@@ -54,14 +54,9 @@ std::optional<AdjointSolutionDouble> solveAdjointDouble(const MnaSystem& system,
 // An inductor that a K couples to another also moves their mutual
 // inductance M = k sqrt(L1 L2): its derivative has -s (M / 2L) (W(k1) V(k2)
 // + W(k2) V(k1)) for each such coupling (tolscan's single-precision stamp
-// of an inductor has its own entry only). nullopt for a kind without a
-// derivative (hasValueDerivativeDouble) or an element outside the table.
-std::optional<std::complex<double>> valueDerivativeDouble(const AdjointSolutionDouble& solution,
-                                                          const NetworkFunction& nf,
-                                                          const NodeIndexTable& table,
-                                                          int element, double value);
+// of an inductor has its own entry only).
 
-// True when valueDerivativeDouble differentiates by the element's value.
+// True when valueDerivative differentiates by the element's value.
 bool hasValueDerivativeDouble(const ElementRecord& element);
 
 // dH/ds.

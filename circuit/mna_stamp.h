@@ -56,18 +56,12 @@ private:
 // Size of the matrix: the nodes of `table` plus the extra unknowns.
 int mnaSize(const NetworkFunction& nf, const NodeIndexTable& table);
 
-// Element number (1-based) of the V element named by the code of element
-// `element` (a current-controlled source), 0 when there is none.
-int controllingSource(const NetworkFunction& nf, int element);
-// Element numbers of the two inductors named by the code of a coupling
-// element ("L1 L2"); 0 for a name that is no inductor of the table.
-std::pair<int, int> coupledInductors(const NetworkFunction& nf, int element);
-
 // The matrix of the element table of `nf`; `table` is buildNodeIndex of
 // `nf`. `values`, when given, holds the element values in double precision
 // (one per element, in table order) in place of the single values of the
 // records. A controlled source or coupling that names no element of the
-// right kind stamps nothing (the importer refuses it before).
+// right kind stamps nothing (the importer refuses it before). The stamp of
+// resolved_circuit.h, which the batch analyses keep.
 MnaSystem stampMnaSystem(const NetworkFunction& nf, const NodeIndexTable& table,
                          std::span<const double> values = {});
 

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "circuit/adjoint_double.h"
+#include "circuit/resolved_circuit.h"
 #include "circuit/mna_stamp.h"
 #include "support/circuit_fixtures.h"
 
@@ -192,9 +193,10 @@ TEST(AdjointDouble, DerivativesAgreeWithDifferencesAndWithSinglePrecision) {
                             std::abs(solution->response), 0, 1e-4);
             std::vector<double> values;
             for (const auto& e : c.nf.elements) values.push_back(e.value);
+            const ResolvedCircuit resolved = resolveCircuit(c.nf, c.table);
             for (int el = 1; el <= static_cast<int>(values.size()); ++el) {
                 const auto k = static_cast<size_t>(el - 1);
-                const auto d = valueDerivativeDouble(*solution, c.nf, c.table, el, values[k]);
+                const auto d = valueDerivative(resolved, *solution, el);
                 if (!isSensitivityKind(c.nf.elements[k])) {
                     EXPECT_FALSE(d);
                     continue;

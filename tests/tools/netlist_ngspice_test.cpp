@@ -14,6 +14,7 @@
 #include "circuit/derivative_stamp.h"
 #include "circuit/element_kind.h"
 #include "circuit/mna_stamp.h"
+#include "circuit/resolved_circuit.h"
 #include "import_support.h"
 #include "sensitivity/adjoint_sensitivity.h"
 #include "tools/import/spice_copy.h"
@@ -184,8 +185,8 @@ TEST_P(NetlistAgainstNgspice, ElementTableKeepsTolscansRules) {
             const Complex s(0, w);
             const auto solution = solveAdjointDouble(im.circuit.system, table.outputIndexPlus, table.outputIndexMinus, s);
             ASSERT_TRUE(solution);
-            const double x = im.circuit.system.size ? double(r.value) : 0;
-            const auto d = valueDerivativeDouble(*solution, written, table, element, x);
+            const double x = r.value;
+            const auto d = valueDerivative(resolveCircuit(written, table), *solution, element);
             ASSERT_TRUE(d);
             const double expected = std::real(*d / solution->response) * x;
             EXPECT_NEAR(*got, expected, 2e-4 + 1e-3 * std::fabs(expected)) << r.name << " at w/wo = " << w;

@@ -59,7 +59,7 @@ AnalysisInput netlistInput(const AnalyzeOptions& options) {
     input.label = options.input;
     ImportedCircuit circuit = importNetlistFile(options.input, import);
     input.function = circuit.function;
-    input.circuit = makeCircuitModel(circuit.function, circuit.system);
+    input.circuit = makeCircuitModel(circuit.function, circuit.system, circuit.values);
     input.matrix = std::move(circuit.matrix);
     return input;
 }

@@ -111,6 +111,7 @@ public:
                                     " unknowns; the matrix file holds at most 32767");
         }
         out.system = stampMnaSystem(nf, out.table, values_);
+        out.values = values_;
         out.matrix = stampCircuitMatrix(nf, out.table);
         out.inputElement = input_;
         const int indexPlus = out.table.outputIndexPlus;

@@ -52,6 +52,7 @@ struct ImportedCircuit {
     // The same matrix from the element values in double precision (before
     // their rounding to single), for analyses in double.
     MnaSystem system;
+    std::vector<double> values;  // the element values of `system` (table order)
     int inputElement = -1;  // the input source, index in the element table
     // nodeNames[k] = the netlist name of file node k (nodeNames[0] = "0").
     std::vector<std::string> nodeNames;
