@@ -25,41 +25,63 @@ std::string printfPlaces(int places, double v) {
     return s;
 }
 
-// The mantissa with at most three significant digits and no trailing zeros.
-std::string shortNumber(double v) { return printf1("%.3g", v); }
-
 struct Prefix {
     int exponent;
     const char* symbol;
 };
 constexpr Prefix kPrefixes[] = {{-9, "n"}, {-6, "\xC2\xB5"}, {-3, "m"}, {3, "k"}, {6, "M"}, {9, "G"}};
 
-// value written with a metric prefix when one fits, else in exponent form.
-std::string prefixed(double value) {
+// value written with a metric prefix when one fits, else in exponent form,
+// with `digits` significant digits (trailing zeros dropped).
+std::string prefixed(double value, int digits) {
+    char format[16];
+    std::snprintf(format, sizeof format, "%%.%dg", std::clamp(digits, 1, 17));
     const double a = std::fabs(value);
     for (auto it = std::rbegin(kPrefixes); it != std::rend(kPrefixes); ++it) {
         const double unit = std::pow(10.0, it->exponent);
-        if (a >= unit * (1 - 1e-9) && a < unit * 1000 * (1 - 1e-9)) return shortNumber(value / unit) + it->symbol;
+        if (a >= unit * (1 - 1e-9) && a < unit * 1000 * (1 - 1e-9)) return printf1(format, value / unit) + it->symbol;
     }
-    return printf1("%.3g", value);
+    return printf1(format, value);
 }
+
+// The decimal exponent of v's leading digit.
+int leadingExponent(double v) { return int(std::floor(std::log10(std::fabs(v)) + 1e-12)); }
 
 }  // namespace
 
-std::string tickLabel(double value, double step) {
+std::string tickLabel(double value, double step, int extraDigits) {
     if (std::fabs(value) < step * 1e-6) return "0";
     const double a = std::fabs(value);
-    if (a >= 1e5 || step < 1e-3) return prefixed(value);
-    const int places = std::max(0, int(std::ceil(-std::log10(step) - 1e-9)));
-    // A step of 2.5 times a power of ten needs one more place.
+    // A step of 2.5 times a power of ten needs one more digit.
     const double scaled = step / std::pow(10.0, std::floor(std::log10(step) + 1e-12));
-    const int extra = std::fabs(scaled - 2.5) < 1e-6 ? 1 : 0;
-    return printfPlaces(places + extra, value);
+    const int extra = (std::fabs(scaled - 2.5) < 1e-6 ? 1 : 0) + std::max(0, extraDigits);
+    const int stepExponent = int(std::floor(std::log10(step) + 1e-9));
+    if (a >= 1e5 || step < 1e-3) {
+        // As many significant digits as the step needs below the value's
+        // leading digit, at least three.
+        return prefixed(value, std::max(3, leadingExponent(value) - stepExponent + 1 + extra));
+    }
+    return printfPlaces(std::max(0, -stepExponent) + extra, value);
 }
 
 std::string logTickLabel(double value) {
     if (value >= 1e-3 * (1 - 1e-9) && value < 1e4 * (1 - 1e-9)) return printf1("%.4g", value);
-    return prefixed(value);
+    return prefixed(value, 3);
+}
+
+void labelDistinctly(std::vector<Tick>& ticks, double step) {
+    for (int extra = 0; extra <= 17; ++extra) {
+        for (Tick& t : ticks)
+            if (t.major) t.label = tickLabel(t.value, step, extra);
+        bool distinct = true;
+        const Tick* previous = nullptr;
+        for (const Tick& t : ticks) {
+            if (!t.major) continue;
+            if (previous && previous->label == t.label) distinct = false;
+            previous = &t;
+        }
+        if (distinct) return;
+    }
 }
 
 AxisTicks linearTicks(double lo, double hi, bool snapRange, int target) {
@@ -109,8 +131,9 @@ AxisTicks steppedTicks(double lo, double hi, double step, bool snapRange) {
         double v = k * step;
         if (std::fabs(v) < step * 1e-9) v = 0;
         v = std::clamp(v, t.min, t.max);
-        t.ticks.push_back({v, true, tickLabel(v, step)});
+        t.ticks.push_back({v, true, ""});
     }
+    labelDistinctly(t.ticks, step);
     return t;
 }
 

@@ -40,9 +40,14 @@ AxisTicks logTicks(double lo, double hi, bool snapRange);
 AxisTicks axisTicks(Scale scale, double lo, double hi, bool snapRange);
 
 // The label of a tick value: plain decimals with as many places as `step`
-// needs; beyond 1E+5 or under 1E-3 with a metric prefix (k, M, G, m, µ, n)
-// or an exponent.
-std::string tickLabel(double value, double step);
+// needs; beyond 1E+5 or for a step under 1E-3 with a metric prefix (k, M,
+// G, m, µ, n) or an exponent, with the significant digits the step needs
+// below the value's leading digit. `extraDigits` more digits on request.
+std::string tickLabel(double value, double step, int extraDigits = 0);
+
+// Labels the major ticks of steps of `step` so that no two neighbours read
+// the same: with more digits where the shortest labels would repeat.
+void labelDistinctly(std::vector<Tick>& ticks, double step);
 // The label of a log tick: 0.001 ... 10000 plainly, beyond that with a
 // metric prefix (10k, 1M, 100µ) or an exponent (1e-15).
 std::string logTickLabel(double value);

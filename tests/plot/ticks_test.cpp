@@ -132,5 +132,43 @@ TEST(Ticks, PropertiesOnRandomRanges) {
     }
 }
 
+
+// A flat pass band: a range of 1E-5 dB around -6.02 dB is labelled with
+// the digits that tell its ticks apart.
+TEST(Ticks, NarrowRangesGetTheDigitsTheyNeed) {
+    const AxisTicks t = linearTicks(-6.020605, -6.020595, false);
+    EXPECT_EQ(labels(t), (std::vector<std::string>{"-6.020604", "-6.020602", "-6.0206", "-6.020598", "-6.020596"}));
+    EXPECT_EQ(labels(linearTicks(1e9, 1e9 + 4, true)).front(), "1G");
+    EXPECT_EQ(labels(linearTicks(1e9, 1e9 + 4, true))[1], "1.000000001G");
+}
+
+// Tick labels never repeat: seeded random ranges whose ends lie between
+// 1E-9 and 1E9 in magnitude (either sign on a linear axis), from a span of
+// a ten-billionth of their size up to many decades, on both scales.
+TEST(Ticks, LabelsAreDistinctOnEveryRange) {
+    std::mt19937_64 rng(36);
+    std::uniform_real_distribution<double> exponent(-9, 9), relative(-10, 0.5), unit(0, 1);
+    auto expectDistinct = [](const AxisTicks& t, const std::string& what) {
+        const std::vector<std::string> l = labels(t);
+        ASSERT_GE(l.size(), 2u) << what;
+        for (size_t i = 1; i < l.size(); ++i) ASSERT_NE(l[i - 1], l[i]) << what << ": " << l[i];
+    };
+    for (int trial = 0; trial < 3000; ++trial) {
+        const double centre = (unit(rng) < 0.5 ? -1 : 1) * std::pow(10.0, exponent(rng));
+        const double span = std::fabs(centre) * std::pow(10.0, relative(rng));
+        const double lo = centre - span * unit(rng), hi = lo + span;
+        for (bool snap : {true, false}) {
+            const AxisTicks t = linearTicks(lo, hi, snap);
+            expectDistinct(t, "linear " + std::to_string(lo) + " ... " + std::to_string(hi));
+        }
+        const double a = std::pow(10.0, exponent(rng));
+        const double b = std::min(1e9, a * std::pow(10.0, std::max(-9.0, relative(rng)) + unit(rng) * 18));
+        if (b > a) {
+            expectDistinct(logTicks(a, b, false), "log " + std::to_string(a) + " ... " + std::to_string(b));
+            expectDistinct(logTicks(a, b, true), "log snapped " + std::to_string(a) + " ... " + std::to_string(b));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace koru::plot
