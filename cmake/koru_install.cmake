@@ -11,9 +11,17 @@
 set(KORU_MAN_PAGES koru tolscan loopcheck dualfn koru-import koru-print koru-analyze)
 set(KORU_DESKTOP_PROGRAMS koru tolscan loopcheck dualfn)
 
+# The window plugin is the package koru-window (it alone needs SDL2); the
+# other plugins go with the programs.
 get_property(plugins GLOBAL PROPERTY KORU_PLUGINS)
-install(TARGETS ${plugins} LIBRARY DESTINATION lib/koru
-        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+foreach(plugin ${plugins})
+  set(component Unspecified)
+  if(plugin STREQUAL koru-window)
+    set(component window)
+  endif()
+  install(TARGETS ${plugin} LIBRARY DESTINATION lib/koru COMPONENT ${component}
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endforeach()
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/koru/examples
         PATTERN .gitattributes EXCLUDE)
@@ -75,8 +83,16 @@ add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
 add_custom_target(debian_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
         ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(TARGET koru-window)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/koru-window COMPONENT window)
+endif()
 
-# The Debian package: `cpack -G DEB` in the build folder (scripts/package.sh).
+# The Debian packages: `cpack -G DEB` in the build folder (scripts/package.sh)
+# makes koru (everything but the window) and koru-window (the SDL2 window
+# plugin, for --window runs), which koru recommends, as it recommends
+# bash-completion for its completion scripts. No Homepage field: there is no
+# page yet.
 set(CPACK_PACKAGE_NAME koru)
 set(CPACK_PACKAGE_VENDOR "The KORU developers")
 set(CPACK_PACKAGE_CONTACT "The KORU developers <koru@example.org>")
@@ -96,5 +112,19 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://example.org/koru")
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME koru)
+set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_RECOMMENDS "bash-completion")
+set(CPACK_COMPONENTS_ALL Unspecified)
+if(TARGET koru-window)
+  list(APPEND CPACK_COMPONENTS_ALL window)
+  set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_RECOMMENDS "koru-window, bash-completion")
+  set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME koru-window)
+  set(CPACK_DEBIAN_WINDOW_PACKAGE_SECTION science)
+  set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS "koru (= ${PROJECT_VERSION}-1)")
+  set(CPACK_DEBIAN_WINDOW_DESCRIPTION "The window plugin of KORU: the SDL2 window in which tolscan, loopcheck,
+dualfn and koru run when started with --display window or from their
+desktop entries. Without it they run in the terminal.")
+endif()
 include(CPack)

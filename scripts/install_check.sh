@@ -5,10 +5,12 @@
 #      makes the data folder from the installed examples);
 #   2. the man pages render without warnings; the bash completion loads and
 #      completes options and koru-analyze's commands;
-#   3. the Debian package (scripts/package.sh, lintian without errors) holds
-#      what the install holds;
+#   3. the Debian packages (scripts/package.sh, lintian without errors), koru
+#      and koru-window, hold together what the install holds; their fields:
+#      SDL2 is a dependency of koru-window alone, koru recommends it and
+#      bash-completion, and no placeholder Homepage;
 #   4. as root, when no koru package is installed: dpkg -i, a run from PATH,
-#      dpkg --purge, and nothing of the package left behind.
+#      dpkg --purge, and nothing of the packages left behind.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -75,8 +77,27 @@ words=$(bash --norc -c "source '$completion'; COMP_WORDS=(koru-analyze sens); CO
 [ "$words" = "sensitivity" ] || fail "completion of koru-analyze sens gave '$words'"
 
 # 3. The package holds what the install holds.
-deb=$(./scripts/package.sh | tail -1)
-dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|; s|/$||' | grep -v '^$' | sort > "$tmp/deb.txt"
+mapfile -t debs < <(./scripts/package.sh | grep '\.deb$')
+deb=${debs[0]}
+case $deb in */koru_*.deb) ;; *) fail "package.sh named '$deb' first, not the koru package" ;; esac
+for d in "${debs[@]}"; do
+  dpkg-deb -c "$d" | awk '{print $6}' | sed 's|^\./|/|; s|/$||' | grep -v '^$'
+done | sort -u > "$tmp/deb.txt"
+field() { dpkg-deb -f "$1" "$2"; }
+field "$deb" Depends | grep -q libsdl2 && fail "koru depends on SDL2: $(field "$deb" Depends)"
+field "$deb" Recommends | grep -qw bash-completion || fail "koru does not recommend bash-completion"
+[ -z "$(field "$deb" Homepage)" ] || fail "koru has a Homepage field: $(field "$deb" Homepage)"
+if [ -f build/koru-window.so ]; then
+  [ ${#debs[@]} -eq 2 ] || fail "no koru-window package beside koru: ${debs[*]}"
+  window=${debs[1]}
+  field "$deb" Recommends | grep -qw koru-window || fail "koru does not recommend koru-window"
+  field "$window" Depends | grep -q libsdl2 || fail "koru-window does not depend on SDL2"
+  field "$window" Depends | grep -q "koru (= $(field "$deb" Version))" ||
+    fail "koru-window does not depend on its koru: $(field "$window" Depends)"
+  dpkg-deb -c "$window" | grep -q '/usr/lib/koru/koru-window.so$' || fail "koru-window holds no koru-window.so"
+  dpkg-deb -c "$deb" | grep -q 'koru-window.so' && fail "koru holds the window plugin"
+  [ -z "$(field "$window" Homepage)" ] || fail "koru-window has a Homepage field"
+fi
 (cd "$tmp/dest" && find . -mindepth 1 | sed 's|^\./|/|' | sort) > "$tmp/install.txt"
 diff <(grep -v '^/usr$\|^/usr/share$\|^/usr/share/doc$' "$tmp/install.txt") \
      <(grep -v '^/$\|^/usr$\|^/usr/share$\|^/usr/share/doc$' "$tmp/deb.txt") >/dev/null ||
@@ -84,12 +105,13 @@ diff <(grep -v '^/usr$\|^/usr/share$\|^/usr/share/doc$' "$tmp/install.txt") \
 
 # 4. Install, run and remove the package on this machine.
 if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W -f='${Status}' koru 2>/dev/null | grep -q "ok installed"; then
-  dpkg -i "$deb" >/dev/null
-  files=$(dpkg -L koru)
+  dpkg -i "${debs[@]}" >/dev/null
+  files=$(dpkg -L koru; [ ${#debs[@]} -lt 2 ] || dpkg -L koru-window)
   out=$(cd "$tmp/empty" && env -i HOME="$tmp/home" PATH=/usr/bin:/bin loopcheck --version) || fail "installed loopcheck --version"
   echo "$out" | grep -q 5\. || fail "installed loopcheck --version said '$out'"
   (cd "$tmp/empty" && env -i HOME="$tmp/home" PATH=/usr/bin:/bin loopcheck --keys 'Down Enter snap' --screen-text "$tmp/pkg.txt") ||
     fail "installed loopcheck did not run"
+  [ ${#debs[@]} -lt 2 ] || dpkg --purge koru-window >/dev/null
   dpkg --purge koru >/dev/null
   left=""
   for f in $files; do
