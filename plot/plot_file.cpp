@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
-#include "platform/atomic_file.h"
+#include "platform/output_file.h"
 #include "platform/png.h"
 #include "platform/text_case.h"
 #include "plot/render.h"
@@ -41,7 +42,11 @@ bool writeFigure(const Figure& figure, const std::string& path, std::string* err
     if (!format) return fail(error, path + ": a plot file must end in .svg, .png or .pdf");
     if (width_px < 16 || height_px < 16 || width_px > 20000 || height_px > 20000)
         return fail(error, path + ": the picture size must lie between 16 and 20000 pixels");
-    if (*format == PlotFormat::png) return writePng(renderFigure(figure, width_px, height_px), path, error);
+    if (*format == PlotFormat::png) {
+        std::string bytes, why;
+        if (!encodePng(renderFigure(figure, width_px, height_px), bytes, &why)) return fail(error, path + ": " + why);
+        return writeOutputFile(path, bytes, stdout, error);
+    }
 
     // SVG and PDF are made in memory and written by the one atomic writer.
     std::string bytes;
@@ -66,7 +71,7 @@ bool writeFigure(const Figure& figure, const std::string& path, std::string* err
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS)
         return fail(error, path + ": the picture cannot be drawn (" + cairo_status_to_string(status) + ")");
-    return writeFileAtomically(path, bytes, error);
+    return writeOutputFile(path, bytes, stdout, error);
 }
 
 }  // namespace koru::plot

@@ -1,8 +1,8 @@
 // Writing a figure to a file whose extension names the format: .svg, .png
 // or .pdf (in any case). The picture is width x height pixels (PNG, SVG) or
 // the same proportions at 0.6 points a pixel (PDF: 1200 x 800 becomes a
-// 10 x 6.7 inch page). The file is replaced whole or not at all
-// (platform/atomic_file.h).
+// 10 x 6.7 inch page). A regular file is replaced whole or not at all, a
+// device is written directly (platform/output_file.h).
 #pragma once
 
 #include <optional>

@@ -199,6 +199,38 @@ TEST_F(ImportTool, CommandLineMistakes) {
     EXPECT_EQ(output_.rfind("koru-import (KORU) ", 0), 0u) << output_;
 }
 
+// No output of an import replaces its netlist, an included file or another
+// of its outputs: a usage error before anything is written.
+TEST_F(ImportTool, AnOutputThatNamesAnInputOrAnotherOutputIsRefused) {
+    write("rc.cir", kFilter);
+    write("parts.inc", "R2 out 0 1k\n");
+    write("top.cir", "with an include\nV1 in 0 AC 1\nR1 in out 1k\n.include parts.inc\nC1 out 0 1n\n.end\n");
+    write("DATAFILE.DAT", "old function");
+    fs::create_directory(dir_ / "data");
+    const char* const cases[] = {
+        "--output out --spice rc.cir rc.cir",
+        "--output out --spice ./data/../rc.cir rc.cir",
+        "--output out --spice DATAFILE.DAT rc.cir",
+        "--output out --spice data/MATRIX.DAT --dir data rc.cir",
+        "--output out --spice parts.inc top.cir",
+        "--output out --sns rc --spice rc.SNS rc.cir",
+        "--output out --dir . --sns MATRIX rc.cir --spice MATRIX.SNS",
+    };
+    for (const char* arguments : cases) {
+        EXPECT_EQ(run(arguments), 2) << arguments << ": " << output_;
+        EXPECT_NE(output_.find("same file"), std::string::npos) << arguments << ": " << output_;
+    }
+    EXPECT_EQ(read("rc.cir"), kFilter);
+    EXPECT_EQ(read("parts.inc"), "R2 out 0 1k\n");
+    EXPECT_EQ(read("DATAFILE.DAT"), "old function");
+    EXPECT_EQ(names(dir_ / "data"), std::set<std::string>{});
+    // A file given as the data folder is said to be one.
+    EXPECT_EQ(run("--output out --dir rc.cir rc.cir"), 2);
+    EXPECT_NE(output_.find("--dir rc.cir is a file, not a folder"), std::string::npos) << output_;
+    EXPECT_EQ(run("--tf 1/(s+1) --dir rc.cir"), 2);
+    EXPECT_EQ(read("rc.cir"), kFilter);
+}
+
 // The same import with the values apart and after an equals sign.
 TEST_F(ImportTool, OptionValuesWithEqualsOrApart) {
     write("rc.cir", kFilter);

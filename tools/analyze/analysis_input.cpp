@@ -57,7 +57,9 @@ AnalysisInput netlistInput(const AnalyzeOptions& options) {
     }
     AnalysisInput input;
     input.label = options.input;
-    ImportedCircuit circuit = importNetlistFile(options.input, import);
+    Netlist netlist;
+    ImportedCircuit circuit = importNetlistFile(options.input, import, &netlist);
+    input.files = netlist.files;
     input.function = circuit.function;
     input.circuit = makeCircuitModel(circuit.function, circuit.system, circuit.values);
     input.matrix = std::move(circuit.matrix);
@@ -118,6 +120,9 @@ AnalysisInput loadAnalysisInput(const AnalyzeOptions& options, CircuitUse circui
     DosFiles files;
     // A host path: DosFiles reads a name starting with "/" as one, and a
     // relative name against the current folder.
+    for (const char* name : {"DATAFILE.DAT", "MATRIX.DAT"}) {
+        if (files.exists(input.folder + name)) input.files.push_back(files.resolve(input.folder + name));
+    }
     input.function = readNetworkFunction(files, input.folder + "DATAFILE.DAT");
     if (circuit == CircuitUse::none) {
         return input;

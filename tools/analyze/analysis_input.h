@@ -11,8 +11,10 @@
 // circuit.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/circuit_model.h"
 #include "circuit/circuit_matrix.h"
@@ -33,6 +35,9 @@ struct AnalysisInput {
     // netlist's as koru-import writes it), beside `circuit`.
     std::optional<CircuitMatrix> matrix;
     std::string noCircuitReason;  // why there is none, when there is none
+    // The files the input is made of (the netlist and its includes, or the
+    // folder's DATAFILE.DAT and MATRIX.DAT), which no output may replace.
+    std::vector<std::filesystem::path> files;
 };
 
 // How much a command needs the circuit.

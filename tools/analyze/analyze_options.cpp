@@ -201,7 +201,10 @@ Commands:
     text += R"TXT(
 Options:
   --output FILE, -o FILE  write the result to FILE (replaced as a whole, only
-                          when the command succeeds) instead of standard output
+                          when the command succeeds) instead of standard output;
+                          FILE is taken literally, - is standard output, a
+                          device such as /dev/null is written directly; FILE
+                          may not name the input or the --plot file
   --format csv|json       csv (the default) or json
   --from F, --to F        the frequency range
   --points N              the number of frequencies

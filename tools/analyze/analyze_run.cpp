@@ -2,7 +2,8 @@
 
 #include <exception>
 
-#include "platform/dos_files.h"
+#include "platform/atomic_file.h"
+#include "platform/output_file.h"
 #include "tools/analyze/analysis_input.h"
 #include "tools/analyze/analyze_options.h"
 #include "tools/analyze/command_context.h"
@@ -18,6 +19,28 @@ void message(std::FILE* err, const std::string& text) {
 
 bool writeAll(std::FILE* out, const std::string& bytes) {
     return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
+}
+
+// The files a run writes: --output (unless it is standard output) and --plot.
+std::vector<RunFile> outputsOf(const AnalyzeOptions& options) {
+    std::vector<RunFile> outputs;
+    if (!options.output.empty() && options.output != kStandardOutputPath) outputs.push_back({"--output", options.output});
+    if (options.plot) outputs.push_back({"--plot", *options.plot});
+    return outputs;
+}
+
+// An output that names an input or the other output is a usage error: it
+// would replace what the run reads, or one result the other.
+void refuseOverlappingFiles(const AnalyzeOptions& options, const AnalysisInput& input) {
+    std::vector<RunFile> inputs;
+    for (const auto& file : input.files) inputs.push_back({"the input", file});
+    const std::string clash = fileClash(outputsOf(options), inputs);
+    if (!clash.empty()) throw UsageError(clash);
+}
+
+// Temporary files that a killed run left beside its outputs.
+void removeStaleOutputTemporaries(const AnalyzeOptions& options) {
+    for (const RunFile& output : outputsOf(options)) removeStaleTemporaries(output.path.parent_path());
 }
 
 }  // namespace
@@ -38,23 +61,17 @@ int runAnalyze(const std::vector<std::string>& arguments, std::FILE* out, std::F
     }
     try {
         const CommandInfo& command = *findCommand(options.command);
+        removeStaleOutputTemporaries(options);
         const AnalysisInput input = loadAnalysisInput(options, command.circuit);
+        refuseOverlappingFiles(options, input);
         CommandContext context{options, input, frequencyUnits(input.function.params, options.hertz), {}, {}};
         context.frequencies =
             analysisFrequencies(options, input.function.params, command.sweep, context.units);
         command.run(context);
-        if (options.output.empty()) {
-            if (!writeAll(out, context.out)) {
-                message(err, "the result could not be written to standard output");
-                return 1;
-            }
-        } else {
-            DosFiles files;
-            std::string error;
-            if (!files.writeAtomic(options.output, context.out, &error)) {
-                message(err, error);
-                return 1;
-            }
+        std::string error;
+        if (!writeOutputFile(options.output.empty() ? kStandardOutputPath : options.output, context.out, out, &error)) {
+            message(err, error);
+            return 1;
         }
         return 0;
     } catch (const UsageError& e) {

@@ -16,13 +16,13 @@ std::vector<OutputFile> importedFiles(const ImportedCircuit& circuit, const fs::
 std::vector<OutputFile> dataFolderFiles(const NetworkFunction& model, const CircuitMatrix* circuitMatrix,
                                         const fs::path& dataDir, const std::string& snsStem) {
     const std::string function = writeNetworkFunction(model);
-    std::vector<OutputFile> files{{dataDir / "DATAFILE.DAT", function}};
+    std::vector<OutputFile> files{{dataDir / "DATAFILE.DAT", function, "the data file"}};
     if (!circuitMatrix) return files;
     const std::string matrix = formatCircuitMatrix(*circuitMatrix);
-    files.push_back({dataDir / "MATRIX.DAT", matrix});
+    files.push_back({dataDir / "MATRIX.DAT", matrix, "the matrix file"});
     if (!snsStem.empty()) {
-        files.push_back({fs::path(snsStem + ".SNS"), matrix});
-        files.push_back({fs::path(snsStem + "_AC"), function});
+        files.push_back({fs::path(snsStem + ".SNS"), matrix, "--sns"});
+        files.push_back({fs::path(snsStem + "_AC"), function, "--sns"});
     }
     return files;
 }

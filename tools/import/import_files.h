@@ -23,6 +23,7 @@ namespace koru {
 struct OutputFile {
     std::filesystem::path path;
     std::string bytes;
+    std::string role;  // what it is in messages ("the data file", "--spice")
 };
 
 // The files for `circuit`: DATAFILE.DAT and MATRIX.DAT in `dataDir`, and

@@ -12,6 +12,7 @@
 #include "platform/atomic_file.h"
 #include "platform/command_line.h"
 #include "platform/file_read.h"
+#include "platform/output_file.h"
 #include "rational/function_input.h"
 #include "rational/rational_expression.h"
 #include "tools/import/import_circuit.h"
@@ -94,8 +95,9 @@ of a subcircuit instance X1 are x1.NAME, its elements R.X1.NAME. In the
 element table a SPICE E is written SE..., G is YG..., H is TH... (tolscan's
 kind letters: G there is a conductance); only R, C, L take sensitivities.
 
-Nothing is written unless the whole import succeeds. Exit status 0 on success,
-1 on any error.
+Nothing is written unless the whole import succeeds, and no output may name
+the netlist, an included file or another output. Exit status 0 on success,
+1 on any error, 2 on a usage error.
 )";
 
 // A number for the summary on the terminal.
@@ -135,6 +137,27 @@ std::string checkedTitle(const std::string& title) {
         if (c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             throw koru::UsageError("the title cannot hold a double quote or a control character");
     return title;
+}
+
+// The data folder must be one: a missing one or a file of that name is
+// said as it is.
+void requireDataFolder(const std::string& dataDir) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(dataDir, ec);
+    if (!std::filesystem::exists(status)) throw koru::FatalError("the data directory " + dataDir + " does not exist");
+    if (!std::filesystem::is_directory(status))
+        throw koru::UsageError("--dir " + dataDir + " is a file, not a folder");
+}
+
+// No output of a run may replace one of its inputs or another of its
+// outputs (a usage error, before anything is written).
+void refuseClashes(const std::vector<koru::OutputFile>& files, const std::vector<std::filesystem::path>& inputs) {
+    std::vector<koru::RunFile> outputs, read;
+    for (const koru::OutputFile& f : files) outputs.push_back({f.role, f.path});
+    for (size_t i = 0; i < inputs.size(); ++i)
+        read.push_back({i == 0 ? "the netlist" : "the included file", inputs[i]});
+    const std::string clash = koru::fileClash(outputs, read);
+    if (!clash.empty()) throw koru::UsageError(clash);
 }
 
 // Reads one typed item; a TypedFunctionError becomes the line of the text
@@ -192,6 +215,7 @@ int importTypedFunction(const koru::CommandLine& line, const std::optional<doubl
     }
     const std::vector<koru::OutputFile> files{{std::filesystem::path(dataDir) / "DATAFILE.DAT",
                                                koru::writeNetworkFunction(nf)}};
+    refuseClashes(files, {});
     std::string error;
     if (!koru::writeFilesTogether(files, &error)) throw koru::FatalError(error);
     std::cout << title << ": no circuit (element count 0, no MATRIX.DAT)\n" << degrees(nf, normalizeHz) << "\n";
@@ -232,8 +256,7 @@ int importMain(int argc, char** argv) {
     }
     const bool typed = line.has("tf") || line.has("num") || line.has("den") || line.has("zpk");
     if (typed) {
-        if (!std::filesystem::is_directory(dataDir))
-            throw FatalError("the data directory " + dataDir + " does not exist");
+        requireDataFolder(dataDir);
         koru::removeStaleTemporaries(dataDir);
         return importTypedFunction(line, options.normalizeHz, dataDir);
     }
@@ -242,8 +265,7 @@ int importMain(int argc, char** argv) {
     if (line.operands.empty()) throw UsageError("no netlist given");
     netlistPath = line.operands[0];
     if (!haveOutput) throw UsageError("no output node: give it with --output NODE");
-    if (!std::filesystem::is_directory(dataDir))
-        throw FatalError("the data directory " + dataDir + " does not exist");
+    requireDataFolder(dataDir);
 
     // Temporary files that a killed import left in the data directory.
     koru::removeStaleTemporaries(dataDir);
@@ -256,8 +278,10 @@ int importMain(int argc, char** argv) {
         if (const auto title = line.value("title")) circuit.function.title = checkedTitle(*title);
         auto files = koru::importedFiles(circuit, dataDir, snsStem);
         if (!spicePath.empty()) {
-            files.push_back({spicePath, koru::spiceCopy(netlist, circuit, options, koru::normalizedSweep(options))});
+            files.push_back(
+                {spicePath, koru::spiceCopy(netlist, circuit, options, koru::normalizedSweep(options)), "--spice"});
         }
+        refuseClashes(files, netlist.files);
         std::string error;
         if (!koru::writeFilesTogether(files, &error)) throw koru::FatalError(error);
 

@@ -173,6 +173,7 @@ public:
         const std::string* top = &files_.emplace_back(label_);
         std::vector<Statement> statements;
         collect(lines, 1, top, folder_, statements, net.lastLine, 0);
+        net.files = std::move(paths_);
 
         std::vector<Statement> body;
         structure(statements, body, net);
@@ -247,6 +248,7 @@ private:
         const auto bytes = readRegularFile(path, &why);
         if (!bytes) fail(*file, lineNo, "the included file " + label + " cannot be read: " + why);
         const std::string* included = &files_.emplace_back(label);
+        paths_.push_back(path);
         int ignored = 0;
         collect(splitLines(*bytes), 0, included, path.parent_path(), out, ignored, depth + 1);
     }
@@ -732,6 +734,7 @@ private:
     std::string label_;
     fs::path folder_;
     std::deque<std::string> files_;  // labels of the files read; statements point here
+    std::vector<fs::path> paths_;    // the included files
     std::map<std::string, std::unique_ptr<Subcircuit>> subcircuits_;  // by lower-case name
     std::deque<std::unique_ptr<ParameterScope>> scopes_;
 };
@@ -769,7 +772,9 @@ Netlist readNetlistFile(const std::filesystem::path& path) {
     const auto bytes = readRegularFile(path, &why);
     if (!bytes) throw NetlistError("cannot read the netlist " + path.string() + ": " + why);
     fs::path folder = path.parent_path();
-    return parseNetlist(*bytes, path.string(), folder.empty() ? fs::path(".") : folder);
+    Netlist net = parseNetlist(*bytes, path.string(), folder.empty() ? fs::path(".") : folder);
+    net.files.insert(net.files.begin(), path);
+    return net;
 }
 
 }  // namespace koru

@@ -94,6 +94,9 @@ struct Netlist {
     std::string title;
     std::vector<NetlistElement> elements;
     int lastLine = 0;       // the line of .end, or the last line read
+    // The files read: the netlist's own (when it was read from one) and
+    // every included file, so that no output of a tool replaces one.
+    std::vector<std::filesystem::path> files;
 };
 
 // Parses the text of a netlist; .include files are read relative to
