@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "platform/output_file.h"
 #include "platform/png.h"
@@ -22,6 +24,41 @@ constexpr double kPdfPointsPerPixel = 0.6;
 bool fail(std::string* error, const std::string& what) {
     if (error) *error = what;
     return false;
+}
+
+std::string number(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f", v);
+    return buf;
+}
+
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else out += c;
+    }
+    return out;
+}
+
+// The texts of a figure as SVG text elements, so that they can be edited,
+// searched and set in another font: DejaVu Sans (the font the boxes were
+// measured in) first.
+std::string svgTexts(const std::vector<TextItem>& texts) {
+    std::string out = "<g font-family=\"DejaVu Sans, Verdana, sans-serif\">\n";
+    for (const TextItem& t : texts) {
+        const char* anchor = t.anchor == TextAnchor::start ? "start" : t.anchor == TextAnchor::middle ? "middle" : "end";
+        auto channel = [](double c) { return std::to_string(int(std::lround(std::clamp(c, 0.0, 1.0) * 255))); };
+        out += "<text x=\"" + number(t.x) + "\" y=\"" + number(t.baseline) + "\" font-size=\"" + number(t.size) +
+               "\" text-anchor=\"" + anchor + "\" fill=\"rgb(" + channel(t.color.r) + "," + channel(t.color.g) + "," +
+               channel(t.color.b) + ")\"";
+        if (t.bold) out += " font-weight=\"bold\"";
+        if (t.vertical) out += " transform=\"rotate(-90 " + number(t.x) + " " + number(t.baseline) + ")\"";
+        out += " xml:space=\"preserve\">" + escaped(t.text) + "</text>\n";
+    }
+    return out + "</g>\n";
 }
 
 }  // namespace
@@ -64,13 +101,22 @@ bool writeFigure(const Figure& figure, const std::string& path, std::string* err
     if (*format == PlotFormat::svg) cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
-    drawFigure(cr, figure, width_px, height_px);
+    // An SVG's texts are text elements, added after cairo's drawing (which
+    // would write every glyph as an outline).
+    const bool svg = *format == PlotFormat::svg;
+    std::vector<TextItem> texts;
+    drawFigure(cr, figure, width_px, height_px, &texts, !svg);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     const cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS)
         return fail(error, path + ": the picture cannot be drawn (" + cairo_status_to_string(status) + ")");
+    if (svg) {
+        const size_t end = bytes.rfind("</svg>");
+        if (end == std::string::npos) return fail(error, path + ": the picture cannot be drawn (no SVG document)");
+        bytes.insert(end, svgTexts(texts));
+    }
     return writeOutputFile(path, bytes, stdout, error);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace koru::plot {
@@ -53,16 +54,38 @@ double textWidth(cairo_t* cr, const std::string& text, const TextStyle& s) {
     return e.x_advance;
 }
 
-// Writes text anchored at (x, y); rotated by -90 degrees when `vertical`.
-void drawText(cairo_t* cr, const std::string& text, double x, double y, const TextStyle& s, HAlign h, VAlign v,
-              bool vertical = false) {
-    if (text.empty()) return;
+// Where the texts of a figure go: each text is listed with the box of its
+// glyphs, and drawn unless the figure's texts are written apart (SVG).
+struct TextSink {
+    cairo_t* cr;
+    bool glyphs = true;
+    std::vector<TextItem> items;
+    std::vector<Rect> reserved;  // legend boxes
+
+    bool free(const Rect& box) const {
+        for (const TextItem& t : items)
+            if (overlaps(t.box, box)) return false;
+        for (const Rect& r : reserved)
+            if (overlaps(r, box)) return false;
+        return true;
+    }
+};
+
+// The text anchored at (x, y) as it would be placed; rotated by -90
+// degrees when `vertical`.
+// The offsets from the anchor to the start of the baseline in text space.
+struct PlacedText : TextItem {
+    double dx = 0, dy = 0;
+};
+
+PlacedText layoutText(cairo_t* cr, const std::string& text, double x, double y, const TextStyle& s, HAlign h,
+                      VAlign v, bool vertical) {
     selectFont(cr, s);
     cairo_text_extents_t e;
     cairo_text_extents(cr, text.c_str(), &e);
     cairo_font_extents_t fe;
     cairo_font_extents(cr, &fe);
-    double dx = h == HAlign::left ? 0 : h == HAlign::centre ? -e.x_advance / 2 : -e.x_advance;
+    const double dx = h == HAlign::left ? 0 : h == HAlign::centre ? -e.x_advance / 2 : -e.x_advance;
     double dy = 0;
     switch (v) {
         case VAlign::top: dy = fe.ascent * 0.8; break;
@@ -70,14 +93,88 @@ void drawText(cairo_t* cr, const std::string& text, double x, double y, const Te
         case VAlign::baseline: dy = 0; break;
         case VAlign::bottom: dy = -fe.descent * 0.5; break;
     }
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    if (vertical) cairo_rotate(cr, -M_PI / 2);
-    cairo_move_to(cr, dx, dy);
-    setColor(cr, s.color);
-    cairo_show_text(cr, text.c_str());
-    cairo_new_path(cr);
-    cairo_restore(cr);
+    PlacedText t;
+    t.text = text;
+    t.size = s.size;
+    t.bold = s.bold;
+    t.color = s.color;
+    t.vertical = vertical;
+    t.anchor = h == HAlign::left ? TextAnchor::start : h == HAlign::centre ? TextAnchor::middle : TextAnchor::end;
+    // Ink box in text space, relative to the anchor point.
+    const double ax0 = dx + e.x_bearing, ax1 = ax0 + e.width, ay0 = dy + e.y_bearing, ay1 = ay0 + e.height;
+    t.dx = dx;
+    t.dy = dy;
+    if (vertical) {
+        // Text space (a, b) lands on (x + b, y - a): the text runs upwards.
+        t.box = {x + ay0, y - ax1, x + ay1, y - ax0};
+        t.x = x + dy;
+        t.baseline = y;
+    } else {
+        t.box = {x + ax0, y + ay0, x + ax1, y + ay1};
+        t.x = x;
+        t.baseline = y + dy;
+    }
+    return t;
+}
+
+// Writes text anchored at (x, y); rotated by -90 degrees when `vertical`.
+// Returns the box of its glyphs (empty text: nothing, an empty box).
+Rect drawText(TextSink& sink, const std::string& text, double x, double y, const TextStyle& s, HAlign h, VAlign v,
+              bool vertical = false) {
+    if (text.empty()) return {x, y, x, y};
+    const PlacedText t = layoutText(sink.cr, text, x, y, s, h, v, vertical);
+    if (sink.glyphs) {
+        cairo_t* cr = sink.cr;
+        selectFont(cr, s);
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        if (vertical) cairo_rotate(cr, -M_PI / 2);
+        cairo_move_to(cr, t.dx, t.dy);
+        setColor(cr, s.color);
+        cairo_show_text(cr, text.c_str());
+        cairo_new_path(cr);
+        cairo_restore(cr);
+    }
+    sink.items.push_back(t);
+    return t.box;
+}
+
+// A place for a note: its anchor point and alignment.
+struct Spot {
+    double x, y;
+    HAlign h;
+    VAlign v;
+};
+
+// Writes a note at the first of the spots where its box lies inside
+// `bounds` and meets no text placed before (the first spot when none does).
+void placeNote(TextSink& sink, const std::string& text, const std::vector<Spot>& spots, const TextStyle& s,
+               const Rect& bounds) {
+    if (text.empty() || spots.empty()) return;
+    for (const Spot& p : spots) {
+        const Rect box = layoutText(sink.cr, text, p.x, p.y, s, p.h, p.v, false).box;
+        if (box.x0 >= bounds.x0 && box.x1 <= bounds.x1 && box.y0 >= bounds.y0 && box.y1 <= bounds.y1 && sink.free(box)) {
+            drawText(sink, text, p.x, p.y, s, p.h, p.v);
+            return;
+        }
+    }
+    drawText(sink, text, spots[0].x, spots[0].y, s, spots[0].h, spots[0].v);
+}
+
+// The spots around a marker of radius r: the four diagonal corners, then
+// the same farther out.
+std::vector<Spot> spotsAround(double x, double y, double r) {
+    std::vector<Spot> v;
+    for (double f : {1.0, 2.2, 3.6}) {
+        const double d = r * f;
+        v.push_back({x + d, y - d, HAlign::left, VAlign::bottom});
+        v.push_back({x + d, y + d, HAlign::left, VAlign::top});
+        v.push_back({x - d, y - d, HAlign::right, VAlign::bottom});
+        v.push_back({x - d, y + d, HAlign::right, VAlign::top});
+        v.push_back({x, y - d, HAlign::centre, VAlign::bottom});
+        v.push_back({x, y + d * 1.3, HAlign::centre, VAlign::top});
+    }
+    return v;
 }
 
 struct Range {
@@ -354,11 +451,17 @@ std::vector<LegendEntry> legendEntries(const Panel& p) {
     return v;
 }
 
+struct LegendLayout {
+    std::vector<LegendEntry> entries;
+    Rect box;
+};
+
 // The legend goes into the corner of the panel that hides the fewest
-// points of the lines and markers (top right first on a tie).
-void drawLegend(cairo_t* cr, const PanelGeometry& g, const Panel& p, double u) {
-    const std::vector<LegendEntry> entries = legendEntries(p);
-    if (entries.empty()) return;
+// points of the lines and markers and no text (top right first on a tie).
+std::optional<LegendLayout> placeLegend(TextSink& sink, const PanelGeometry& g, const Panel& p, double u) {
+    cairo_t* cr = sink.cr;
+    std::vector<LegendEntry> entries = legendEntries(p);
+    if (entries.empty()) return std::nullopt;
     const TextStyle style{14 * u};
     const double row = 21 * u, pad = 9 * u, swatch = 30 * u, gap = 8 * u;
     double textW = 0;
@@ -396,12 +499,23 @@ void drawLegend(cairo_t* cr, const PanelGeometry& g, const Panel& p, double u) {
             }
         for (const Marker& m : p.markers)
             if (corners[c].contains(g.toX(m.x), g.toY(m.y))) score += 20;
+        if (!sink.free(corners[c])) score += 100000;
         if (bestScore < 0 || score < bestScore) {
             bestScore = score;
             best = c;
         }
     }
-    const Rect box = corners[best];
+    sink.reserved.push_back(corners[best]);
+    return LegendLayout{std::move(entries), corners[best]};
+}
+
+void drawLegend(TextSink& sink, const LegendLayout& legend, double u) {
+    cairo_t* cr = sink.cr;
+    const std::vector<LegendEntry>& entries = legend.entries;
+    const Rect& box = legend.box;
+    const TextStyle style{14 * u};
+    const double row = 21 * u, pad = 9 * u, swatch = 30 * u, gap = 8 * u;
+    const double w = box.x1 - box.x0, h = box.y1 - box.y0;
     cairo_set_source_rgba(cr, 1, 1, 1, 0.88);
     cairo_rectangle(cr, box.x0, box.y0, w, h);
     cairo_fill_preserve(cr);
@@ -430,7 +544,7 @@ void drawLegend(cairo_t* cr, const PanelGeometry& g, const Panel& p, double u) {
             m.color = e.color;
             drawMarker(cr, m, sx + swatch / 2, cy, u);
         }
-        drawText(cr, e.label, sx + swatch + gap, cy, style, HAlign::left, VAlign::middle);
+        drawText(sink, e.label, sx + swatch + gap, cy, style, HAlign::left, VAlign::middle);
     }
 }
 
@@ -446,6 +560,10 @@ double PanelGeometry::toX(double v) const {
 double PanelGeometry::toY(double v) const {
     const double a = axisValue(yScale, v), lo = axisValue(yScale, y.min), hi = axisValue(yScale, y.max);
     return frame.y1 - (a - lo) / (hi - lo) * (frame.y1 - frame.y0);
+}
+
+bool overlaps(const Rect& a, const Rect& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
 bool clipSegment(const Rect& r, double& ax, double& ay, double& bx, double& by) {
@@ -471,7 +589,8 @@ bool clipSegment(const Rect& r, double& ax, double& ay, double& bx, double& by) 
     return true;
 }
 
-std::vector<PanelGeometry> drawFigure(cairo_t* cr, const Figure& f, double width, double height) {
+std::vector<PanelGeometry> drawFigure(cairo_t* cr, const Figure& f, double width, double height,
+                                      std::vector<TextItem>* texts, bool glyphs) {
     const double u = std::min(width / 1200, height / 800);
     cairo_font_options_t* fo = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
@@ -534,7 +653,8 @@ std::vector<PanelGeometry> drawFigure(cairo_t* cr, const Figure& f, double width
         if (f.panels[i].equalAspect) equalise(geo[i]);
     }
 
-    drawText(cr, f.title, width / 2, 20 * u, titleStyle, HAlign::centre, VAlign::top);
+    TextSink sink{cr, glyphs};
+    drawText(sink, f.title, width / 2, 20 * u, titleStyle, HAlign::centre, VAlign::top);
 
     for (size_t i = 0; i < f.panels.size(); ++i) {
         const Panel& p = f.panels[i];
@@ -578,14 +698,12 @@ std::vector<PanelGeometry> drawFigure(cairo_t* cr, const Figure& f, double width
                 cairo_move_to(cr, px, fr.y0);
                 cairo_line_to(cr, px, fr.y1);
                 cairo_stroke(cr);
-                drawText(cr, gd.note, px + 5 * u, fr.y0 + 6 * u, noteStyle, HAlign::left, VAlign::top);
             } else {
                 const double py = g.toY(gd.at);
                 if (!std::isfinite(py)) continue;
                 cairo_move_to(cr, fr.x0, py);
                 cairo_line_to(cr, fr.x1, py);
                 cairo_stroke(cr);
-                drawText(cr, gd.note, fr.x1 - 6 * u, py - 4 * u, noteStyle, HAlign::right, VAlign::bottom);
             }
         }
         const Rect wide{fr.x0 - 4 * u, fr.y0 - 4 * u, fr.x1 + 4 * u, fr.y1 + 4 * u};
@@ -602,8 +720,6 @@ std::vector<PanelGeometry> drawFigure(cairo_t* cr, const Figure& f, double width
             const double px = g.toX(m.x), py = g.toY(m.y);
             if (!fr.contains(px, py)) continue;
             drawMarker(cr, m, px, py, u);
-            drawText(cr, m.note, px + (m.size + 4) * u, py - (m.size + 2) * u, noteStyle, HAlign::left,
-                     VAlign::bottom);
         }
         cairo_restore(cr);
 
@@ -631,25 +747,60 @@ std::vector<PanelGeometry> drawFigure(cairo_t* cr, const Figure& f, double width
         cairo_stroke(cr);
         if (showsXLabels(f, i)) {
             for (const Tick& t : g.x.ticks)
-                if (t.major) drawText(cr, t.label, g.toX(t.value), fr.y1 + 8 * u, tickStyle, HAlign::centre, VAlign::top);
-            drawText(cr, xa.label, (fr.x0 + fr.x1) / 2, fr.y1 + 38 * u, labelStyle, HAlign::centre, VAlign::top);
+                if (t.major) drawText(sink, t.label, g.toX(t.value), fr.y1 + 8 * u, tickStyle, HAlign::centre, VAlign::top);
+            drawText(sink, xa.label, (fr.x0 + fr.x1) / 2, fr.y1 + 38 * u, labelStyle, HAlign::centre, VAlign::top);
         }
         for (const Tick& t : g.y.ticks)
-            if (t.major) drawText(cr, t.label, fr.x0 - 8 * u, g.toY(t.value), tickStyle, HAlign::right, VAlign::middle);
-        drawText(cr, p.y.label, 18 * u, (fr.y0 + fr.y1) / 2, labelStyle, HAlign::centre, VAlign::middle, true);
-        drawText(cr, p.note, fr.x0 + 8 * u, fr.y0 + 8 * u, noteStyle, HAlign::left, VAlign::top);
-        drawLegend(cr, g, p, u);
+            if (t.major) drawText(sink, t.label, fr.x0 - 8 * u, g.toY(t.value), tickStyle, HAlign::right, VAlign::middle);
+        drawText(sink, p.y.label, 18 * u, (fr.y0 + fr.y1) / 2, labelStyle, HAlign::centre, VAlign::middle, true);
+        drawText(sink, p.note, fr.x0 + 8 * u, fr.y0 + 8 * u, noteStyle, HAlign::left, VAlign::top);
+
+        // The legend's corner first, then the notes of markers and guides
+        // where they meet no other text.
+        const std::optional<LegendLayout> legend = placeLegend(sink, g, p, u);
+        const Rect inner{fr.x0 + 2 * u, fr.y0 + 2 * u, fr.x1 - 2 * u, fr.y1 - 2 * u};
+        for (const Marker& m : p.markers) {
+            const double px = g.toX(m.x), py = g.toY(m.y);
+            if (m.note.empty() || !fr.contains(px, py)) continue;
+            placeNote(sink, m.note, spotsAround(px, py, (m.size + 3) * u), noteStyle, inner);
+        }
+        for (const Guide& gd : p.guides) {
+            if (gd.note.empty()) continue;
+            if (gd.vertical) {
+                const double px = g.toX(gd.at);
+                if (!std::isfinite(px)) continue;
+                placeNote(sink, gd.note,
+                          {{px + 5 * u, fr.y0 + 6 * u, HAlign::left, VAlign::top},
+                           {px - 5 * u, fr.y0 + 6 * u, HAlign::right, VAlign::top},
+                           {px + 5 * u, fr.y1 - 6 * u, HAlign::left, VAlign::bottom},
+                           {px - 5 * u, fr.y1 - 6 * u, HAlign::right, VAlign::bottom}},
+                          noteStyle, inner);
+            } else {
+                const double py = g.toY(gd.at);
+                if (!std::isfinite(py)) continue;
+                placeNote(sink, gd.note,
+                          {{fr.x1 - 6 * u, py - 4 * u, HAlign::right, VAlign::bottom},
+                           {fr.x1 - 6 * u, py + 4 * u, HAlign::right, VAlign::top},
+                           {fr.x0 + 6 * u, py - 4 * u, HAlign::left, VAlign::bottom},
+                           {fr.x0 + 6 * u, py + 4 * u, HAlign::left, VAlign::top},
+                           {(fr.x0 + fr.x1) / 2, py - 4 * u, HAlign::centre, VAlign::bottom}},
+                          noteStyle, inner);
+            }
+        }
+        if (legend) drawLegend(sink, *legend, u);
     }
     const TextStyle footStyle{12 * u, false, {0.3, 0.3, 0.3}};
-    drawText(cr, f.footnote, 12 * u, height - 10 * u, footStyle, HAlign::left, VAlign::bottom);
+    drawText(sink, f.footnote, 12 * u, height - 10 * u, footStyle, HAlign::left, VAlign::bottom);
+    if (texts) *texts = std::move(sink.items);
     return geo;
 }
 
-RgbImage renderFigure(const Figure& figure, int width_px, int height_px, std::vector<PanelGeometry>* geometry) {
+RgbImage renderFigure(const Figure& figure, int width_px, int height_px, std::vector<PanelGeometry>* geometry,
+                      std::vector<TextItem>* texts) {
     RgbImage img;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_px, height_px);
     cairo_t* cr = cairo_create(surface);
-    std::vector<PanelGeometry> g = drawFigure(cr, figure, width_px, height_px);
+    std::vector<PanelGeometry> g = drawFigure(cr, figure, width_px, height_px, texts);
     if (geometry) *geometry = std::move(g);
     cairo_destroy(cr);
     cairo_surface_flush(surface);

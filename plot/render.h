@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/png.h"
@@ -29,13 +30,37 @@ struct PanelGeometry {
     double toY(double v) const;
 };
 
+enum class TextAnchor { start, middle, end };
+
+// A text of the figure as it was placed: the point it is anchored at
+// (horizontally by `anchor`, vertically on its baseline), turned by -90
+// degrees about that point when `vertical`, and the box its glyphs cover.
+// The renderer places marker and guide notes where their boxes meet no
+// other text box.
+struct TextItem {
+    std::string text;
+    double x = 0, baseline = 0;
+    TextAnchor anchor = TextAnchor::start;
+    bool vertical = false;
+    double size = 14;
+    bool bold = false;
+    Color color;
+    Rect box;
+};
+
 // Draws `figure` on `cr` over width x height units (the caller's surface,
 // white background included) and returns the geometry of every panel.
-std::vector<PanelGeometry> drawFigure(cairo_t* cr, const Figure& figure, double width, double height);
+// With `texts`, every text is also listed there; without `glyphs` the
+// texts are listed only, not drawn (an SVG writes them as text elements).
+std::vector<PanelGeometry> drawFigure(cairo_t* cr, const Figure& figure, double width, double height,
+                                      std::vector<TextItem>* texts = nullptr, bool glyphs = true);
 
 // The figure as an RGB picture of width x height pixels.
 RgbImage renderFigure(const Figure& figure, int width_px, int height_px,
-                      std::vector<PanelGeometry>* geometry = nullptr);
+                      std::vector<PanelGeometry>* geometry = nullptr, std::vector<TextItem>* texts = nullptr);
+
+// True when the two boxes share more than a point.
+bool overlaps(const Rect& a, const Rect& b);
 
 // Clips the segment (ax, ay) - (bx, by) to `r` (Liang-Barsky). False when
 // nothing of it lies inside; the ends are moved onto the edges otherwise.

@@ -9,6 +9,7 @@
 
 #include "plot/fixture_figures.h"
 #include "plot/plot_file.h"
+#include "plot/render.h"
 #include "support/golden_image.h"
 
 namespace koru::plot {
@@ -58,6 +59,27 @@ TEST(PlotFile, WritesEachFormat) {
     EXPECT_EQ(png.height, 800);
     // Nothing but the three files.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 3);
+}
+
+// An SVG's texts are text elements holding the labels' strings (no glyph
+// outlines), each where the picture has it.
+TEST(PlotFile, SvgTextsAreTextElements) {
+    TempDir dir;
+    const Figure f = test::bodeFixture(true);
+    const std::string path = (dir.path / "bode.svg").string();
+    ASSERT_TRUE(writeFigure(f, path));
+    const std::string svg = readFile(path);
+    std::vector<TextItem> texts;
+    renderFigure(f, 1200, 800, nullptr, &texts);
+    ASSERT_GT(texts.size(), 20u);
+    size_t elements = 0;
+    for (size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) ++elements;
+    EXPECT_EQ(elements, texts.size());
+    for (const char* label : {"|H| (dB)", "phase (degrees)", "w (rad/s)", "0 dB", "LOOP 20/((s+1)(s/5+1)(s/20+1))"})
+        EXPECT_NE(svg.find(std::string(">") + label + "</text>"), std::string::npos) << label;
+    EXPECT_NE(svg.find("transform=\"rotate(-90 "), std::string::npos);  // the y axis labels
+    EXPECT_EQ(svg.find("<symbol"), std::string::npos);                  // no glyph outlines
+    EXPECT_EQ(svg.find("glyph"), std::string::npos);
 }
 
 TEST(PlotFile, FailuresNameTheFileAndLeaveNothing) {

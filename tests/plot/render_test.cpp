@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <utility>
 
 #include "plot/fixture_figures.h"
 #include "plot/render.h"
@@ -188,6 +190,48 @@ TEST(PlotBuilders, NyquistBranchesMirrorEachOtherAndMarkTheCriticalPoints) {
     }
     EXPECT_TRUE(critical);
     EXPECT_TRUE(inverseK);
+}
+
+// No two texts of a figure cover each other: tick labels, axis labels,
+// notes of markers and guides, the legend's entries, title and footnote,
+// over every kind of figure, among them a Nyquist plot whose 1/K falls on
+// -1 (K = -1: "-1" and "1/K = -1" at one point).
+TEST(PlotRender, NoTwoTextBoxesOverlap) {
+    Figure critical = [] {
+        NyquistData d;
+        d.title = "K = -1";
+        d.w = test::logGrid(0.01, 1000, 301);
+        for (double w : d.w) {
+            const std::complex<double> p = test::loopP(w);
+            d.re.push_back(p.real());
+            d.im.push_back(p.imag());
+        }
+        d.k = -1;
+        d.markedRe = {-1.2};
+        return nyquistFigure(d);
+    }();
+    const std::pair<const char*, Figure> figures[] = {
+        {"bode", test::bodeFixture(true)},          {"nyquist", test::nyquistFixture(false)},
+        {"log radius", test::nyquistFixture(true)}, {"sensitivity", test::sensitivityFixture()},
+        {"pole-zero", test::poleZeroFixture()},     {"tolerance", test::toleranceFixture()},
+        {"K = -1", critical},
+    };
+    for (const auto& [name, f] : figures)
+        for (const auto& [w, h] : {std::pair{1200, 800}, std::pair{900, 600}, std::pair{600, 600}}) {
+            std::vector<TextItem> texts;
+            renderFigure(f, w, h, nullptr, &texts);
+            ASSERT_GT(texts.size(), 5u) << name;
+            for (size_t i = 0; i < texts.size(); ++i)
+                for (size_t j = i + 1; j < texts.size(); ++j)
+                    EXPECT_FALSE(overlaps(texts[i].box, texts[j].box))
+                        << name << " " << w << "x" << h << ": \"" << texts[i].text << "\" and \"" << texts[j].text << "\"";
+        }
+    // Both notes of the coinciding points are there.
+    std::vector<TextItem> texts;
+    renderFigure(critical, 1200, 800, nullptr, &texts);
+    int notes = 0;
+    for (const TextItem& t : texts) notes += t.text == "-1" || t.text == "1/K = -1";
+    EXPECT_EQ(notes, 2);
 }
 
 TEST(PlotBuilders, TopSensitivitiesByPeakMagnitude) {
