@@ -1,7 +1,7 @@
 #include "analysis/complement.h"
 
-#include "analysis/companion_roots.h"
-#include "analysis/polynomial.h"
+#include "polynomial/companion_roots.h"
+#include "polynomial/polynomial.h"
 
 #include <algorithm>
 #include <cmath>

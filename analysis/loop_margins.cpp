@@ -6,8 +6,8 @@
 
 #include "analysis/loop_crossings.h"
 #include "analysis/nyquist_intervals.h"
-#include "analysis/polynomial.h"
-#include "analysis/sign_scan.h"
+#include "polynomial/polynomial.h"
+#include "polynomial/sign_scan.h"
 
 namespace koru {
 

@@ -5,9 +5,10 @@
 #include <complex>
 #include <limits>
 
-#include "analysis/polynomial.h"
-#include "analysis/polynomial_roots.h"
-#include "analysis/sign_scan.h"
+#include "polynomial/polynomial.h"
+#include "polynomial/aberth_roots.h"
+#include "polynomial/common_factors.h"
+#include "polynomial/sign_scan.h"
 
 namespace koru {
 
@@ -19,8 +20,6 @@ using namespace polynomial;
 // fraction of its size (light damping down to 1E-6 stays off the axis; a
 // double root on the axis, split by rounding, stays on it).
 constexpr double axisTolerance = 3e-7;
-// Roots of N and D closer than this (relative) are one common factor.
-constexpr double commonTolerance = 1e-7;
 // Roots on the axis within this (relative) of each other are one multiple root.
 constexpr double clusterTolerance = 1e-5;
 
@@ -254,44 +253,27 @@ LoopStudy study(const std::vector<double>& numD, const std::vector<double>& denD
         if (!onAxis(z) && z.real() > 0) ++out.openLoopRhpPoles;
 
     // Factors common to N and D: divided out of both.
-    std::vector<bool> usedZero(zeroRoots.size(), false);
-    std::vector<bool> usedPole(poleRoots.size(), false);
-    for (size_t a = 0; a < zeroRoots.size(); ++a) {
+    const CommonRoots shared = findCommonRoots(zeroRoots, poleRoots, S(axisTolerance));
+    for (const auto& [a, b] : shared.pairs) {
         const Complex<S> z = zeroRoots[a];
-        if (z.imag() < 0) continue;
-        for (size_t b = 0; b < poleRoots.size(); ++b) {
-            if (usedPole[b]) continue;
-            const Complex<S> p = poleRoots[b];
-            if (std::abs(z - p) > S(commonTolerance) * std::max(std::abs(z), std::abs(p))) continue;
-            usedZero[a] = usedPole[b] = true;
-            if (onAxis(z)) out.commonAxisRoot = true;
-            if (std::fabs(z.imag()) <= S(axisTolerance) * std::abs(z) && !onAxis(z)) {
-                const S r = (z.real() + p.real()) / 2;
-                n0 = stableQuotient(n0, Poly<S>{-r, S(1)});
-                d0 = stableQuotient(d0, Poly<S>{-r, S(1)});
-            } else if (z.imag() == 0) {
-                n0 = stableQuotient(n0, Poly<S>{-z.real(), S(1)});
-                d0 = stableQuotient(d0, Poly<S>{-z.real(), S(1)});
-            } else {
-                const Complex<S> r = (z + p) / S(2);
-                const Poly<S> f{std::norm(r), S(-2) * r.real(), S(1)};
-                n0 = stableQuotient(n0, f);
-                d0 = stableQuotient(d0, f);
-                // The conjugates go with them.
-                for (size_t a2 = 0; a2 < zeroRoots.size(); ++a2)
-                    if (!usedZero[a2] && std::abs(zeroRoots[a2] - std::conj(z)) <= S(commonTolerance) * std::abs(z)) {
-                        usedZero[a2] = true;
-                        break;
-                    }
-                for (size_t b2 = 0; b2 < poleRoots.size(); ++b2)
-                    if (!usedPole[b2] && std::abs(poleRoots[b2] - std::conj(p)) <= S(commonTolerance) * std::abs(p)) {
-                        usedPole[b2] = true;
-                        break;
-                    }
-            }
-            break;
+        const Complex<S> p = poleRoots[b];
+        if (onAxis(z)) out.commonAxisRoot = true;
+        if (std::fabs(z.imag()) <= S(axisTolerance) * std::abs(z) && !onAxis(z)) {
+            const S r = (z.real() + p.real()) / 2;
+            n0 = stableQuotient(n0, Poly<S>{-r, S(1)});
+            d0 = stableQuotient(d0, Poly<S>{-r, S(1)});
+        } else if (z.imag() == 0) {
+            n0 = stableQuotient(n0, Poly<S>{-z.real(), S(1)});
+            d0 = stableQuotient(d0, Poly<S>{-z.real(), S(1)});
+        } else {
+            const Complex<S> r = (z + p) / S(2);
+            const Poly<S> f{std::norm(r), S(-2) * r.real(), S(1)};
+            n0 = stableQuotient(n0, f);
+            d0 = stableQuotient(d0, f);
         }
     }
+    const std::vector<bool>& usedZero = shared.zeroUsed;
+    const std::vector<bool>& usedPole = shared.poleUsed;
     std::vector<Complex<S>> restZeros, restPoles;
     for (size_t a = 0; a < zeroRoots.size(); ++a)
         if (!usedZero[a]) restZeros.push_back(zeroRoots[a]);

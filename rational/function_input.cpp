@@ -5,8 +5,8 @@
 
 #include "common/number_scan.h"
 #include "platform/printable.h"
-#include "rational/common_factors.h"
-#include "rational/polynomial_roots.h"
+#include "polynomial/from_roots.h"
+#include "polynomial/companion_roots.h"
 
 namespace koru {
 namespace {

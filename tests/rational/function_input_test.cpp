@@ -10,7 +10,7 @@
 
 #include "polynomial_value.h"
 #include "rational/function_input.h"
-#include "rational/polynomial_roots.h"
+#include "polynomial/companion_roots.h"
 
 namespace koru {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "import_support.h"
 #include "support/program_run.h"
-#include "rational/common_factors.h"
+#include "polynomial/from_roots.h"
 #include "tools/import/matrix_agreement.h"
 
 namespace koru {

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "import_support.h"
-#include "rational/common_factors.h"
-#include "rational/polynomial_roots.h"
+#include "polynomial/from_roots.h"
+#include "polynomial/companion_roots.h"
 #include "tools/import/transfer_polynomials.h"
 
 namespace koru {

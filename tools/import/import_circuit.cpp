@@ -11,9 +11,9 @@
 
 #include "circuit/derivative_stamp.h"
 #include "platform/text_case.h"
-#include "rational/common_factors.h"
+#include "polynomial/common_factors.h"
 #include "circuit/mna_stamp.h"
-#include "rational/polynomial_roots.h"
+#include "polynomial/companion_roots.h"
 #include "tools/import/transfer_polynomials.h"
 
 namespace koru {

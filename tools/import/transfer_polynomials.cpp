@@ -6,10 +6,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "rational/common_factors.h"
-#include "rational/matrix_balance.h"
+#include "polynomial/from_roots.h"
+#include "polynomial/matrix_balance.h"
 #include "tools/import/matrix_response.h"
-#include "rational/polynomial_roots.h"
+#include "polynomial/companion_roots.h"
 
 namespace koru {
 namespace {

@@ -45,7 +45,7 @@
 
 #include "circuit/circuit_matrix.h"
 #include "common/network_function.h"
-#include "rational/polynomial_roots.h"
+#include "polynomial/companion_roots.h"
 
 namespace koru {
 

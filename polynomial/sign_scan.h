@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "analysis/polynomial.h"
-#include "analysis/polynomial_roots.h"
+#include "polynomial/polynomial.h"
+#include "polynomial/aberth_roots.h"
 
 namespace koru::polynomial {
 

@@ -8,7 +8,7 @@
 #include <complex>
 #include <vector>
 
-#include "analysis/polynomial.h"
+#include "polynomial/polynomial.h"
 
 namespace koru::polynomial {
 

@@ -9,8 +9,8 @@
 #include <complex>
 #include <random>
 
-#include "analysis/companion_roots.h"
-#include "analysis/polynomial.h"
+#include "polynomial/companion_roots.h"
+#include "polynomial/polynomial.h"
 #include "support/classic_filters.h"
 
 namespace koru {

@@ -1,4 +1,4 @@
-#include "analysis/polynomial_roots.h"
+#include "polynomial/aberth_roots.h"
 
 #include <cmath>
 
