@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <optional>
 
 #include "common/number_scan.h"
@@ -20,6 +21,7 @@ constexpr KnownOption kOptions[] = {
     {"tf", true},          {"node", true},   {"normalize", true},
     {"plot", true},        {"plot-size", true}, {"margins", false}, {"k", true},     {"log-radius", false}, {"top", true},
     {"tol", true},         {"tol-file", true}, {"monte-carlo", true}, {"seed", true}, {"distribution", true},
+    {"settle", true},      {"negative", false}, {"temperature", true},
 };
 
 double numberArgument(const std::string& option, const std::string& text) {
@@ -141,6 +143,18 @@ AnalyzeOptions parseAnalyzeOptions(const std::vector<std::string>& arguments) {
                 throw UsageError("--distribution is uniform or normal, not \"" + value + "\"");
             }
             options.distribution = value;
+        } else if (o.name == "settle") {
+            options.settlePct = numberArgument(option, value);
+            if (!(*options.settlePct > 0 && *options.settlePct < 100)) {
+                throw UsageError("--settle needs a percentage above 0 and below 100");
+            }
+        } else if (o.name == "negative") {
+            options.negative = true;
+        } else if (o.name == "temperature") {
+            options.temperature = numberArgument(option, value);
+            if (!(*options.temperature > 0) || !std::isfinite(*options.temperature)) {
+                throw UsageError("--temperature needs a temperature above 0 K");
+            }
         }
     }
     const std::vector<std::string>& operands = line.operands;
@@ -166,8 +180,9 @@ AnalyzeOptions parseAnalyzeOptions(const std::vector<std::string>& arguments) {
     if (haveInput && options.transferFunction) {
         throw UsageError("give an input or --tf, not both");
     }
-    static const std::string_view kDrawingCommands[] = {"response", "margins",     "criterion",
-                                                        "roots",    "sensitivity", "tolerance"};
+    static const std::string_view kDrawingCommands[] = {
+        "response", "margins", "criterion", "roots",   "sensitivity", "tolerance",
+        "step",     "impulse", "rlocus",    "closed-loop", "nichols", "noise"};
     if (options.plot && std::find(std::begin(kDrawingCommands), std::end(kDrawingCommands), options.command) ==
                             std::end(kDrawingCommands)) {
         throw UsageError("--plot: the " + options.command + " command draws no plot");

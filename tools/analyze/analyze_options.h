@@ -50,6 +50,10 @@ struct AnalyzeOptions {
     std::optional<int> monteCarlo;            // --monte-carlo N
     std::optional<unsigned long long> seed;   // --seed S
     std::optional<std::string> distribution;  // --distribution uniform|normal
+    // Time responses, root locus, noise.
+    std::optional<double> settlePct;          // --settle PCT: the settling band of step
+    bool negative = false;                    // --negative: the root locus for K < 0
+    std::optional<double> temperature;        // --temperature K: of the noise
     bool help = false;
     bool version = false;
 };

@@ -65,8 +65,10 @@ int runAnalyze(const std::vector<std::string>& arguments, std::FILE* out, std::F
         const AnalysisInput input = loadAnalysisInput(options, command.circuit);
         refuseOverlappingFiles(options, input);
         CommandContext context{options, input, frequencyUnits(input.function.params, options.hertz), {}, {}};
-        context.frequencies =
-            analysisFrequencies(options, input.function.params, command.sweep, context.units);
+        if (command.sweeps) {
+            context.frequencies =
+                analysisFrequencies(options, input.function.params, command.sweep, context.units);
+        }
         command.run(context);
         std::string error;
         if (!writeOutputFile(options.output.empty() ? kStandardOutputPath : options.output, context.out, out, &error)) {

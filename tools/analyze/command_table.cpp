@@ -18,6 +18,16 @@ const std::vector<CommandInfo>& commandTable() {
          SweepVariant::Tolscan, CircuitUse::optional, runRoots},
         {"tolerance", "worst-case and RSS bands of |H|, Q and wo from --tol; --monte-carlo N circuits",
          SweepVariant::Tolscan, CircuitUse::required, runTolerance},
+        {"step", "y(t) of the unit step, exactly from poles and residues, with rise, peak, overshoot, settling",
+         SweepVariant::Loopcheck, CircuitUse::none, runStep, false},
+        {"impulse", "y(t) of the unit impulse, exactly from poles and residues",
+         SweepVariant::Loopcheck, CircuitUse::none, runImpulse, false},
+        {"rlocus", "the root locus of 1 + K P(s): branches, break-away points, asymptotes, axis crossings",
+         SweepVariant::Loopcheck, CircuitUse::none, runRootLocus, false},
+        {"closed-loop", "T = K P/(1 + K P) and S = 1/(1 + K P) (--k K), their peaks Mt, Ms and the bandwidth",
+         SweepVariant::Loopcheck, CircuitUse::none, runClosedLoop},
+        {"nichols", "the open loop in dB against its phase (the Nichols chart with --plot)",
+         SweepVariant::Loopcheck, CircuitUse::none, runNichols},
     };
     return table;
 }

@@ -18,6 +18,9 @@ struct CommandInfo {
     SweepVariant sweep;          // whose sweep settings are the default frequencies
     CircuitUse circuit;          // whether it reads MATRIX.DAT
     void (*run)(CommandContext& context);
+    // Whether it reads a frequency sweep (--from, --to, --points, --lin,
+    // --log); step and impulse take --to and --points as time instead.
+    bool sweeps = true;
 };
 
 const std::vector<CommandInfo>& commandTable();
@@ -31,5 +34,10 @@ void runMargins(CommandContext& context);
 void runCriterion(CommandContext& context);
 void runTolerance(CommandContext& context);
 void runComplement(CommandContext& context);
+void runStep(CommandContext& context);
+void runImpulse(CommandContext& context);
+void runRootLocus(CommandContext& context);
+void runClosedLoop(CommandContext& context);
+void runNichols(CommandContext& context);
 
 }  // namespace koru::analyze

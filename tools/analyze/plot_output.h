@@ -6,7 +6,10 @@
 #include <string>
 
 #include "analysis/element_sensitivity.h"
+#include "analysis/closed_loop.h"
 #include "analysis/frequency_response.h"
+#include "analysis/root_locus.h"
+#include "analysis/time_response.h"
 #include "plot/figure.h"
 #include "tools/analyze/command_context.h"
 
@@ -34,5 +37,14 @@ void plotNyquist(const std::vector<double>& markedRe, const CommandContext& cont
 void plotSensitivity(const SensitivitySweep& sweep, const CircuitModel& model, const CommandContext& context);
 // roots: the pole-zero map of the file's zeros and poles.
 void plotRoots(const CommandContext& context);
+// step, impulse: y(t) with the step information marked (step).
+void plotTimeResponse(const TimeResponse& response, bool step, double settlePct, const CommandContext& context);
+// rlocus: the branches in the complex plane with the poles, zeros,
+// asymptotes, break-away points and axis crossings.
+void plotRootLocus(const RootLocus& locus, const CommandContext& context);
+// closed-loop: the Bode plot of T and S.
+void plotClosedLoop(const ClosedLoop& loop, const CommandContext& context);
+// nichols: the open loop on the Nichols chart (M and N contours).
+void plotNichols(const FrequencyResponse& response, const CommandContext& context);
 
 }  // namespace koru::analyze
