@@ -156,8 +156,9 @@ RootLocus computeRootLocus(const std::vector<double>& numIn, const std::vector<d
         std::vector<GridPoint> refined{grid[0]};
         bool changed = false;
         for (size_t i = 1; i < grid.size(); ++i) {
-            const GridPoint& a = grid[i - 1];
-            const GridPoint& b = grid[i];
+            const GridPoint a = refined.back();  // as reordered in this pass
+            GridPoint b = grid[i];
+            b.roots = matched(a.roots, b.roots);
             if (static_cast<int>(grid.size() + refined.size()) < 2 * maxPoints && tooFar(a, b) &&
                 b.k > a.k * (1 + 1E-12)) {
                 const double k = a.k > 0 ? std::sqrt(a.k * b.k) : b.k / 2;

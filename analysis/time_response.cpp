@@ -124,7 +124,29 @@ TimeFunction inverseLaplace(const std::vector<double>& numerator, const std::vec
     const std::vector<Complex> z = rootsOf(numerator, zeros);
     std::vector<Complex> p = rootsOf(denominator, poles);
     p.insert(p.end(), size_t(extraPolesAtOrigin), Complex(0));
-    const std::vector<Cluster> clusters = clusterPoles(p);
+    std::vector<Cluster> clusters = clusterPoles(p);
+    // The mean of a cluster is only as good as its members (the root finder
+    // polishes each on its own); a root of multiplicity m is a simple root of
+    // the (m-1)-th derivative of the denominator, polished there by Newton.
+    std::vector<double> full(size_t(extraPolesAtOrigin), 0.0);
+    full.insert(full.end(), denominator.begin(), denominator.begin() + d + 1);
+    for (Cluster& c : clusters) {
+        if (c.multiplicity < 2) continue;
+        std::vector<double> q = full;
+        for (int k = 1; k < c.multiplicity; ++k) q = polynomial::derivative(q);
+        const std::vector<double> dq = polynomial::derivative(q);
+        Complex x = c.center;
+        for (int i = 0; i < 20; ++i) {
+            const Complex slope = polynomial::evaluate(dq, x);
+            if (slope == Complex(0)) break;
+            const Complex step = polynomial::evaluate(q, x) / slope;
+            x -= step;
+            if (std::abs(step) <= 1E-16 * std::abs(x)) break;
+        }
+        if (std::isfinite(std::abs(x)) && std::abs(x - c.center) <= kClusterTolerance * std::abs(c.center)) {
+            c.center = c.center.imag() == 0 ? Complex(x.real(), 0) : x;
+        }
+    }
     const double gain = lead(numerator) / lead(denominator);
     for (size_t k = 0; k < clusters.size(); ++k) {
         const Cluster& c = clusters[k];
@@ -278,9 +300,13 @@ TimeResponse computeTimeResponse(TimeResponseKind kind, const NetworkFunction& f
     info.peakTime = peakTime;
     info.peak = y(peakTime);
     if (final != 0) {
-        info.overshootPct = std::max(0.0, (*info.peak - final) / std::fabs(final) * 100);
+        // An excursion within the rounding of the residue sums counts as none.
+        auto percent = [&](double excursion) {
+            return excursion > 1E-12 * std::fabs(final) ? excursion / std::fabs(final) * 100 : 0.0;
+        };
+        info.overshootPct = percent(*info.peak - final);
         const double lowTime = refine(bottom, -sign);
-        info.undershootPct = std::max(0.0, -sign * y(lowTime) / std::fabs(final) * 100);
+        info.undershootPct = percent(-sign * y(lowTime));
         // Rise time: first crossings of 10 % and 90 % of the final value.
         auto firstCrossing = [&](double fraction) -> std::optional<double> {
             const double level = fraction * final;

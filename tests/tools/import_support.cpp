@@ -1,5 +1,6 @@
 #include "import_support.h"
 
+#include "support/ngspice_run.h"
 #include "tools/import/spice_copy.h"
 
 #include <Eigen/Dense>
@@ -65,8 +66,6 @@ std::string runImport(const std::string& dir, const std::string& arguments, int*
     return text;
 }
 
-bool haveNgspice() { return std::system("command -v ngspice > /dev/null 2>&1") == 0; }
-
 std::string ngspiceNetlist(const Netlist& net, const std::string& plus, const std::string& minus,
                            double fromHz, double toHz, int perDecade) {
     // koru-import's own ngspice copy of the circuit, its .print line and
@@ -89,26 +88,9 @@ std::string ngspiceNetlist(const Netlist& net, const std::string& plus, const st
 }
 
 std::vector<SpicePoint> runNgspice(const std::string& netlist, std::string* log) {
-    char pattern[] = "/tmp/koru-ngspice-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    if (!made) return {};
-    const fs::path dir(made);
-    {
-        std::ofstream(dir / "circuit.cir") << netlist;
-    }
-    const std::string command =
-        "cd '" + dir.string() + "' && ngspice -b circuit.cir > ngspice.log 2>&1";
-    // ngspice's exit status in batch mode with a .control block says
-    // nothing about the analysis (it ends non-zero for want of a .print
-    // line); the data file is the proof.
-    const int status = std::system(command.c_str());
-    if (log) *log = "exit status " + std::to_string(status) + "\n" + readFile((dir / "ngspice.log").string());
     std::vector<SpicePoint> points;
-    std::istringstream in(readFile((dir / "spice.out").string()));
-    double f = 0, re = 0, im = 0;
-    while (in >> f >> re >> im) points.push_back({f, {re, im}});
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
+    for (const std::vector<double>& row : runNgspiceRows(netlist, log))
+        if (row.size() >= 3) points.push_back({row[0], {row[1], row[2]}});
     return points;
 }
 

@@ -3,6 +3,8 @@
 // .ac of the same circuit.
 #pragma once
 
+#include "support/ngspice_run.h"
+
 #include <complex>
 #include <optional>
 #include <string>
@@ -38,8 +40,7 @@ struct SpicePoint {
     std::complex<double> value;
 };
 
-// True when an ngspice program is on the search path.
-bool haveNgspice();
+// haveNgspice() and runNgspiceRows() are in support/ngspice_run.h.
 
 // The netlist as ngspice reads it (koru-import's ngspice copy: ideal
 // amplifiers as voltage amplifiers of gain 1e9, the input at AC 1, values

@@ -240,6 +240,10 @@ Options:
                           sensitivity  the elements with the largest peaks
                           roots        the pole-zero map
                           tolerance    |H| with its bands
+                          step, impulse  y(t) (step: with its information)
+                          rlocus       the root locus
+                          closed-loop  the Bode plot of T and S
+                          nichols      the Nichols chart (M, N contours)
   --plot-size WxH         the picture's size in pixels (default 1200x800; a
                           PDF page has 0.6 points a pixel)
   --margins               response plot: mark the gain and phase margins
@@ -261,6 +265,12 @@ Options:
                           of the element values (default uniform; normal: the
                           tolerance is three sigma)
   --type low|high         complement: the function is a low-pass or high-pass
+  --to T, --points N      step, impulse: the times 0 ... T (in the unit of
+                          the group delay: 1/wo, or s) at N points (default
+                          ten of the slowest time constants, 1001 points)
+  --settle PCT            step: the settling band in percent (default 2)
+  --negative              rlocus: the locus for K < 0
+  --k K                   closed-loop: the loop gain of 1 + K P (default 1)
   --help, --version
 
 Output. Nothing but the result goes to standard output; messages go to
@@ -324,6 +334,27 @@ and its own members:
                derivative by the element value. CSV columns kind, index, re,
                im, q, wo, element, s_q, s_wo, note (one record per root and
                element)
+
+  step         time_unit, points: [{t, y}], impulse (the weight of delta(t)
+               at t = 0), settles, info: {final, rise_time (10-90 %), peak,
+               peak_time, overshoot_pct, settling_time, undershoot_pct,
+               settle_pct}, exact from the poles and residues. CSV: kind
+               (point, final, rise_time, peak, overshoot_pct,
+               settling_time, undershoot_pct), t, y, note
+  impulse      time_unit, points: [{t, y}], impulse, settles; CSV kind, t, y,
+               note
+  rlocus       negative, branches: [[{k, re, im}]] (the roots of D + K N),
+               axis_crossings: [{k, w}] (the criterion's boundaries at
+               1/K' = -1/K), breakaway: [{k, re}], asymptotes: {center,
+               angles_deg}. CSV: kind (branch, axis_crossing, breakaway,
+               asymptote), branch, k, re, im, w, angle_deg, note
+  closed-loop  k, stable, points: [{w, t_magnitude, t_db, t_phase_deg,
+               s_magnitude, s_db, s_phase_deg}] of T = KP/(1 + KP) and
+               S = 1/(1 + KP), mt, ms: {value, db, w} (the peaks over the
+               whole axis), bandwidth (of T, -3 dB from T(0)). CSV: kind
+               (point, mt, ms, bandwidth), w, t_magnitude, t_db,
+               t_phase_deg, s_magnitude, s_db, s_phase_deg, note
+  nichols      points: [{w, db, phase_deg}]; CSV w, db, phase_deg, note
 
   tolerance    distribution, tolerances: [{element, tolerance}],
                points: [{w, db, worst_low_db, worst_high_db, rss_low_db,

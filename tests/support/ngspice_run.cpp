@@ -1,0 +1,51 @@
+#include "support/ngspice_run.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace koru::test {
+
+namespace fs = std::filesystem;
+
+bool haveNgspice() { return std::system("command -v ngspice > /dev/null 2>&1") == 0; }
+
+std::vector<std::vector<double>> runNgspiceRows(const std::string& netlist, std::string* log) {
+    char pattern[] = "/tmp/koru-ngspice-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    if (!made) return {};
+    const fs::path dir(made);
+    {
+        std::ofstream(dir / "circuit.cir") << netlist;
+    }
+    const std::string command = "cd '" + dir.string() + "' && ngspice -b circuit.cir > ngspice.log 2>&1";
+    // ngspice's exit status in batch mode with a .control block says
+    // nothing about the analysis (it ends non-zero for want of a .print
+    // line); the data file is the proof.
+    const int status = std::system(command.c_str());
+    auto slurp = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    if (log) *log = "exit status " + std::to_string(status) + "\n" + slurp(dir / "ngspice.log");
+    std::vector<std::vector<double>> rows;
+    std::istringstream in(slurp(dir / "spice.out"));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::vector<double> row;
+        double v = 0;
+        while (fields >> v) row.push_back(v);
+        if (!row.empty()) rows.push_back(std::move(row));
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    return rows;
+}
+
+}  // namespace koru::test
