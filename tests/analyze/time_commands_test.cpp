@@ -138,6 +138,8 @@ struct ExampleCase {
     const char* node;
 };
 
+void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.path; }
+
 class StepAgainstNgspice : public testing::TestWithParam<ExampleCase> {};
 
 TEST_P(StepAgainstNgspice, Transient) {
