@@ -1,18 +1,7 @@
 #include "plot/closed_loop_figure.h"
-
-#include <cstdio>
+#include "plot/number_text.h"
 
 namespace koru::plot {
-
-namespace {
-
-std::string shortNumber(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.4g", v);
-    return buffer;
-}
-
-}  // namespace
 
 Figure closedLoopFigure(const ClosedLoopData& d) {
     Figure f;

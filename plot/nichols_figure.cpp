@@ -1,9 +1,9 @@
 #include "plot/nichols_figure.h"
+#include "plot/number_text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <cstdio>
 #include <limits>
 #include <numbers>
 
@@ -41,12 +41,6 @@ void addContour(Panel& p, const std::vector<std::complex<double>>& ts, double sh
     }
 }
 
-std::string shortNumber(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", v);
-    return buffer;
-}
-
 }  // namespace
 
 Figure nicholsFigure(const NicholsData& d) {
@@ -77,7 +71,7 @@ Figure nicholsFigure(const NicholsData& d) {
             const double mag = std::pow(10, m / 20);
             std::vector<std::complex<double>> ts;
             for (int i = 1; i < 720; ++i) ts.push_back(std::polar(mag, (i / 720.0) * 2 * std::numbers::pi));
-            addContour(p, ts, shift, turn == -1 ? shortNumber(m) + " dB" : "", yMin, yMax);
+            addContour(p, ts, shift, turn == -1 ? shortNumber(m, 6) + " dB" : "", yMin, yMax);
         }
         for (double n : nDeg) {
             std::vector<std::complex<double>> ts;

@@ -1,52 +1,28 @@
 #include "plot/root_locus_figure.h"
+#include "plot/number_text.h"
+#include "plot/pole_zero_figure.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
 namespace koru::plot {
 
-namespace {
-
-std::string shortNumber(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.4g", v);
-    return buffer;
-}
-
-}  // namespace
-
 Figure rootLocusFigure(const RootLocusData& d) {
-    Figure f;
-    f.title = d.title;
-    Panel p;
-    p.equalAspect = true;
-    p.x = axis("Re s (" + d.unit + ")");
-    p.y = axis("Im s (" + d.unit + ")");
-    // The view: the poles, zeros and marked points with a margin; branches
-    // that run off to infinity leave it along their asymptotes.
-    double xlo = 0, xhi = 0, ylim = 0;
-    auto cover = [&](std::complex<double> z) {
-        if (!std::isfinite(z.real()) || !std::isfinite(z.imag())) return;
-        xlo = std::min(xlo, z.real());
-        xhi = std::max(xhi, z.real());
-        ylim = std::max(ylim, std::fabs(z.imag()));
+    // The pole-zero map, its view widened to the marked points.
+    Figure f = poleZeroFigure({d.title, d.unit, d.zeros, d.poles});
+    Panel& p = f.panels[0];
+    p.markers.clear();  // drawn again above the branches
+    auto cover = [&](double x, double y) {
+        const double pad = 0.15 * std::max(*p.x.max - *p.x.min, 0.2 * d.extent);
+        p.x.min = std::min(*p.x.min, x - pad), p.x.max = std::max(*p.x.max, x + pad);
+        p.y.max = std::max(*p.y.max, std::fabs(y) + pad), p.y.min = -*p.y.max;
     };
-    for (auto z : d.poles) cover(z);
-    for (auto z : d.zeros) cover(z);
-    for (const auto& c : d.crossings) cover({0, c.w});
-    for (double b : d.breakaway) cover(b);
-    if (!d.asymptoteAnglesDeg.empty()) cover(d.asymptoteCenter);
-    const double span = std::max({xhi - xlo, 2 * ylim, 0.2 * d.extent, 1e-300});
-    const double pad = 0.3 * span;
-    p.x.min = xlo - pad;
-    p.x.max = xhi + pad;
-    p.y.min = -(ylim + pad);
-    p.y.max = ylim + pad;
-    p.guides.push_back(guide(true, 0, {0.3, 0.3, 0.3}, Dash::solid, ""));
-    p.guides.push_back(guide(false, 0, {0.55, 0.55, 0.55}, Dash::solid, ""));
-    const double reach = 10 * (span + pad);
+    for (const auto& c : d.crossings) cover(0, c.w);
+    for (double b : d.breakaway) cover(b, 0);
+    if (!d.asymptoteAnglesDeg.empty()) cover(d.asymptoteCenter, 0);
+    const double span = std::max(*p.x.max - *p.x.min, *p.y.max - *p.y.min);
+    const double reach = 10 * span;
     for (double angle : d.asymptoteAnglesDeg) {
         const double a = angle * std::numbers::pi / 180;
         p.series.push_back(line("", {d.asymptoteCenter, d.asymptoteCenter + reach * std::cos(a)},

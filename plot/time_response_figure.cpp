@@ -1,18 +1,7 @@
 #include "plot/time_response_figure.h"
-
-#include <cstdio>
+#include "plot/number_text.h"
 
 namespace koru::plot {
-
-namespace {
-
-std::string shortNumber(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.4g", v);
-    return buffer;
-}
-
-}  // namespace
 
 Figure timeResponseFigure(const TimeResponseData& d) {
     Figure f;
