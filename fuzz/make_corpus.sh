@@ -71,4 +71,13 @@ printf '\x08%s' '100*(s+1)^2/((s+0.1)^3*(s+10))' >"$corpus/typed_function/lead"
 printf '\x00%s' '(s^2+9)/(s^3+2*s^2+2*s+1) - 3/(s+4)^-2' >"$corpus/typed_function/notch"
 printf '\x01%s' '1 3 2 0' >"$corpus/typed_function/coefficients"
 printf '\x02%s' '-1+2j -1-2j 0 j -j' >"$corpus/typed_function/roots"
+# Depth: nesting past the parsers' limit within the fuzzers' 8 KB (-max_len),
+# and an error inside a subcircuit (its caret line and its instance).
+deep_parens() { printf "%${1}s" | tr ' ' '('; printf '%s' "$2"; printf "%${1}s" | tr ' ' ')'; }
+printf '\x00%s' "$(deep_parens 300 s)" >"$corpus/typed_function/deep_parentheses"
+printf '\x00%ss' "$(printf '%400s' | tr ' ' '-')" >"$corpus/typed_function/deep_signs"
+{ printf '\x13deep\nV1 in 0 AC 1\nR1 in out {%s}\n' "$(deep_parens 300 1k)"
+  printf '.param m={%s1k}\nC1 out 0 {1u*m/m}\n.end\n' "$(printf '%400s' | tr ' ' '-')"; } >"$corpus/netlist/deep_nesting.cir"
+printf '\x13sub\n.subckt half a b\nR1 a b {rz}\n.ends\nV1 in 0 AC 1\nX1 in out half\nC1 out 0 1u\n.end\n' \
+  >"$corpus/netlist/subcircuit_error.cir"
 echo "seeds: $(find "$corpus" -type f | wc -l) files in $corpus"

@@ -12,6 +12,20 @@ bool isControl(unsigned char b) { return b < 0x20 || b == 0x7F; }
 
 }  // namespace
 
+std::string textAroundPlace(std::string_view text, size_t position, size_t width, size_t& column) {
+    size_t from = 0;
+    position = std::min(position, text.size());
+    const size_t lead = width * 3 / 5;
+    if (text.size() > width && position > lead) from = position - lead;
+    std::string shown(text.substr(from, width));
+    for (char& c : shown)
+        if (isControl(static_cast<unsigned char>(c))) c = '?';
+    column = position - from;
+    if (from > 0) shown = "..." + shown, column += 3;
+    if (from + width < text.size()) shown += "...";
+    return shown;
+}
+
 std::string printableText(std::string_view text) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;

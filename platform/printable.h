@@ -17,6 +17,12 @@ std::string printableText(std::string_view text);
 // a huge item (a 10 MB data path) gives a message of one line.
 std::string shortItem(std::string_view text, size_t limit = 80);
 
+// At most `width` characters of `text` around `position`, for a line with
+// a caret under the place: control characters shown as "?" (one column
+// each), "..." where the text was cut (the place kept 60 % of the way in).
+// `column` receives the place's column in the piece.
+std::string textAroundPlace(std::string_view text, size_t position, size_t width, size_t& column);
+
 // The position of the first control character (below 32, or 127) of
 // `text`; npos when there is none.
 size_t firstControlCharacter(std::string_view text);

@@ -126,7 +126,14 @@ private:
         }
     }
 
+    // One level of nesting, refused at the character where it goes too deep.
+    auto nested() {
+        const size_t where = at_;
+        return NestingLevel(depth_, [this, where](const std::string& what) { fail(where, what); });
+    }
+
     RationalFunction factor() {
+        const auto level = nested();
         if (take('+')) return factor();
         if (take('-')) {
             RationalFunction f = factor();
@@ -219,6 +226,7 @@ private:
 
     std::string_view text_;
     size_t at_ = 0;
+    int depth_ = 0;  // signs and parentheses open at the place (factor)
 };
 
 }  // namespace
@@ -228,19 +236,10 @@ RationalFunction parseRationalExpression(std::string_view text) { return Parser(
 std::string showExpressionError(const std::string& prefix, const std::string& label, std::string_view text,
                                 const TypedFunctionError& error) {
     const std::string head = prefix + label + " ";
-    // Control characters shown as "?", one column each, so that the caret
-    // stays under its character; a text longer than a line is cut around
-    // the place.
-    size_t from = 0, position = std::min(error.position, text.size());
-    if (text.size() > 100 && position > 60) {
-        from = position - 60;
-        position = 60;
-    }
-    std::string shown(text.substr(from, 100));
-    for (char& c : shown)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    if (from > 0) shown = "..." + shown, position += 3;
-    if (from + 100 < text.size()) shown += "...";
+    // The caret stays under its character; a text longer than a line is
+    // cut around the place.
+    size_t position = 0;
+    const std::string shown = textAroundPlace(text, error.position, 100, position);
     std::string out = head + shown + "   (" + error.what() + ")\n";
     out += std::string(head.size() + position, ' ') + "^";
     return out;

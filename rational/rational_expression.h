@@ -20,6 +20,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -42,6 +43,36 @@ struct TypedFunctionError : std::runtime_error {
 
 // The degree a typed function may reach.
 inline constexpr int kMaximumTypedDegree = 400;
+
+// How deep parentheses, signs and powers may nest in an expression (typed
+// functions and netlist values alike): deeper input is refused at the
+// place it goes too deep, where a parser recursing on would run out of
+// stack.
+inline constexpr int kMaximumExpressionNesting = 256;
+
+// The reason of a refusal for nesting: "nested more than 256 levels deep".
+inline std::string tooDeeplyNested() {
+    return "nested more than " + std::to_string(kMaximumExpressionNesting) + " levels deep";
+}
+
+// Counts one level of nesting while alive; `fail` is called (and must not
+// return) when the limit is passed.
+template <typename Fail>
+class NestingLevel {
+public:
+    NestingLevel(int& depth, Fail fail) : depth_(depth) {
+        if (++depth_ > kMaximumExpressionNesting) {
+            --depth_;
+            fail(tooDeeplyNested());
+        }
+    }
+    ~NestingLevel() { --depth_; }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+
+private:
+    int& depth_;
+};
 
 // Parses and expands `text`. Throws TypedFunctionError.
 RationalFunction parseRationalExpression(std::string_view text);

@@ -115,6 +115,26 @@ TEST(RationalExpression, FaultsNameTheirPlace) {
     }
 }
 
+// Nesting deeper than kMaximumExpressionNesting is refused where it goes
+// too deep, not by running out of stack; up to the limit it is read.
+TEST(RationalExpression, NestingIsBounded) {
+    const int n = kMaximumExpressionNesting;
+    const std::string deep[] = {std::string(100000, '(') + "s" + std::string(100000, ')'),
+                                std::string(130000, '-') + "s", std::string(50000, '+') + "s"};
+    for (const std::string& text : deep) {
+        try {
+            parseRationalExpression(text);
+            ADD_FAILURE() << "accepted";
+        } catch (const TypedFunctionError& e) {
+            EXPECT_EQ(e.position, size_t(n)) << e.what();
+            EXPECT_NE(std::string(e.what()).find("nested more than"), std::string::npos) << e.what();
+        }
+    }
+    const RationalFunction f = parseRationalExpression(std::string(n - 1, '(') + "s" + std::string(n - 1, ')'));
+    EXPECT_EQ(f.numerator, (std::vector<double>{0, 1}));
+    EXPECT_EQ(parseRationalExpression(std::string(n - 2, '-') + "2").numerator, std::vector<double>{2});
+}
+
 // The caret stands under the character, counted after the prefix, the
 // label and one blank; control characters take one column as "?".
 TEST(RationalExpression, TheCaretStandsUnderThePlace) {

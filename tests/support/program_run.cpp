@@ -1,4 +1,5 @@
 #include "support/program_run.h"
+#include "support/sanitizer.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -51,6 +52,10 @@ std::string commandOutput(const std::string& command) {
         ::pclose(p);
     }
     return out;
+}
+
+std::string refusalBounds() {
+    return kUnderSanitizer ? "ulimit -t 20; " : "ulimit -v 102400 -t 2; ";
 }
 
 std::vector<std::string> splitLines(const std::string& text) {

@@ -63,6 +63,14 @@ bool screenHas(const Screen& screen, const std::string& text);
 std::string screenDump(const Screen& screen);
 // What a shell command writes on its standard output.
 std::string commandOutput(const std::string& command);
+// Shell words that bound the command after them as a refusal of hostile
+// input is bound: 100 MB of address space and 2 s of processor time, set
+// in the child (ulimit: RLIMIT_AS, RLIMIT_CPU), so that an input that
+// explodes ends the run (killed, or out of memory) instead of passing. The
+// sanitizer build, whose shadow memory needs terabytes of address space,
+// bounds the time alone (20 s for its slower code).
+std::string refusalBounds();
+
 // Splits text at its line ends (CR LF or LF).
 std::vector<std::string> splitLines(const std::string& text);
 

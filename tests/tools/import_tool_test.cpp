@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "import_support.h"
+#include "support/program_run.h"
 
 namespace koru {
 namespace {
@@ -33,10 +34,11 @@ protected:
         std::ofstream(dir_ / name, std::ios::binary) << bytes;
     }
     std::string read(const std::string& name) const { return test::readFile((dir_ / name).string()); }
-    // Runs koru-import in the folder; stdout and stderr in output_.
-    int run(const std::string& arguments) {
-        const std::string command = "cd '" + dir_.string() + "' && '" KORU_IMPORT "' " + arguments +
-                                    " > out.txt 2>&1";
+    // Runs koru-import in the folder; stdout and stderr in output_. A
+    // bounded run has the memory and time of a refusal (refusalBounds).
+    int run(const std::string& arguments, bool bounded = false) {
+        const std::string command = "cd '" + dir_.string() + "' && " + (bounded ? test::refusalBounds() : "") +
+                                    "'" KORU_IMPORT "' " + arguments + " > out.txt 2>&1";
         const int status = std::system(command.c_str());
         output_ = read("out.txt");
         fs::remove(dir_ / "out.txt");
@@ -229,6 +231,39 @@ TEST_F(ImportTool, AnOutputThatNamesAnInputOrAnotherOutputIsRefused) {
     EXPECT_NE(output_.find("--dir rc.cir is a file, not a folder"), std::string::npos) << output_;
     EXPECT_EQ(run("--tf 1/(s+1) --dir rc.cir"), 2);
     EXPECT_EQ(read("rc.cir"), kFilter);
+}
+
+// Input nested deeper than the parsers go is refused at its place, with
+// the file, the line and a caret, in the memory and time of a refusal.
+TEST_F(ImportTool, DeepNestingIsRefusedWithItsPlace) {
+    const std::string parens(100000, '(');
+    write("deep.cir", "deep\nV1 in 0 AC 1\nR1 in out {" + parens + "1k" + std::string(100000, ')') +
+                          "}\nC1 out 0 1u\n.end\n");
+    write("minus.cir", "minus\nV1 in 0 AC 1\n.param r={" + std::string(130000, '-') + "1k}\nR1 in out {r}\n.end\n");
+    write("tf.txt", parens.substr(0, 10000) + "s" + std::string(10000, ')'));
+    struct Case {
+        std::string arguments;
+        std::string place;
+    };
+    const Case cases[] = {
+        {"--output out deep.cir", "deep.cir line 3: the value"},
+        {"--output out minus.cir", "minus.cir line 3:"},
+        {"--tf \"$(cat tf.txt)\"", "--tf ..."},
+        {"--tf " + std::string(130000, '-') + "s", "--tf ..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        EXPECT_EQ(run(c.arguments, true), 1) << output_.substr(0, 400);
+        EXPECT_NE(output_.find(c.place), std::string::npos) << output_.substr(0, 400);
+        EXPECT_NE(output_.find("nested more than 256 levels deep"), std::string::npos) << output_.substr(0, 400);
+        // A caret line under a shortened piece: the message stays short.
+        EXPECT_LT(output_.size(), 600u);
+        EXPECT_NE(output_.find("^"), std::string::npos);
+    }
+    // 250 levels are fine.
+    write("fine.cir", "fine\nV1 in 0 AC 1\nR1 in out {" + std::string(250, '(') + "1k" + std::string(250, ')') +
+                          "}\nC1 out 0 1u\n.end\n");
+    EXPECT_EQ(run("--output out fine.cir", true), 0) << output_.substr(0, 400);
 }
 
 // The same import with the values apart and after an equals sign.

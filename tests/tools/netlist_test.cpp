@@ -12,6 +12,7 @@
 #include "import_support.h"
 #include "tools/import/netlist.h"
 #include "tools/import/spice_expression.h"
+#include "rational/rational_expression.h"
 #include "common/number_scan.h"
 
 namespace koru {
@@ -157,6 +158,24 @@ TEST(SpiceExpression, ValuesOperatorsFunctionsAndParameters) {
         EXPECT_EQ(error.what, what) << text;
         EXPECT_EQ(error.position, position) << text;
     }
+    // Nesting: refused where it passes the limit (each level a sign, a
+    // parenthesis or a power), read up to it.
+    const int n = kMaximumExpressionNesting;
+    const std::string deep[] = {std::string(100000, '(') + "1" + std::string(100000, ')'),
+                                std::string(130000, '-') + "1"};
+    for (int k = 0; k < 2; ++k) {
+        SpiceExpressionError error;
+        EXPECT_FALSE(evaluateExpression(deep[k], scope, &error));
+        EXPECT_EQ(error.what, "nested more than " + std::to_string(n) + " levels deep");
+        EXPECT_EQ(error.position, size_t(k == 0 ? n : n - 1));  // the value itself is a level
+    }
+    std::string powers = "1";
+    for (int k = 0; k < 100000; ++k) powers += "^1";
+    SpiceExpressionError error;
+    EXPECT_FALSE(evaluateExpression(powers, scope, &error));
+    EXPECT_EQ(error.what, "nested more than " + std::to_string(n) + " levels deep");
+    EXPECT_EQ(evaluateExpression(std::string(n - 1, '(') + "1" + std::string(n - 1, ')'), scope), 1.0);
+    EXPECT_EQ(evaluateExpression(std::string(n - 1, '-') + "1", scope), -1.0);
 }
 
 // Parameters, subcircuits nested with parameters and defaults, references
@@ -342,7 +361,7 @@ const BadNetlist kBadNetlists[] = {
     {"subcircuit that contains itself", "t\n.subckt loop a\nXr a loop\n.ends\nV1 in 0 AC 1\nR1 in 0 1k\nX1 in loop\n", "in",
      "subcircuits nested 32 deep (does loop contain itself?)"},
     {"error inside an instance", "t\n.subckt amp a b\nR1 a b {rz}\n.ends\nV1 in 0 AC 1\nX1 in 0 amp\n", "in",
-     "bad.cir line 3: the value {rz} of R.X1.R1: unknown parameter rz\n  rz\n  ^ (in X1, bad.cir line 6)"},
+     "bad.cir line 3: the value {rz} of R.X1.R1: unknown parameter rz (in X1, bad.cir line 6)\n  rz\n  ^"},
     {"library section", "t\n.lib models.lib opamps\nV1 in 0 AC 1\n", "in",
      "bad.cir line 2: the command .lib is not supported: .include the library file"},
     {"include that cannot be read", "t\n.include nothere.lib\nV1 in 0 AC 1\n", "in",

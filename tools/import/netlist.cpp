@@ -189,8 +189,12 @@ private:
     [[noreturn]] void fail(const std::string& file, int line, const std::string& what) const {
         failNetlist(file, line, what);
     }
+    // The instance is named on the first line, so that the caret line under
+    // an expression holds the caret alone.
     [[noreturn]] void fail(const Statement& st, int line, const std::string& what, const Expansion& at) const {
-        failNetlist(*st.file, line, what + at.where);
+        const size_t end = what.find('\n');
+        if (end == std::string::npos) failNetlist(*st.file, line, what + at.where);
+        failNetlist(*st.file, line, what.substr(0, end) + at.where + what.substr(end));
     }
 
     // The statements of `lines` from index `first` on, with the lines of
@@ -380,9 +384,11 @@ private:
         SpiceExpressionError error;
         const auto v = evaluateExpression(body, *at.scope, &error);
         if (!v) {
+            size_t column = 0;
+            const std::string shown = textAroundPlace(body, error.position, 100, column);
             fail(st, tok.line,
-                 "the " + what + " " + tok.text + of + ": " + error.what + "\n  " + std::string(body) + "\n  " +
-                     std::string(error.position, ' ') + "^",
+                 "the " + what + " " + shortItem(tok.text) + of + ": " + error.what + "\n  " + shown + "\n  " +
+                     std::string(column, ' ') + "^",
                  at);
         }
         return *v;

@@ -7,6 +7,7 @@
 
 #include "common/number_scan.h"
 #include "platform/text_case.h"
+#include "rational/rational_expression.h"
 
 namespace koru {
 namespace {
@@ -72,16 +73,33 @@ private:
             } else return value;
         }
     }
+    // One level of nesting (every parenthesis, call and power passes
+    // through power), refused at the place where it goes too deep.
+    auto nested() {
+        const size_t where = (skipBlanks(), p_);
+        return NestingLevel(depth_, [this, where](const std::string& what) { fail(what, where); });
+    }
+
     double power() {
+        const auto level = nested();
         const double base = unary();
         const size_t at = (skipBlanks(), p_);
         if (accept("**") || accept("^")) return checked(std::pow(base, power()), at, "the power");
         return base;
     }
+    // Signs are read in a loop, each one more level of nesting.
     double unary() {
-        if (accept("-")) return -unary();
-        if (accept("+")) return unary();
-        return primary();
+        const int before = depth_;
+        bool negative = false;
+        for (;;) {
+            const size_t at = (skipBlanks(), p_);
+            if (accept("-")) negative = !negative;
+            else if (!accept("+")) break;
+            if (++depth_ > kMaximumExpressionNesting) fail(tooDeeplyNested(), at);
+        }
+        const double value = primary();
+        depth_ = before;
+        return negative ? -value : value;
     }
     double primary() {
         skipBlanks();
@@ -156,6 +174,7 @@ private:
     std::string_view text_;
     const ParameterScope& scope_;
     size_t p_ = 0;
+    int depth_ = 0;
 };
 
 }  // namespace
