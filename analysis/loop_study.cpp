@@ -202,51 +202,73 @@ int magnitudeSign(const Poly<S>& a, const Poly<S>& b, S w, bool trusted = true) 
     return ax - ay > bound ? 1 : (ax - ay < -bound ? -1 : 0);
 }
 
+// N and D as the phases see them: trimmed, with their lowest powers of s
+// (the ones common to both taken off) and their degrees.
 template <typename S>
-LoopStudy study(const std::vector<double>& numD, const std::vector<double>& denD) {
-    LoopStudy out;
-    LoopCrossings& c = out.crossings;
-    Poly<S> num(numD.begin(), numD.end());
-    Poly<S> den(denD.begin(), denD.end());
-    trim(num);
-    trim(den);
-    const double inf = std::numeric_limits<double>::infinity();
-    auto finite = [](const Poly<S>& p) {
-        return std::all_of(p.begin(), p.end(), [](S v) { return std::isfinite(double(v)); });
-    };
-    if (!finite(num) || !finite(den)) {
-        c.degenerate = true;  // no numbers to work with
-        out.commonAxisRoot = true;
-        return out;
-    }
-    if (den.empty() || num.empty()) {
-        c.degenerate = true;
-        if (!den.empty()) {
-            for (const auto& z : roots(den))
-                if (!onAxis(z) && z.real() > 0) ++out.openLoopRhpPoles;
-            out.contributions.push_back({0.0, 0});
-        } else {
-            out.commonAxisRoot = true;
-        }
-        return out;
-    }
+struct Loop {
+    Poly<S> num;
+    Poly<S> den;
+    int i = 0;  // lowest power of N beyond the common ones
+    int k = 0;  // lowest power of D beyond the common ones
+    int n = 0;  // degree of N
+    int m = 0;  // degree of D
+};
 
-    // The ends, from the coefficients as they stand.
-    int i = lowestNonZero(num);
-    int k = lowestNonZero(den);
+// No numbers to work with (a coefficient not finite), or N = 0 or D = 0:
+// no curve.
+template <typename S>
+LoopStudy degenerateLoop(const Poly<S>& den, bool finite) {
+    LoopStudy out;
+    out.crossings.degenerate = true;
+    if (finite && !den.empty()) {
+        for (const auto& z : roots(den))
+            if (!onAxis(z) && z.real() > 0) ++out.openLoopRhpPoles;
+        out.contributions.push_back({0.0, 0});
+    } else {
+        out.commonAxisRoot = true;
+    }
+    return out;
+}
+
+// The ends, from the coefficients as they stand.
+struct Ends {
+    double valueAtZero = 0;
+    double valueAtInfinity = 0;
+    bool zeroFromNegativeSide = false;
+};
+
+template <typename S>
+Ends curveEnds(const Poly<S>& num, const Poly<S>& den) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const int i = lowestNonZero(num);
+    const int k = lowestNonZero(den);
     const int n = degree(num);
     const int m = degree(den);
-    c.valueAtZero = i > k ? 0.0 : (i < k ? inf : double(num[size_t(i)] / den[size_t(k)]));
-    c.valueAtInfinity = n < m ? 0.0 : (n > m ? inf : double(num.back() / den.back()));
+    Ends out;
+    out.valueAtZero = i > k ? 0.0 : (i < k ? inf : double(num[size_t(i)] / den[size_t(k)]));
+    out.valueAtInfinity = n < m ? 0.0 : (n > m ? inf : double(num.back() / den.back()));
     out.zeroFromNegativeSide = n < m && num.back() * den.back() < 0;
+    return out;
+}
 
-    // Powers of s common to both are a closed-loop pole at the origin.
-    const int common = std::min(i, k);
-    if (common > 0) out.commonAxisRoot = true;
-    i -= common;
-    k -= common;
-    Poly<S> n0 = withoutPowerOfX(num);
-    Poly<S> d0 = withoutPowerOfX(den);
+// N and D without their powers of s and their common factors, and their
+// axis roots split off.
+template <typename S>
+struct Reduced {
+    Poly<S> numerator;    // N without its powers of s and the common factors
+    Poly<S> denominator;  // D likewise
+    Split<S> zeros;
+    Split<S> poles;
+    int openLoopRhpPoles = 0;
+    bool commonAxisRoot = false;  // a common factor on the axis (or at the origin)
+};
+
+template <typename S>
+Reduced<S> reduceLoop(const Loop<S>& loop, bool commonPowerOfS) {
+    Reduced<S> out;
+    out.commonAxisRoot = commonPowerOfS;
+    Poly<S> n0 = withoutPowerOfX(loop.num);
+    Poly<S> d0 = withoutPowerOfX(loop.den);
     std::vector<Complex<S>> zeroRoots = roots(n0);
     std::vector<Complex<S>> poleRoots = roots(d0);
     for (const auto& z : poleRoots)
@@ -272,134 +294,178 @@ LoopStudy study(const std::vector<double>& numD, const std::vector<double>& denD
             d0 = stableQuotient(d0, f);
         }
     }
-    const std::vector<bool>& usedZero = shared.zeroUsed;
-    const std::vector<bool>& usedPole = shared.poleUsed;
     std::vector<Complex<S>> restZeros, restPoles;
     for (size_t a = 0; a < zeroRoots.size(); ++a)
-        if (!usedZero[a]) restZeros.push_back(zeroRoots[a]);
+        if (!shared.zeroUsed[a]) restZeros.push_back(zeroRoots[a]);
     for (size_t b = 0; b < poleRoots.size(); ++b)
-        if (!usedPole[b]) restPoles.push_back(poleRoots[b]);
+        if (!shared.poleUsed[b]) restPoles.push_back(poleRoots[b]);
+    out.zeros = splitAxisRoots(n0, restZeros);
+    out.poles = splitAxisRoots(d0, restPoles);
+    out.numerator = std::move(n0);
+    out.denominator = std::move(d0);
+    return out;
+}
 
-    const Split<S> zeros = splitAxisRoots(n0, restZeros);
-    const Split<S> poles = splitAxisRoots(d0, restPoles);
-    const Poly<S> numR = shifted(n0, i);
-    const Poly<S> denR = shifted(d0, k);
-    auto valueAt = [&](S w) { return onAxis(num, w) / onAxis(den, w); };
-    auto factorSign = [&](S t) { return axisFactorSign(poles.axis, t) * axisFactorSign(zeros.axis, t); };
-    const int factorAtInfinity = signAtInfinity(poles.axis) * signAtInfinity(zeros.axis);
+// Unit circle: sign changes of |N|^2 - |D|^2 in u = w^2.
+struct UnitCirclePart {
+    std::vector<UnitCircleCrossing> crossings;
+    bool everywhere = false;
+};
 
-    // Unit circle: sign changes of |N|^2 - |D|^2 in u = w^2.
-    {
-        Bounded<S> mu = squareMagnitudeInU(numR);
-        const Bounded<S> du = squareMagnitudeInU(denR);
-        const size_t size = std::max(mu.value.size(), du.value.size());
-        mu.value.resize(size, S(0));
-        mu.magnitude.resize(size, S(0));
-        for (size_t q = 0; q < du.value.size(); ++q) {
-            mu.value[q] -= du.value[q];
-            mu.magnitude[q] += du.magnitude[q];
-        }
-        dropResidue(mu);
-        if (mu.value.empty()) {
-            c.unitCircleEverywhere = true;
-        } else {
-            auto signAt = [&](S u) { return magnitudeSign(num, den, std::sqrt(u)); };
-            auto plainSignAt = [&](S u) { return magnitudeSign(num, den, std::sqrt(u), false); };
-            for (const SignChange<S>& change : positiveSignChanges(mu, signAt, plainSignAt)) {
-                const S w = std::sqrt(change.x);
-                const Complex<S> p = valueAt(w);
-                double phase = double(std::arg(p)) * 180.0 / M_PI;
-                if (phase <= -180.0) phase += 360.0;
-                c.unitCircle.push_back({double(w), phase, change.after});
-            }
-        }
+template <typename S>
+UnitCirclePart unitCircleCrossings(const Loop<S>& loop, const Reduced<S>& reduced) {
+    UnitCirclePart out;
+    const Poly<S> numR = shifted(reduced.numerator, loop.i);
+    const Poly<S> denR = shifted(reduced.denominator, loop.k);
+    Bounded<S> mu = squareMagnitudeInU(numR);
+    const Bounded<S> du = squareMagnitudeInU(denR);
+    const size_t size = std::max(mu.value.size(), du.value.size());
+    mu.value.resize(size, S(0));
+    mu.magnitude.resize(size, S(0));
+    for (size_t q = 0; q < du.value.size(); ++q) {
+        mu.value[q] -= du.value[q];
+        mu.magnitude[q] += du.magnitude[q];
     }
-
-    // Real axis.
-    const int e = i - k;
-    const std::pair<Bounded<S>, Bounded<S>> parts = productOnAxis(zeros.rest, poles.rest, e);
-    const Bounded<S>& qr = parts.first;
-    const Bounded<S>& qi = parts.second;
-    if (!qi.value.empty()) {
-        const int imNearZero = lowestSign(qi);
-        const int reNearZero = lowestSign(qr);
-        const int imNearInfinity = highestSign(qi) * factorAtInfinity;
-        const int reNearInfinity = highestSign(qr) * factorAtInfinity;
-        // Signs from the values of N and D as they stand: no rounding of a
-        // division enters them.
-        auto imSignAt = [&](S t) { return imaginarySign(num, den, 0, t); };
-        const Scan<S> scan = scanSigns(qi, poles.axis, zeros.axis, imSignAt, imNearZero, imNearInfinity);
-        auto reSign = [&](size_t piece) {
-            if (piece == 0) return reNearZero;
-            if (piece + 1 == scan.tests.size()) return reNearInfinity;
-            return reliableSign(qr, scan.tests[piece]) * factorSign(scan.tests[piece]);
-        };
-        size_t last = 0;
-        for (size_t j = 1; j < scan.signs.size(); ++j) {
-            if (scan.signs[j] == 0) continue;
-            const int before = scan.signs[last];
-            const int after = scan.signs[j];
-            // The points between the pieces `last` and `j`.
-            const typename Scan<S>::Point* pole = nullptr;
-            const typename Scan<S>::Point* zero = nullptr;
-            int poleOrder = 0;
-            for (size_t q = last; q < j; ++q) {
-                const auto& pt = scan.points[q];
-                if (pt.kind == 1) {
-                    if (!pole) pole = &pt;
-                    poleOrder += pt.order;
-                } else if (pt.kind == 2 && !zero) {
-                    zero = &pt;
-                }
-            }
-            if (pole) {
-                for (int angle : arcAxisAngles(before, reSign(last), after, reSign(j), poleOrder)) {
-                    const bool positive = isPositiveAxis(angle);
-                    c.realAxis.push_back({double(pole->x), positive ? inf : -inf, AxisPass::infinite, 0});
-                    if (positive) out.arcEncirclements += 2;
-                }
-            } else if (before != after) {
-                if (zero) {
-                    c.realAxis.push_back({double(zero->x), 0.0, AxisPass::origin, after});
-                    out.contributions.push_back({0.0, -2 * after});
-                } else {
-                    auto plainSignAt = [&](S t) { return imaginarySign(num, den, 0, t, false); };
-                    const S w = bisect(plainSignAt, scan.tests[last], scan.tests[j], before);
-                    const double v = double(valueAt(w).real());
-                    if (!std::isnan(v)) {
-                        c.realAxis.push_back({double(w), v, AxisPass::finite, after});
-                        out.contributions.push_back({v, -2 * after});
-                    }
-                }
-            }
-            last = j;
-        }
-        // The origin: an arc for poles there, else the point P(0).
-        if (k > i) {
-            for (int angle : arcAxisAngles(-imNearZero, reNearZero, imNearZero, reNearZero, k - i))
-                if (isPositiveAxis(angle)) ++out.arcEncirclements;
-        } else {
-            out.contributions.push_back({c.valueAtZero, -imNearZero});
-        }
-        if (n > m) {
-            for (int angle : arcAxisAngles(imNearInfinity, reNearInfinity, -imNearInfinity, reNearInfinity, n - m))
-                if (isPositiveAxis(angle)) ++out.arcEncirclements;
-        } else {
-            out.contributions.push_back({c.valueAtInfinity, imNearInfinity});
-        }
+    dropResidue(mu);
+    if (mu.value.empty()) {
+        out.everywhere = true;
         return out;
     }
+    auto signAt = [&](S u) { return magnitudeSign(loop.num, loop.den, std::sqrt(u)); };
+    auto plainSignAt = [&](S u) { return magnitudeSign(loop.num, loop.den, std::sqrt(u), false); };
+    for (const SignChange<S>& change : positiveSignChanges(mu, signAt, plainSignAt)) {
+        const S w = std::sqrt(change.x);
+        const Complex<S> p = onAxis(loop.num, w) / onAxis(loop.den, w);
+        double phase = double(std::arg(p)) * 180.0 / M_PI;
+        if (phase <= -180.0) phase += 360.0;
+        out.crossings.push_back({double(w), phase, change.after});
+    }
+    return out;
+}
 
-    // P(jw) real at every frequency: f(w) = U(w)/V(w) with U = w^e+ B Qr and
-    // V = w^e- A |D1|^2, and the axis cut at its extreme values.
-    c.realAxisEverywhere = true;
+// The sign of the axis factors (poles and zeros on the axis) at jt and
+// near w -> oo.
+template <typename S>
+struct AxisFactors {
+    const Reduced<S>& reduced;
+    int at(S t) const { return axisFactorSign(reduced.poles.axis, t) * axisFactorSign(reduced.zeros.axis, t); }
+    int atInfinity() const { return signAtInfinity(reduced.poles.axis) * signAtInfinity(reduced.zeros.axis); }
+};
+
+// Re and Im of j^e N1(jw) conj D1(jw), the parts without the axis factors.
+template <typename S>
+std::pair<Bounded<S>, Bounded<S>> curveParts(const Loop<S>& loop, const Reduced<S>& reduced) {
+    return productOnAxis(reduced.zeros.rest, reduced.poles.rest, loop.i - loop.k);
+}
+
+// Real axis, for a curve that is not real everywhere: its passes, the
+// points that count for every 1/K below them, and the arcs of infinite
+// radius that pass the positive axis.
+struct RealAxisPart {
+    std::vector<RealAxisCrossing> passes;
+    std::vector<AxisContribution> contributions;
+    int arcEncirclements = 0;
+};
+
+template <typename S>
+RealAxisPart realAxisCrossings(const Loop<S>& loop, const Reduced<S>& reduced, const Ends& ends,
+                               const Bounded<S>& qr, const Bounded<S>& qi) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const AxisFactors<S> factors{reduced};
+    RealAxisPart out;
+    const int imNearZero = lowestSign(qi);
+    const int reNearZero = lowestSign(qr);
+    const int imNearInfinity = highestSign(qi) * factors.atInfinity();
+    const int reNearInfinity = highestSign(qr) * factors.atInfinity();
+    // Signs from the values of N and D as they stand: no rounding of a
+    // division enters them.
+    auto imSignAt = [&](S t) { return imaginarySign(loop.num, loop.den, 0, t); };
+    const Scan<S> scan = scanSigns(qi, reduced.poles.axis, reduced.zeros.axis, imSignAt, imNearZero, imNearInfinity);
+    auto reSign = [&](size_t piece) {
+        if (piece == 0) return reNearZero;
+        if (piece + 1 == scan.tests.size()) return reNearInfinity;
+        return reliableSign(qr, scan.tests[piece]) * factors.at(scan.tests[piece]);
+    };
+    size_t last = 0;
+    for (size_t j = 1; j < scan.signs.size(); ++j) {
+        if (scan.signs[j] == 0) continue;
+        const int before = scan.signs[last];
+        const int after = scan.signs[j];
+        // The points between the pieces `last` and `j`.
+        const typename Scan<S>::Point* pole = nullptr;
+        const typename Scan<S>::Point* zero = nullptr;
+        int poleOrder = 0;
+        for (size_t q = last; q < j; ++q) {
+            const auto& pt = scan.points[q];
+            if (pt.kind == ScanPointKind::axisPole) {
+                if (!pole) pole = &pt;
+                poleOrder += pt.order;
+            } else if (pt.kind == ScanPointKind::axisZero && !zero) {
+                zero = &pt;
+            }
+        }
+        if (pole) {
+            for (int angle : arcAxisAngles(before, reSign(last), after, reSign(j), poleOrder)) {
+                const bool positive = isPositiveAxis(angle);
+                out.passes.push_back({double(pole->x), positive ? inf : -inf, AxisPass::infinite, 0});
+                if (positive) out.arcEncirclements += 2;
+            }
+        } else if (before != after) {
+            if (zero) {
+                out.passes.push_back({double(zero->x), 0.0, AxisPass::origin, after});
+                out.contributions.push_back({0.0, -2 * after});
+            } else {
+                auto plainSignAt = [&](S t) { return imaginarySign(loop.num, loop.den, 0, t, false); };
+                const S w = bisect(plainSignAt, scan.tests[last], scan.tests[j], before);
+                const double v = double((onAxis(loop.num, w) / onAxis(loop.den, w)).real());
+                if (!std::isnan(v)) {
+                    out.passes.push_back({double(w), v, AxisPass::finite, after});
+                    out.contributions.push_back({v, -2 * after});
+                }
+            }
+        }
+        last = j;
+    }
+    // The origin: an arc for poles there, else the point P(0).
+    if (loop.k > loop.i) {
+        for (int angle : arcAxisAngles(-imNearZero, reNearZero, imNearZero, reNearZero, loop.k - loop.i))
+            if (isPositiveAxis(angle)) ++out.arcEncirclements;
+    } else {
+        out.contributions.push_back({ends.valueAtZero, -imNearZero});
+    }
+    if (loop.n > loop.m) {
+        for (int angle :
+             arcAxisAngles(imNearInfinity, reNearInfinity, -imNearInfinity, reNearInfinity, loop.n - loop.m))
+            if (isPositiveAxis(angle)) ++out.arcEncirclements;
+    } else {
+        out.contributions.push_back({ends.valueAtInfinity, imNearInfinity});
+    }
+    return out;
+}
+
+// P(jw) real at every frequency: f(w) = U(w)/V(w) with U = w^e+ B Qr and
+// V = w^e- A |D1|^2; the axis cut at its extreme values into intervals the
+// curve covers or leaves free, and the arcs counted on the vertical through
+// 1/K.
+struct RealCurvePart {
+    std::vector<double> bounds;
+    std::vector<bool> covered;
+    int arcEncirclements = 0;
+};
+
+template <typename S>
+RealCurvePart realCurve(const Loop<S>& loop, const Reduced<S>& reduced, const Ends& ends, const Bounded<S>& qr) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const AxisFactors<S> factors{reduced};
+    const int e = loop.i - loop.k;
+    RealCurvePart out;
     Poly<S> b{S(1)};
-    for (const auto& z : zeros.axis)
+    for (const auto& z : reduced.zeros.axis)
         for (int q = 0; q < z.order; ++q) b = multiply(b, Poly<S>{z.w * z.w, S(0), S(-1)});
     Poly<S> a{S(1)};
-    for (const auto& p : poles.axis)
+    for (const auto& p : reduced.poles.axis)
         for (int q = 0; q < p.order; ++q) a = multiply(a, Poly<S>{p.w * p.w, S(0), S(-1)});
-    const Bounded<S> d1 = squareMagnitudeInU(poles.rest);
+    const Bounded<S> d1 = squareMagnitudeInU(reduced.poles.rest);
     Poly<S> d1w;  // |D1(jw)|^2 as a polynomial in w
     for (size_t q = 0; q < d1.value.size(); ++q) {
         d1w.push_back(d1.value[q]);
@@ -413,8 +479,8 @@ LoopStudy study(const std::vector<double>& numD, const std::vector<double>& denD
         return r;
     };
     std::vector<double> values{inf, -inf};
-    if (std::isfinite(c.valueAtZero)) values.push_back(c.valueAtZero);
-    if (std::isfinite(c.valueAtInfinity)) values.push_back(c.valueAtInfinity);
+    if (std::isfinite(ends.valueAtZero)) values.push_back(ends.valueAtZero);
+    if (std::isfinite(ends.valueAtInfinity)) values.push_back(ends.valueAtInfinity);
     {
         Poly<S> h = multiply(derivative(u), v);
         const Poly<S> uv = multiply(u, derivative(v));
@@ -448,20 +514,69 @@ LoopStudy study(const std::vector<double>& numD, const std::vector<double>& denD
     }
     // Arcs, counted on the vertical through 1/K.
     const int reNearZero = lowestSign(qr);
-    const int reNearInfinity = highestSign(qr) * factorAtInfinity;
-    if (k > i) out.arcEncirclements += verticalPasses(reNearZero > 0 ? 0 : 180, k - i, false);
-    if (n > m) out.arcEncirclements += verticalPasses(reNearInfinity > 0 ? 0 : 180, n - m, false);
-    if (!poles.axis.empty()) {
-        auto reSignAt = [&](S t) { return reliableSign(qr, t) * factorSign(t); };
-        const Scan<S> scan = scanSigns(qr, poles.axis, zeros.axis, reSignAt, reNearZero, reNearInfinity);
+    const int reNearInfinity = highestSign(qr) * factors.atInfinity();
+    if (loop.k > loop.i) out.arcEncirclements += verticalPasses(reNearZero > 0 ? 0 : 180, loop.k - loop.i, false);
+    if (loop.n > loop.m) out.arcEncirclements += verticalPasses(reNearInfinity > 0 ? 0 : 180, loop.n - loop.m, false);
+    if (!reduced.poles.axis.empty()) {
+        auto reSignAt = [&](S t) { return reliableSign(qr, t) * factors.at(t); };
+        const Scan<S> scan = scanSigns(qr, reduced.poles.axis, reduced.zeros.axis, reSignAt, reNearZero, reNearInfinity);
         for (size_t q = 0; q < scan.points.size(); ++q) {
-            if (scan.points[q].kind != 1) continue;
+            if (scan.points[q].kind != ScanPointKind::axisPole) continue;
             size_t before = q;
             while (before > 0 && scan.signs[before] == 0) --before;
-            out.arcEncirclements +=
-                verticalPasses(scan.signs[before] > 0 ? 0 : 180, scan.points[q].order, true);
+            out.arcEncirclements += verticalPasses(scan.signs[before] > 0 ? 0 : 180, scan.points[q].order, true);
         }
     }
+    return out;
+}
+
+template <typename S>
+LoopStudy study(const std::vector<double>& numD, const std::vector<double>& denD) {
+    Loop<S> loop{Poly<S>(numD.begin(), numD.end()), Poly<S>(denD.begin(), denD.end())};
+    trim(loop.num);
+    trim(loop.den);
+    auto finite = [](const Poly<S>& p) {
+        return std::all_of(p.begin(), p.end(), [](S v) { return std::isfinite(double(v)); });
+    };
+    const bool allFinite = finite(loop.num) && finite(loop.den);
+    if (!allFinite || loop.den.empty() || loop.num.empty()) return degenerateLoop(loop.den, allFinite);
+
+    LoopStudy out;
+    LoopCrossings& c = out.crossings;
+    const Ends ends = curveEnds(loop.num, loop.den);
+    c.valueAtZero = ends.valueAtZero;
+    c.valueAtInfinity = ends.valueAtInfinity;
+    out.zeroFromNegativeSide = ends.zeroFromNegativeSide;
+
+    // Powers of s common to both are a closed-loop pole at the origin.
+    loop.i = lowestNonZero(loop.num);
+    loop.k = lowestNonZero(loop.den);
+    loop.n = degree(loop.num);
+    loop.m = degree(loop.den);
+    const int common = std::min(loop.i, loop.k);
+    loop.i -= common;
+    loop.k -= common;
+    const Reduced<S> reduced = reduceLoop(loop, common > 0);
+    out.openLoopRhpPoles = reduced.openLoopRhpPoles;
+    out.commonAxisRoot = reduced.commonAxisRoot;
+
+    const UnitCirclePart unit = unitCircleCrossings(loop, reduced);
+    c.unitCircle = unit.crossings;
+    c.unitCircleEverywhere = unit.everywhere;
+
+    const auto [qr, qi] = curveParts(loop, reduced);
+    if (!qi.value.empty()) {
+        RealAxisPart axis = realAxisCrossings(loop, reduced, ends, qr, qi);
+        c.realAxis = std::move(axis.passes);
+        out.contributions = std::move(axis.contributions);
+        out.arcEncirclements = axis.arcEncirclements;
+        return out;
+    }
+    c.realAxisEverywhere = true;
+    RealCurvePart curve = realCurve(loop, reduced, ends, qr);
+    out.bounds = std::move(curve.bounds);
+    out.covered = std::move(curve.covered);
+    out.arcEncirclements = curve.arcEncirclements;
     return out;
 }
 

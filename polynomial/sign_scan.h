@@ -43,12 +43,19 @@ Bounded<S> squareMagnitudeInU(const Poly<S>& p) {
 // roots, with the sign `signAt` gives on each piece (0 where rounding hides
 // it). signAt may evaluate the function in a better-conditioned form than
 // the expanded q.
+// What cuts the positive line at a point of a scan.
+enum class ScanPointKind {
+    candidate,  // a candidate root of q
+    axisPole,   // a pole on the axis (given)
+    axisZero,   // a zero on the axis (given)
+};
+
 template <typename S>
 struct Scan {
     struct Point {
         S x = 0;
-        int kind = 0;  // 0 candidate root of q, 1 pole on the axis, 2 zero on the axis
-        int order = 0;
+        ScanPointKind kind = ScanPointKind::candidate;
+        int order = 0;  // of an axis pole or zero
     };
     std::vector<Point> points;  // increasing x
     std::vector<S> tests;       // one per piece: points.size() + 1
@@ -62,9 +69,9 @@ Scan<S> scanSigns(const Bounded<S>& q, const std::vector<AxisRoot<S>>& poles,
     Scan<S> scan;
     const Bounded<S> reduced = withoutPowerOfX(q);
     for (const auto& z : roots(reduced.value))
-        if (z.real() > 0 && std::fabs(z.imag()) <= z.real()) scan.points.push_back({z.real(), 0, 0});
-    for (const auto& p : poles) scan.points.push_back({p.w, 1, p.order});
-    for (const auto& z : zeros) scan.points.push_back({z.w, 2, z.order});
+        if (z.real() > 0 && std::fabs(z.imag()) <= z.real()) scan.points.push_back({z.real(), ScanPointKind::candidate, 0});
+    for (const auto& p : poles) scan.points.push_back({p.w, ScanPointKind::axisPole, p.order});
+    for (const auto& z : zeros) scan.points.push_back({z.w, ScanPointKind::axisZero, z.order});
     std::sort(scan.points.begin(), scan.points.end(),
               [](const auto& a, const auto& b) { return a.x < b.x; });
     const size_t n = scan.points.size();
