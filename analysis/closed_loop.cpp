@@ -4,9 +4,9 @@
 #include <cmath>
 #include <complex>
 
-#include "analysis/polynomial.h"
-#include "analysis/polynomial_roots.h"
-#include "analysis/sign_scan.h"
+#include "polynomial/polynomial.h"
+#include "polynomial/aberth_roots.h"
+#include "polynomial/sign_scan.h"
 
 namespace koru {
 

@@ -6,8 +6,8 @@
 #include <numbers>
 
 #include "analysis/loop_crossings.h"
-#include "analysis/polynomial.h"
-#include "analysis/polynomial_roots.h"
+#include "polynomial/polynomial.h"
+#include "polynomial/aberth_roots.h"
 
 namespace koru {
 

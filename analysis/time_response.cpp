@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/polynomial_roots.h"
+#include "polynomial/aberth_roots.h"
 
 namespace koru {
 

@@ -8,8 +8,8 @@
 #include <random>
 
 #include "analysis/closed_loop.h"
-#include "analysis/polynomial.h"
-#include "analysis/polynomial_roots.h"
+#include "polynomial/polynomial.h"
+#include "polynomial/aberth_roots.h"
 #include "loop_checks.h"
 
 namespace koru {

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "analysis/nyquist_intervals.h"
-#include "analysis/polynomial.h"
+#include "polynomial/polynomial.h"
 #include "analysis/root_locus.h"
 #include "loop_checks.h"
 

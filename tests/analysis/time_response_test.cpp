@@ -9,7 +9,7 @@
 #include <numbers>
 #include <random>
 
-#include "analysis/polynomial_roots.h"
+#include "polynomial/aberth_roots.h"
 #include "analysis/time_response.h"
 
 namespace koru {
