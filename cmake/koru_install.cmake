@@ -8,7 +8,7 @@
 #   share/bash-completion/completions/ one completion script for every name
 #   share/doc/koru/                   README, copyright, changelog
 
-set(KORU_MAN_PAGES koru tolscan loopcheck dualfn koru-import koru-print koru-analyze)
+set(KORU_MAN_PAGES koru tolscan loopcheck dualfn koru-import koru-print koru-analyze koru-design)
 set(KORU_DESKTOP_PROGRAMS koru tolscan loopcheck dualfn)
 
 # The window plugin is the package koru-window (it alone needs SDL2); the
@@ -103,7 +103,9 @@ wo of poles and zeros (adjoint network method), loopcheck judges stability
 (Nyquist plot, margins, Nyquist criterion), dualfn computes complementary
 functions, koru is the launcher; koru-import reads SPICE netlists and
 transfer functions, koru-analyze runs every analysis in batch (CSV, JSON,
-plots), koru-print renders the printouts.")
+plots), koru-design goes from a filter specification to a circuit of
+standard parts with its sensitivities and yield, koru-print renders the
+printouts.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)

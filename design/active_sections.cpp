@@ -544,6 +544,7 @@ std::string realizationNetlist(const Realization& r, const std::string& title, d
                                         " GBW=" + shortestNumber(r.amplifier.gbwHz) + "\n";
     }
     text += ".ac dec 50 " + shortestNumber(fromHz) + " " + shortestNumber(toHz) + "\n";
+    text += ".print ac vdb(out)\n";
     text += ".end\n";
     return text;
 }

@@ -61,7 +61,7 @@ Realized realizeAndCheck(const DesignOptions& o, const DesignResult& r, Topology
     out.realization = realizeCascade(r.sections, t, o.parts, o.amplifier);
     out.realization.netlist = realizationNetlist(out.realization, r.title, r.fromHz, r.toHz);
     out.circuit = importRealization(out.realization.netlist, r.normalizeHz);
-    out.check = checkCircuit(makeCircuitModel(out.circuit.function, out.circuit.system), r.normalizeHz,
+    out.check = checkCircuit(makeCircuitModel(out.circuit.function, out.circuit.system, out.circuit.values), r.normalizeHz,
                              r.approximation, check);
     return out;
 }
@@ -101,7 +101,9 @@ DesignResult designFilter(const DesignOptions& o) {
     // The frequency the files are normalized to: the edge, or the centre of
     // the band of edges.
     const std::vector<double>& edge = !o.spec.passHz.empty() ? o.spec.passHz : o.spec.stopHz;
-    r.normalizeHz = edge.size() > 1 ? std::sqrt(edge[0] * edge[1]) : edge[0];
+    // The data file holds it in single precision: a value it holds exactly,
+    // so that the files and the check mean the same frequencies.
+    r.normalizeHz = static_cast<float>(edge.size() > 1 ? std::sqrt(edge[0] * edge[1]) : edge[0]);
     double lo = 1e300, hi = 0;
     for (const std::vector<double>* list : {&o.spec.passHz, &o.spec.stopHz})
         for (double f : *list) {

@@ -23,6 +23,7 @@ DESTDIR="$tmp/dest" cmake --install build --prefix /usr >/dev/null
 bin="$tmp/dest/usr/bin"
 programs=(koru tolscan loopcheck dualfn koru-import koru-print)
 [ -x build/koru-analyze ] && programs+=(koru-analyze)
+[ -x build/koru-design ] && programs+=(koru-design)
 for p in "${programs[@]}"; do
   [ -x "$bin/$p" ] || fail "$p is not installed"
   [ -f "$tmp/dest/usr/share/man/man1/$p.1.gz" ] || fail "no man page for $p"
@@ -75,6 +76,10 @@ words=$(bash --norc -c "source '$completion'; PATH='$bin':\$PATH
 [ "$words" = "--screen-png --screen-text" ] || fail "completion of loopcheck --scr gave '$words'"
 words=$(bash --norc -c "source '$completion'; COMP_WORDS=(koru-analyze sens); COMP_CWORD=1; _koru_complete; echo \${COMPREPLY[*]}")
 [ "$words" = "sensitivity" ] || fail "completion of koru-analyze sens gave '$words'"
+if [ -x "$bin/koru-design" ]; then
+  words=$(bash --norc -c "source '$completion'; COMP_WORDS=(koru-design --family ell); COMP_CWORD=2; _koru_complete; echo \${COMPREPLY[*]}")
+  [ "$words" = "elliptic" ] || fail "completion of koru-design --family ell gave '$words'"
+fi
 
 # 3. The package holds what the install holds.
 mapfile -t debs < <(./scripts/package.sh | grep '\.deb$')

@@ -8,7 +8,18 @@ _koru_complete() {
     program=${COMP_WORDS[0]##*/}
     case $prev in
         --display) mapfile -t COMPREPLY < <(compgen -W 'terminal window headless' -- "$cur"); return ;;
-        --format) mapfile -t COMPREPLY < <(compgen -W 'csv json' -- "$cur"); return ;;
+        --format)
+            if [ "$program" = koru-design ]; then
+                mapfile -t COMPREPLY < <(compgen -W 'text json' -- "$cur")
+            else
+                mapfile -t COMPREPLY < <(compgen -W 'csv json' -- "$cur")
+            fi
+            return ;;
+        --family) mapfile -t COMPREPLY < <(compgen -W 'butterworth chebyshev inverse-chebyshev elliptic bessel' -- "$cur"); return ;;
+        --realize) mapfile -t COMPREPLY < <(compgen -W 'none sallen-key mfb tow-thomas khn best' -- "$cur"); return ;;
+        --resistors | --capacitors) mapfile -t COMPREPLY < <(compgen -W 'exact E6 E12 E24 E48 E96 E192' -- "$cur"); return ;;
+        --amplifier) mapfile -t COMPREPLY < <(compgen -W 'ideal' -- "$cur"); return ;;
+        --order | --pass | --stop | --ripple | --attenuation | --impedance) return ;;
         --type) mapfile -t COMPREPLY < <(compgen -W 'low high' -- "$cur"); return ;;
         --distribution) mapfile -t COMPREPLY < <(compgen -W 'uniform normal' -- "$cur"); return ;;
         --dir) mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
@@ -23,6 +34,10 @@ _koru_complete() {
             --sound-log | --pdf | --png | --spice | --plot | --tol-file)
             mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
     esac
+    if [ "$program" = koru-design ] && [ "$COMP_CWORD" -eq 1 ] && [[ $cur != -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W 'lowpass highpass bandpass bandstop' -- "$cur")
+        return
+    fi
     if [ "$program" = koru-analyze ] && [ "$COMP_CWORD" -eq 1 ] && [[ $cur != -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W 'response margins criterion sensitivity roots complement tolerance' -- "$cur")
         return
@@ -35,4 +50,4 @@ _koru_complete() {
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
     fi
 }
-complete -o filenames -F _koru_complete koru tolscan loopcheck dualfn koru-import koru-print koru-analyze
+complete -o filenames -F _koru_complete koru tolscan loopcheck dualfn koru-import koru-print koru-analyze koru-design

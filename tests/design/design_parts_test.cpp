@@ -1,0 +1,135 @@
+// The E series, the cascade's pairing and order, and the yield against an
+// independent count of the sampled circuits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "analysis/monte_carlo.h"
+#include "design/design_check.h"
+#include "design/e_series.h"
+#include "design/filter_design.h"
+#include "design/opamp_library.h"
+#include "design/sections.h"
+#include "tools/import/netlist.h"
+
+namespace koru::design {
+namespace {
+
+TEST(ESeries, TheStandardLists) {
+    const std::vector<double> e96 = {
+        100, 102, 105, 107, 110, 113, 115, 118, 121, 124, 127, 130, 133, 137, 140, 143, 147, 150, 154, 158,
+        162, 165, 169, 174, 178, 182, 187, 191, 196, 200, 205, 210, 215, 221, 226, 232, 237, 243, 249, 255,
+        261, 267, 274, 280, 287, 294, 301, 309, 316, 324, 332, 340, 348, 357, 365, 374, 383, 392, 402, 412,
+        422, 432, 442, 453, 464, 475, 487, 499, 511, 523, 536, 549, 562, 576, 590, 604, 619, 634, 649, 665,
+        681, 698, 715, 732, 750, 768, 787, 806, 825, 845, 866, 887, 909, 931, 953, 976};
+    const ESeries s96 = *eSeriesNamed("E96");
+    ASSERT_EQ(s96.decade.size(), 96u);
+    for (size_t i = 0; i < 96; ++i) EXPECT_DOUBLE_EQ(s96.decade[i] * 100, e96[i]);
+    // E48 is every other value of E96; E192 has 920 where the formula gives 919.
+    const ESeries s48 = *eSeriesNamed("e48"), s192 = *eSeriesNamed("E192");
+    for (size_t i = 0; i < 48; ++i) EXPECT_DOUBLE_EQ(s48.decade[i], s96.decade[2 * i]);
+    for (size_t i = 0; i < 96; ++i) EXPECT_DOUBLE_EQ(s192.decade[2 * i], s96.decade[i]);
+    EXPECT_DOUBLE_EQ(s192.decade[185], 9.20);
+    EXPECT_EQ(eSeriesNamed("E24")->decade.size(), 24u);
+    EXPECT_DOUBLE_EQ(eSeriesNamed("E24")->decade[11], 3.0);
+    EXPECT_DOUBLE_EQ(eSeriesNamed("E12")->decade[5], 2.7);
+    EXPECT_DOUBLE_EQ(eSeriesNamed("E6")->decade[3], 3.3);
+    EXPECT_FALSE(eSeriesNamed("E7"));
+}
+
+TEST(ESeries, EveryChosenValueIsInItsSeries) {
+    for (const char* name : {"E6", "E12", "E24", "E48", "E96", "E192"}) {
+        const ESeries s = *eSeriesNamed(name);
+        for (double x : {1.234e-9, 4.7e-9, 15.9e3, 0.99, 1e6, 3.3e-12, 987.6}) {
+            const double v = nearestInSeries(s, x);
+            // v = d 10^k with d one of the decade's values, to the last bit.
+            const int k = static_cast<int>(std::floor(std::log10(v) + 1e-12));
+            const double digits = v / std::pow(10.0, k);
+            EXPECT_TRUE(std::any_of(s.decade.begin(), s.decade.end(),
+                                    [&](double d) { return std::fabs(d - digits) < 1e-12; }))
+                << name << " " << x << " -> " << v;
+            const auto [lo, hi] = seriesNeighbours(s, x);
+            EXPECT_LE(lo, x);
+            EXPECT_GE(hi, x);
+            EXPECT_TRUE(v == lo || v == hi);
+        }
+        // A value of the series is itself, as its decimal digits read.
+        const double own = std::round(s.decade[s.decade.size() / 2] * 100) / 1e11;
+        EXPECT_EQ(nearestInSeries(s, own), own) << name;
+        EXPECT_EQ(nearestInSeries(s, 1e-9), 1e-9) << name;
+    }
+    EXPECT_EQ(nearestInSeries(*eSeriesNamed("E96"), 10000), 10000);
+    EXPECT_EQ(nearestInSeries(*eSeriesNamed("exact"), 12345.678), 12345.678);
+}
+
+TEST(Cascade, PairsEachNotchWithItsNearestPolePairAndOrdersByQ) {
+    const Approximation a = approximate({Family::elliptic, FilterType::lowpass, 5, {1000}, {}, 0.5, 60});
+    const std::vector<Section> s = cascadeSections(a.function);
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s[0].kind, SectionKind::lowpass1);
+    EXPECT_LT(s[1].q, s[2].q);
+    // The highest Q takes the nearest zero pair (the lowest notch).
+    EXPECT_LT(s[2].wz, s[1].wz);
+    EXPECT_EQ(sectionKindName(s[2]), "lowpass-notch");
+    // The sections' product is the function.
+    for (double f : {100.0, 900.0, 1500.0, 4000.0}) {
+        const Complex x(0, 2 * std::numbers::pi * f);
+        Complex product = 1;
+        for (const Section& sec : s) product *= evaluateSection(sec, x);
+        EXPECT_LT(std::abs(product - evaluateZpk(a.function, x)), 1e-12 * std::abs(product));
+    }
+    // A Butterworth bandpass: each pole pair one zero at 0.
+    const Approximation bp = approximate({Family::butterworth, FilterType::bandpass, 3, {1000, 2000}, {}, 1, 40});
+    for (const Section& sec : cascadeSections(bp.function)) EXPECT_EQ(sec.kind, SectionKind::bandpass);
+}
+
+TEST(Yield, TheCountOfTheSampledCircuitsOneByOne) {
+    DesignOptions o;
+    o.spec = {Family::butterworth, FilterType::lowpass, std::nullopt, {1000}, {2000}, 1, 18};
+    o.topology = Topology::sallenKey;
+    o.tolerances = "R=1%,C=5%";
+    o.monteCarlo = 120;
+    o.seed = 7;
+    const DesignResult r = designFilter(o);
+    ASSERT_TRUE(r.check.yield);
+    const DesignYield& y = *r.check.yield;
+    EXPECT_GT(y.passed, 0);
+    EXPECT_LT(y.passed, y.samples);
+    // The same draws (the seeded generator of the Monte Carlo run), each
+    // circuit written as a netlist with its values, imported and solved.
+    const std::vector<ElementRecord>& elements = r.circuit->function.elements;
+    std::vector<double> tolerances;
+    for (const ElementRecord& e : elements)
+        tolerances.push_back(!isDesignPart(e.name) ? 0 : e.name[0] == 'R' ? 0.01 : 0.05);
+    const MaskGrid grid = maskGrid(r.approximation.mask, r.fromHz, r.toHz);
+    int passed = 0;
+    std::vector<double> d(elements.size());
+    for (int n = 0; n < y.samples; ++n) {
+        sampleDeviations(o.seed, static_cast<uint64_t>(n), tolerances, ToleranceDistribution::uniform, d);
+        Realization changed = *r.realization;
+        for (Part& p : changed.parts)
+            for (size_t i = 0; i < elements.size(); ++i)
+                if (elements[i].name == p.name) p.value *= 1 + d[i];
+        std::string text = realizationNetlist(changed, "sample", r.fromHz, r.toHz);
+        text.replace(text.find(".include opamp.lib\n"), 19, std::string(kOpampLibrary) + "\n");
+        ImportOptions options;
+        options.outputPlus = "out";
+        const ImportedCircuit c = importNetlist(parseNetlist(text, "sample.cir"), options);
+        const CircuitModel m = makeCircuitModel(c.function, c.system, c.values);
+        std::vector<double> db;
+        for (const std::vector<double>* band : {&grid.passHz, &grid.stopHz})
+            for (double f : *band)
+                db.push_back(20 * std::log10(std::abs(solveModel(m, {0, 2 * std::numbers::pi * f})->response)));
+        passed += checkMask(r.approximation.mask, grid, db.data()).meets;
+    }
+    EXPECT_EQ(passed, y.passed);
+    const auto [lo, hi] = wilsonInterval(y.passed, y.samples);
+    EXPECT_LT(lo, y.fraction);
+    EXPECT_GT(hi, y.fraction);
+    // Wilson at 50 of 100: 0.4038 ... 0.5962.
+    EXPECT_NEAR(wilsonInterval(50, 100).first, 0.40383, 1e-4);
+}
+
+}  // namespace
+}  // namespace koru::design

@@ -1,0 +1,184 @@
+// Every realization's netlist through ngspice: with exact parts its
+// response is the ideal function (times the realization's sign) within
+// 1E-6; with E-series parts it is KORU's solve of the imported circuit
+// (what the report's check computed) within 1E-6. design.cir runs in
+// ngspice as it is written, with opamp.lib beside it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+
+#include "analysis/circuit_model.h"
+#include "design/opamp_library.h"
+#include "tools/import/netlist.h"
+#include "design/filter_design.h"
+#include "tools/design/design_run.h"
+
+namespace koru::design {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+bool haveNgspice() { return std::system("command -v ngspice > /dev/null 2>&1") == 0; }
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct SpicePoint {
+    double hz;
+    Complex h;
+};
+
+// Writes the design's files into a fresh folder, runs design.cir as it is
+// (exit status 0), then a copy with a block that writes V(out) as data.
+std::vector<SpicePoint> runDesignInNgspice(const DesignResult& r, std::string* log) {
+    char pattern[] = "/tmp/koru-design-ngspice-XXXXXX";
+    const fs::path dir = ::mkdtemp(pattern);
+    writeDesignFiles(r, dir.string());
+    const int plain = std::system(("cd '" + dir.string() + "' && ngspice -b design.cir > plain.log 2>&1").c_str());
+    EXPECT_EQ(plain, 0) << readText(dir / "plain.log");
+    std::string text = readText(dir / "design.cir");
+    const size_t end = text.rfind(".end");
+    text.insert(end, ".control\nset wr_singlescale\noption numdgt=15\nrun\nwrdata spice.out v(out)\n.endc\n");
+    std::ofstream(dir / "run.cir") << text;
+    std::system(("cd '" + dir.string() + "' && ngspice -b run.cir > run.log 2>&1").c_str());
+    *log = readText(dir / "run.log");
+    std::vector<SpicePoint> points;
+    std::istringstream in(readText(dir / "spice.out"));
+    double f = 0, re = 0, im = 0;
+    while (in >> f >> re >> im) points.push_back({f, {re, im}});
+    fs::remove_all(dir);
+    return points;
+}
+
+struct Case {
+    const char* name;
+    Family family;
+    FilterType type;
+    int order;
+    std::vector<double> pass, stop;
+    Topology topology;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class RealizationNgspice : public ::testing::TestWithParam<Case> {};
+
+DesignOptions optionsOf(const Case& c, const char* resistors, const char* capacitors) {
+    DesignOptions o;
+    o.spec.family = c.family;
+    o.spec.type = c.type;
+    o.spec.order = c.order;
+    o.spec.passHz = c.pass;
+    o.spec.stopHz = c.stop;
+    o.spec.rippleDb = 0.5;
+    o.spec.attenuationDb = 50;
+    o.topology = c.topology;
+    o.parts.resistors = *eSeriesNamed(resistors);
+    o.parts.capacitors = *eSeriesNamed(capacitors);
+    return o;
+}
+
+// The realization as KORU imports it with ngspice's ideal amplifier (a
+// voltage amplifier of gain 1E9, which a load on its output keeps the
+// importer from reading as the exact nullor).
+CircuitModel finiteGainModel(const DesignResult& r) {
+    std::string library = kOpampLibrary;
+    library.replace(library.find("E1 out 0 inp inn 1E9\n"), 21, "E1 out 0 inp inn 1E9\nRLOAD out 0 1E6\n");
+    std::string text = r.realization->netlist;
+    text.replace(text.find(".include opamp.lib\n"), 19, library + "\n");
+    ImportOptions options;
+    options.outputPlus = "out";
+    options.normalizeHz = r.normalizeHz;
+    const ImportedCircuit c = importNetlist(parseNetlist(text, "design.cir"), options);
+    return makeCircuitModel(c.function, c.system, c.values);
+}
+
+// The floor of the comparison with ngspice, relative to the peak: ngspice's
+// solve of a KHN section, whose summing amplifier's gain of 1E9 stands in
+// a loop through both integrators, carries about 1E-8 of the peak (with a
+// larger gain it gets worse, not better).
+double floorOf(const Case& c) { return c.topology == Topology::khn ? 3e-8 : 1e-9; }
+
+// With exact parts: KORU's solve of the circuit (exact amplifiers) is the
+// ideal function within 1E-9; ngspice's response is KORU's solve of the
+// same circuit with ngspice's amplifier within 1E-6, and the ideal function
+// within 1E-6 where the amplifier's gain of 1E9 allows it (behind the
+// integrators of a KHN section it differs by a few 1E-6).
+TEST_P(RealizationNgspice, ExactPartsGiveTheIdealFunction) {
+    if (!haveNgspice()) GTEST_SKIP() << "ngspice is not installed";
+    const DesignResult r = designFilter(optionsOf(GetParam(), "exact", "exact"));
+    std::string log;
+    const std::vector<SpicePoint> points = runDesignInNgspice(r, &log);
+    ASSERT_GT(points.size(), 50u) << log;
+    double peak = 0;
+    for (const SpicePoint& p : points) peak = std::max(peak, std::abs(evaluateZpk(r.approximation.function, {0, kTwoPi * p.hz})));
+    const CircuitModel exact = makeCircuitModel(r.circuit->function, r.circuit->system, r.circuit->values);
+    const CircuitModel finite = finiteGainModel(r);
+    for (const SpicePoint& p : points) {
+        const Complex ideal = r.realization->sign * evaluateZpk(r.approximation.function, {0, kTwoPi * p.hz});
+        const Complex ours = solveModel(exact, {0, p.hz / r.normalizeHz})->response;
+        EXPECT_LE(std::abs(ours - ideal), 1e-9 * std::abs(ideal) + 1e-12 * peak) << GetParam().name << " at " << p.hz;
+        const Complex withGain = solveModel(finite, {0, p.hz / r.normalizeHz})->response;
+        EXPECT_LE(std::abs(p.h - withGain), 1e-6 * std::abs(withGain) + floorOf(GetParam()) * peak)
+            << GetParam().name << " at " << p.hz << " Hz: ngspice " << p.h << ", KORU " << withGain;
+        if (GetParam().topology != Topology::khn)
+            EXPECT_LE(std::abs(p.h - ideal), 1e-6 * std::abs(ideal) + 1e-9 * peak)
+                << GetParam().name << " at " << p.hz << " Hz: ngspice " << p.h << ", ideal " << ideal;
+    }
+    // KORU's own check of the exact circuit agrees with the ideal function.
+    EXPECT_NEAR(r.check.nominal.passbandDeviationDb, checkFunction(r.approximation, {.fromHz = r.fromHz, .toHz = r.toHz})
+                                                          .nominal.passbandDeviationDb, 1e-6);
+}
+
+TEST_P(RealizationNgspice, StandardPartsGiveTheResponseTheReportChecked) {
+    if (!haveNgspice()) GTEST_SKIP() << "ngspice is not installed";
+    const DesignResult r = designFilter(optionsOf(GetParam(), "E24", "E6"));
+    for (const Part& p : r.realization->parts) {
+        const double in = nearestInSeries(*eSeriesNamed(p.kind() == 'C' ? "E6" : "E24"), p.value);
+        EXPECT_EQ(in, p.value) << p.name;
+    }
+    std::string log;
+    const std::vector<SpicePoint> points = runDesignInNgspice(r, &log);
+    ASSERT_GT(points.size(), 50u) << log;
+    const CircuitModel model = finiteGainModel(r);
+    double peak = 0;
+    for (const SpicePoint& p : points) peak = std::max(peak, std::abs(p.h));
+    for (const SpicePoint& p : points) {
+        const Complex ours = solveModel(model, {0, p.hz / r.normalizeHz})->response;
+        EXPECT_LE(std::abs(p.h - ours), 1e-6 * std::abs(ours) + floorOf(GetParam()) * peak) << GetParam().name << " at " << p.hz;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Every, RealizationNgspice,
+    ::testing::Values(
+        Case{"butterworth_lowpass_sallen_key", Family::butterworth, FilterType::lowpass, 5, {1000}, {}, Topology::sallenKey},
+        Case{"chebyshev_highpass_sallen_key", Family::chebyshev, FilterType::highpass, 4, {1000}, {}, Topology::sallenKey},
+        Case{"bessel_lowpass_mfb", Family::bessel, FilterType::lowpass, 3, {2000}, {}, Topology::mfb},
+        Case{"butterworth_highpass_mfb", Family::butterworth, FilterType::highpass, 3, {500}, {}, Topology::mfb},
+        Case{"chebyshev_bandpass_mfb", Family::chebyshev, FilterType::bandpass, 2, {1000, 2000}, {}, Topology::mfb},
+        Case{"elliptic_lowpass_tow_thomas", Family::elliptic, FilterType::lowpass, 5, {1000}, {}, Topology::towThomas},
+        Case{"inverse_chebyshev_highpass_tow_thomas", Family::inverseChebyshev, FilterType::highpass, 4, {}, {1000},
+             Topology::towThomas},
+        Case{"butterworth_bandpass_tow_thomas", Family::butterworth, FilterType::bandpass, 2, {1000, 1500}, {},
+             Topology::towThomas},
+        Case{"chebyshev_bandstop_tow_thomas", Family::chebyshev, FilterType::bandstop, 2, {800, 3000}, {},
+             Topology::towThomas},
+        Case{"elliptic_bandpass_khn", Family::elliptic, FilterType::bandpass, 3, {1000, 2000}, {}, Topology::khn},
+        Case{"elliptic_highpass_khn", Family::elliptic, FilterType::highpass, 4, {1000}, {}, Topology::khn},
+        Case{"butterworth_lowpass_khn", Family::butterworth, FilterType::lowpass, 4, {1000}, {}, Topology::khn},
+        Case{"bessel_highpass_khn", Family::bessel, FilterType::highpass, 3, {1000}, {}, Topology::khn},
+        Case{"elliptic_bandstop_khn", Family::elliptic, FilterType::bandstop, 2, {700, 2000}, {}, Topology::khn}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace koru::design
