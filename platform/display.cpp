@@ -26,6 +26,8 @@ Display::Display() : mode_(&videoMode(0)) { setMode(0); }
 void Display::setMode(int modeNumber) {
     mode_ = &videoMode(modeNumber);
     cells_.assign(size_t(rows()) * size_t(columns()), Cell{' ', uint8_t(fg_), uint8_t(bg_)});
+    placements_.assign(cells_.size(), 0);
+    newPlacement();
     if (graphics())
         pixels_.assign(size_t(width()) * size_t(height()), 0);
     else
@@ -50,6 +52,7 @@ void Display::locate(int row, int column) {
     cursorRow_ = std::clamp(row, 1, rows());
     cursorColumn_ = std::clamp(column, 1, columns());
     pendingWrap_ = false;
+    newPlacement();
     touch();
 }
 
@@ -73,14 +76,16 @@ void Display::setTextWindow(int topRow, int bottomRow) {
     cursorRow_ = windowTop_;
     cursorColumn_ = 1;
     pendingWrap_ = false;
+    newPlacement();
     touch();
 }
 
 void Display::resetTextWindow() { setTextWindow(1, rows()); }
 
 void Display::putCell(int row, int column, uint8_t ch) {
-    Cell& c = cells_[size_t(row - 1) * size_t(columns()) + size_t(column - 1)];
-    c = Cell{ch, uint8_t(fg_), uint8_t(bg_)};
+    const size_t i = size_t(row - 1) * size_t(columns()) + size_t(column - 1);
+    cells_[i] = Cell{ch, uint8_t(fg_), uint8_t(bg_)};
+    placements_[i] = placement_;
     if (graphics()) drawGlyph(row, column, ch);
 }
 
@@ -114,6 +119,7 @@ void Display::print(std::string_view text) {
 void Display::newLine() {
     pendingWrap_ = false;
     cursorColumn_ = 1;
+    newPlacement();
     if (cursorRow_ == windowBottom_) {
         scrollWindow();
     } else if (cursorRow_ < rows()) {
@@ -140,8 +146,11 @@ void Display::nextZone() {
 
 void Display::clearRows(int top, int bottom) {
     for (int r = top; r <= bottom; ++r)
-        for (int c = 1; c <= columns(); ++c)
-            cells_[size_t(r - 1) * size_t(columns()) + size_t(c - 1)] = Cell{' ', uint8_t(fg_), uint8_t(bg_)};
+        for (int c = 1; c <= columns(); ++c) {
+            const size_t i = size_t(r - 1) * size_t(columns()) + size_t(c - 1);
+            cells_[i] = Cell{' ', uint8_t(fg_), uint8_t(bg_)};
+            placements_[i] = 0;
+        }
     if (graphics()) {
         int y0 = (top - 1) * mode_->cell_h_px;
         int y1 = std::min(bottom * mode_->cell_h_px, height());
@@ -153,8 +162,11 @@ void Display::clearRows(int top, int bottom) {
 void Display::scrollWindow() {
     int cols = columns();
     auto rowStart = [&](int r) { return cells_.begin() + long(r - 1) * cols; };
-    if (windowBottom_ > windowTop_)
+    if (windowBottom_ > windowTop_) {
         std::copy(rowStart(windowTop_ + 1), rowStart(windowBottom_ + 1), rowStart(windowTop_));
+        const auto placementRow = [&](int r) { return placements_.begin() + long(r - 1) * cols; };
+        std::copy(placementRow(windowTop_ + 1), placementRow(windowBottom_ + 1), placementRow(windowTop_));
+    }
     if (graphics()) {
         int ch = mode_->cell_h_px;
         int y0 = (windowTop_ - 1) * ch;
@@ -177,6 +189,7 @@ void Display::clear() {
     cursorRow_ = windowTop_;
     cursorColumn_ = 1;
     pendingWrap_ = false;
+    newPlacement();
     touch();
 }
 
@@ -186,6 +199,11 @@ Cell Display::cellAt(int row, int column) const {
 }
 
 uint8_t Display::charAt(int row, int column) const { return cellAt(row, column).ch; }
+
+uint32_t Display::placementAt(int row, int column) const {
+    if (row < 1 || row > rows() || column < 1 || column > columns()) return 0;
+    return placements_[size_t(row - 1) * size_t(columns()) + size_t(column - 1)];
+}
 
 std::string Display::rowText(int row) const {
     std::string s;
@@ -232,7 +250,10 @@ void Display::forgetHiddenText(int x0_px, int y0_px, int x1_px, int y1_px) {
                         uniform = false;
                         break;
                     }
-            if (uniform) cell.ch = ' ';
+            if (uniform) {
+                cell.ch = ' ';
+                placements_[size_t(r - 1) * size_t(columns()) + size_t(c - 1)] = 0;
+            }
         }
 }
 

@@ -90,6 +90,12 @@ public:
     void clear();
     uint8_t charAt(int row, int column) const;
     Cell cellAt(int row, int column) const;
+    // Which placement of the text cursor wrote a cell: a number that
+    // changes with every locate, line end, window or clear and stays while
+    // text goes on where the last text ended; 0 for a cell no text wrote.
+    // Two texts side by side on a row are two labels when their numbers
+    // differ.
+    uint32_t placementAt(int row, int column) const;
     // The text of one row as code page 437 bytes.
     std::string rowText(int row) const;
 
@@ -160,8 +166,12 @@ private:
     int resolveColor(int color) const;
     void touch() { ++version_; }
 
+    void newPlacement() { ++placement_; }
+
     const VideoMode* mode_;
     std::vector<Cell> cells_;
+    std::vector<uint32_t> placements_;  // of each cell, as cells_
+    uint32_t placement_ = 1;
     std::vector<uint8_t> pixels_;
     int fg_ = 7, bg_ = 8;
     int cursorRow_ = 1, cursorColumn_ = 1;

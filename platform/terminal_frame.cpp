@@ -58,10 +58,26 @@ Placement placeGrid(int pcRows, int pcColumns, int terminalRows, int terminalCol
     return p;
 }
 
+// Whether the blanks between two characters of a row belong to one label:
+// both characters were written from one placement of the cursor, or every
+// blank between them was written by one of the two (a readout placed right
+// after its caption's blank). Blanks that no text wrote keep texts placed
+// apart as two labels, however close they come: a plot label and a panel
+// line one column to its right are each drawn from their own cell.
+bool sameLabel(const Display& display, int row, int left, int right) {
+    const uint32_t a = display.placementAt(row, left), b = display.placementAt(row, right);
+    if (a == b) return true;
+    for (int c = left + 1; c < right; ++c) {
+        const uint32_t p = display.placementAt(row, c);
+        if (p == 0 || (p != a && p != b)) return false;
+    }
+    return true;
+}
+
 // A text cell of the graphics text layer that hides the picture under it:
 // a character, or a blank inside a label (at most two blanks between
-// characters of one row), so that "x 1KHz" does not show the curve through
-// its blank.
+// characters of one label), so that "x 1KHz" does not show the curve
+// through its blank.
 std::vector<bool> opaqueTextCells(const Display& display) {
     const int rows = display.rows(), columns = display.columns();
     std::vector<bool> opaque(size_t(rows) * size_t(columns), false);
@@ -69,7 +85,7 @@ std::vector<bool> opaqueTextCells(const Display& display) {
         int lastText = -100;
         for (int c = 1; c <= columns; ++c) {
             if (blankGlyph(display.charAt(r, c))) continue;
-            if (c - lastText <= 3)
+            if (c - lastText <= 3 && sameLabel(display, r, lastText, c))
                 for (int b = lastText + 1; b < c; ++b) opaque[size_t(r - 1) * size_t(columns) + size_t(b - 1)] = true;
             opaque[size_t(r - 1) * size_t(columns) + size_t(c - 1)] = true;
             lastText = c;

@@ -9,9 +9,11 @@
 // terminal cell shows its share of the pixels as one braille character of
 // 2 x 4 dots, a dot raised when a pixel of its block is lit (colour not 0);
 // the dots of a dotted grid (lone pixels) are dim. The graphics text layer
-// is shown as real characters over the picture: a label starts at the
-// terminal cell of its first character and hides the dots of its area,
-// blanks between its words included. Where a band was written back
+// is shown as real characters over the picture: a label (words at most two
+// blanks apart, the blanks written by the text itself, not cells between
+// two texts placed apart) starts at the terminal cell of its first
+// character and hides the dots of its area, blanks between its words
+// included. Where a band was written back
 // inverted, reverse video shows it: a text cell whose pixels are mostly the
 // opposite of its glyph, and a blank cell whose pixels are mostly lit (its
 // dots then mark the unlit pixels), so highlighted text in a plot panel

@@ -103,5 +103,34 @@ TEST(TerminalFrame, GraphicsTextLayerAndInvertedBands) {
     EXPECT_EQ(f.at(4, 1).bg, kGraphicsBackground);
 }
 
+// In a terminal twice the size each way a label is drawn from the terminal
+// cell of its first character. Two texts placed apart are two labels even
+// one blank apart (a plot label and a panel line); a readout written right
+// after its caption's own blank, and the words of one text, are one.
+TEST(TerminalFrame, TextsPlacedApartAreSeparateLabels) {
+    Display d;
+    d.setMode(2);
+    d.locate(12, 46);
+    d.print("Re H");
+    d.locate(12, 51);
+    d.print("\x10 1.73E+00");
+    d.locate(14, 51);
+    d.print(" Step = ");
+    d.locate(14, 59);
+    d.print("1");
+    d.locate(16, 46);
+    d.print("x 1KHz");
+    const TerminalFrame f = composeTerminalFrame(d, 50, 160);
+    EXPECT_EQ(f.at(23, 91).ch, U'R');
+    EXPECT_EQ(f.at(23, 94).ch, U'H');
+    EXPECT_EQ(f.at(23, 101).ch, U'►');
+    EXPECT_EQ(f.at(23, 103).ch, U'1');
+    EXPECT_EQ(f.at(27, 103).ch, U'S');
+    EXPECT_EQ(f.at(27, 108).ch, U'=');
+    EXPECT_EQ(f.at(27, 110).ch, U'1') << "the readout follows its caption";
+    EXPECT_EQ(f.at(31, 91).ch, U'x');
+    EXPECT_EQ(f.at(31, 93).ch, U'1') << "one text, one label";
+}
+
 }  // namespace
 }  // namespace koru

@@ -15,6 +15,7 @@
 #include "loop_fixtures.h"
 #include "platform/cp437.h"
 #include "platform/escp_render.h"
+#include "platform/virtual_terminal.h"
 #include "stability/criterion.h"
 #include "stability/nyquist_transform.h"
 #include "support/program_run.h"
@@ -459,6 +460,45 @@ TEST(MarginsScreen, HardCases) {
             EXPECT_EQ(panel(s, gain + 3 + int(i)), padded(c.gainLines[i])) << i;
         }
         EXPECT_EQ(panel(s, gain + 3 + int(c.gainLines.size())), std::string(29, ' '));
+    }
+}
+
+// The margins panel in a 160 x 50 terminal (braille, the picture twice the
+// size each way): every result line starts at the terminal cell of panel
+// column 51, the line on the text row of the plot's "Re H" label as well
+// (once the two ran together as one label drawn from "Re H" on).
+TEST(MarginsScreen, ResultLinesLineUpInALargeTerminal) {
+    struct Case {
+        const char* name;
+        Poly num, den;  // none: the example
+    };
+    const Case cases[] = {
+        {"the example", {}, {}},
+        {"the README's 2/(s(s+1)(s+2))", {2}, {0, 2, 3, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run("loopcheck");
+        run.copyExample();
+        if (!c.num.empty()) run.write("DATAFILE.DAT", dataFile(c.num, c.den, Sweep{}));
+        // Enter Esc Down Enter, as the terminal sends them.
+        const std::string out = run.runOnTerminal({"\r", "\x1b", "\x1b[B", "\r"}, 50, 160, "--terminal-graphics braille");
+        test::VirtualTerminal vt(50, 160);
+        vt.feed(out);
+        const int panelStart = 1 + 50 * 2;
+        int lines = 0;
+        bool besideTheLabel = false;
+        for (int r = 1; r <= 50; ++r) {
+            std::u32string row;
+            for (int col = 1; col <= 160; ++col) row += vt.at(r, col).ch;
+            for (size_t at = row.find(U'►'); at != std::u32string::npos; at = row.find(U'►', at + 1)) {
+                EXPECT_EQ(int(at) + 1, panelStart) << "row " << r;
+                ++lines;
+                besideTheLabel = besideTheLabel || row.find(U"Re H") != std::u32string::npos;
+            }
+        }
+        EXPECT_GE(lines, 3);
+        EXPECT_TRUE(besideTheLabel) << "no result line on the row of the label";
     }
 }
 

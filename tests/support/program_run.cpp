@@ -1,10 +1,15 @@
 #include "support/program_run.h"
 #include "support/sanitizer.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -127,6 +132,67 @@ int ProgramRun::run(const std::string& keys, const std::string& options, const s
     const std::string sound = slurp(dir_ / ".sound");
     sounds_ = sound == "<missing>" ? std::vector<std::string>{} : splitLines(sound);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ProgramRun::runOnTerminal(const std::vector<std::string>& typed, int rows, int columns,
+                                      const std::string& options) {
+    const std::string binary = std::string(KORU_BIN_DIR) + "/" + program_;
+    const std::string command = "cd " + quoted(dir_.string()) + " && exec " + quoted(binary) +
+                                " --display terminal --printer .printer " + options;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return {};
+    const std::string slaveName = ::ptsname(master);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ::ioctl(master, TIOCSWINSZ, &size);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The pseudo-terminal becomes the controlling terminal and the
+        // standard streams of the program.
+        ::setsid();
+        const int slave = ::open(slaveName.c_str(), O_RDWR);
+        if (slave < 0) ::_exit(127);
+        ::ioctl(slave, TIOCSCTTY, 0);
+        for (int fd = 0; fd <= 2; ++fd) ::dup2(slave, fd);
+        if (slave > 2) ::close(slave);
+        ::close(master);
+        ::setenv("TERM", "xterm-256color", 1);
+        ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::string out;
+    bool closed = child < 0;
+    // Reads until nothing has come for 500 ms (at most 20 s).
+    auto settle = [&] {
+        using Clock = std::chrono::steady_clock;
+        const auto giveUp = Clock::now() + std::chrono::seconds(20);
+        auto quietSince = Clock::now();
+        char buf[4096];
+        while (!closed && Clock::now() < giveUp && Clock::now() - quietSince < std::chrono::milliseconds(500)) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0) {
+                closed = true;
+            } else {
+                out.append(buf, static_cast<size_t>(n));
+                quietSince = Clock::now();
+            }
+        }
+    };
+    settle();
+    for (const std::string& key : typed) {
+        if (closed) break;
+        if (::write(master, key.data(), key.size()) != static_cast<ssize_t>(key.size())) break;
+        settle();
+    }
+    if (child > 0) {
+        ::kill(child, SIGTERM);
+        ::waitpid(child, nullptr, 0);
+    }
+    ::close(master);
+    return out;
 }
 
 std::string cells(const Screen& screen, int row, int column, int length) {

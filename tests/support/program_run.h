@@ -34,6 +34,13 @@ public:
     // Runs the program with the key script and extra options; returns the
     // exit status. `env` is put in front of the command ("PATH=... ").
     int run(const std::string& keys, const std::string& options = "", const std::string& env = "");
+    // Runs the program on a new pseudo-terminal of the given size as a
+    // person at that terminal: each of `typed` (the bytes of a key as the
+    // terminal sends them: "\r", "\x1b", "\x1b[B") is typed once the screen
+    // has settled. Returns every byte the program wrote to the terminal up
+    // to the settled screen after the last key; then the program is ended.
+    std::string runOnTerminal(const std::vector<std::string>& typed, int rows, int columns,
+                              const std::string& options = "");
 
     const std::vector<Screen>& screens() const { return screens_; }
     const Screen& finalScreen() const { return screens_.back(); }
