@@ -34,7 +34,7 @@ Session startAnalysisProgram(Pc& pc, AnalysisProgram program) {
     removeStaleTemporaries(pc.files().resolve(s.dataFilePath).parent_path());
     if (program != AnalysisProgram::Dualfn) s.textRowFactor = textRowFactor(s.display.graphicsMode);
 
-    {
+    try {
         const std::optional<std::string> bytes = pc.files().read(s.dataFilePath);
         // Without the bytes the reader gives the message of a missing or
         // unreadable file.
@@ -45,6 +45,12 @@ Session startAnalysisProgram(Pc& pc, AnalysisProgram program) {
             s.model = readNetworkFunction(*bytes, s.dataFilePath);
             s.dataFileBytes = *bytes;
         }
+    } catch (const DataFileError& e) {
+        // The file of the current folder was read because the data path was
+        // refused: the message that ends the program says so, since the
+        // note on the legend row is never shown.
+        if (!read.dataPathRefused) throw;
+        throw DataFileError(std::string(e.what()) + "; " + read.note + ", the current folder used");
     }
 
     if (program == AnalysisProgram::Loopcheck)

@@ -34,7 +34,8 @@ struct Session {
 // dualfn: cursor hidden), CARD____.DAT (defaults when it is missing),
 // dataFilePath, textRowFactor, DATAFILE.DAT, the frequency label. The
 // program-specific steps after the read are the caller's. A missing or
-// malformed DATAFILE.DAT is a FatalError naming file, line and item.
+// malformed DATAFILE.DAT is a FatalError naming file, line and item (and,
+// when CARD____.DAT's data path was refused, that refusal).
 Session startAnalysisProgram(Pc& pc, AnalysisProgram program);
 
 // Reads a network-function file into `model` (replacing it entirely).

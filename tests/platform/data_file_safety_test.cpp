@@ -131,6 +131,25 @@ TEST(DataFileRuns, ADataPathWithAControlCharacterIsRefusedAndTheCurrentFolderUse
     }
 }
 
+// The refused path is the reason the current folder was searched: with no
+// DATAFILE.DAT there, the message that ends the run names it.
+TEST(DataFileRuns, ARefusedDataPathIsNamedWhenTheCurrentFolderHasNoDataFile) {
+    for (const char* program : {"loopcheck", "tolscan", "dualfn"}) {
+        ProgramRun run(program);
+        fs::create_directory(run.dir() / "sub");
+        run.copyExample("sallen_key");
+        fs::rename(run.dir() / "DATAFILE.DAT", run.dir() / "sub" / "DATAFILE.DAT");
+        run.write("CARD____.DAT", "2,1,1,\"sub/\x01\"\r\n");
+        EXPECT_EQ(run.run(""), 1) << program;
+        const std::string out = run.output();
+        EXPECT_NE(out.find("DATAFILE.DAT was not found (looked for "), std::string::npos) << out;
+        EXPECT_NE(out.find("; CARD____.DAT: control character \\x01 in the data path: refused, the current "
+                           "folder used"),
+                  std::string::npos)
+            << out;
+    }
+}
+
 TEST(DataFileRuns, AByteOrderMarkBeforeTheFirstLineIsSkippedInEveryDataFile) {
     const std::string bom = "\xEF\xBB\xBF";
     struct Case {
