@@ -463,6 +463,20 @@ TEST(MarginsScreen, HardCases) {
     }
 }
 
+// The README's typed loop gain with its keys: after Esc the plot's menu is
+// back on its first item, so Down Down Enter chooses the criterion.
+TEST(MarginsScreen, TheReadmeKeysOfATypedLoopGain) {
+    LoopRun r({2}, {0, 2, 3, 1});
+    const Screen& end = r.go("Enter Esc Down Enter snap Esc Down Down Enter");
+    ASSERT_EQ(r.run.screens().size(), 2u);
+    const Screen& m = r.run.screens()[0];
+    EXPECT_EQ(panel(m, 1), utf8(" ** PHASE AND GAIN MARGINS ** ").substr(0, 29));
+    EXPECT_EQ(panel(m, 6), padded("\x10 7.49E-01   1.04E-06 -147.39"));
+    EXPECT_EQ(panel(m, 12), padded("\x10 1.41E+00  -9.54E+00 +180.00"));
+    EXPECT_EQ(panel(end, 1), padded(" **** NYQUIST CRITERION ****"));
+    EXPECT_NE(findRow(end, "-3.333E-01     -oo        YES"), 0) << test::screenDump(end);
+}
+
 // The margins panel in a 160 x 50 terminal (braille, the picture twice the
 // size each way): every result line starts at the terminal cell of panel
 // column 51, the line on the text row of the plot's "Re H" label as well
