@@ -45,9 +45,14 @@ TEST(NetlistInput, SameResultsAsTheImportedDataFolder) {
             SCOPED_TRACE(name);
             std::vector<std::string> fromNetlist = {name};
             fromNetlist.insert(fromNetlist.end(), netlistOptions.begin(), netlistOptions.end());
-            fromNetlist.insert(fromNetlist.end(), {"--points", "9", "--format", "json"});
+            // roots computes at no frequencies: it takes no --points.
+            std::vector<std::string> output = {"--format", "json"};
+            if (std::string(name) != "roots") output.insert(output.end(), {"--points", "9"});
+            fromNetlist.insert(fromNetlist.end(), output.begin(), output.end());
+            std::vector<std::string> fromFolder = {name, dir};
+            fromFolder.insert(fromFolder.end(), output.begin(), output.end());
             const AnalyzeRun a = runAnalyzeProgram(fromNetlist);
-            const AnalyzeRun b = runAnalyzeProgram({name, dir, "--points", "9", "--format", "json"});
+            const AnalyzeRun b = runAnalyzeProgram(fromFolder);
             ASSERT_EQ(a.status, 0) << a.err;
             ASSERT_EQ(b.status, 0) << b.err;
             const nlohmann::json x = parseJson(a.out), y = parseJson(b.out);

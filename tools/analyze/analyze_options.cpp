@@ -180,12 +180,12 @@ AnalyzeOptions parseAnalyzeOptions(const std::vector<std::string>& arguments) {
     if (haveInput && options.transferFunction) {
         throw UsageError("give an input or --tf, not both");
     }
-    static const std::string_view kDrawingCommands[] = {
-        "response", "margins", "criterion", "roots",   "sensitivity", "tolerance",
-        "step",     "impulse", "rlocus",    "closed-loop", "nichols", "noise"};
-    if (options.plot && std::find(std::begin(kDrawingCommands), std::end(kDrawingCommands), options.command) ==
-                            std::end(kDrawingCommands)) {
-        throw UsageError("--plot: the " + options.command + " command draws no plot");
+    const CommandInfo& command = *findCommand(options.command);
+    for (const ParsedOption& o : line.options) {
+        if (command.takes(o.name)) continue;
+        if (std::find(std::begin(kDrawingOptions), std::end(kDrawingOptions), o.name) != std::end(kDrawingOptions))
+            throw UsageError("--" + o.name + ": the " + options.command + " command draws no plot");
+        throw UsageError("--" + o.name + ": the " + options.command + " command takes no such option");
     }
     return options;
 }

@@ -1,33 +1,57 @@
 #include "tools/analyze/command_table.h"
 
+#include <algorithm>
+#include <span>
+
 namespace koru::analyze {
+
+namespace {
+
+// The frequency sweep of a command that computes at frequencies.
+std::vector<std::string_view> sweepAnd(std::initializer_list<std::string_view> more) {
+    std::vector<std::string_view> out{"from", "to", "points", "log", "lin"};
+    out.insert(out.end(), more);
+    return out;
+}
+
+bool listed(std::span<const std::string_view> list, std::string_view name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+}  // namespace
+
+bool CommandInfo::takes(std::string_view option) const {
+    return listed(kEveryCommandOptions, option) || (draws && listed(kDrawingOptions, option)) ||
+           listed(options, option);
+}
 
 const std::vector<CommandInfo>& commandTable() {
     static const std::vector<CommandInfo> table = {
         {"response", "w, |H|, dB, phase (unwrapped and 0 ... 360), group delay",
-         SweepVariant::Loopcheck, CircuitUse::none, runResponse},
+         SweepVariant::Loopcheck, CircuitUse::none, runResponse, true, true, sweepAnd({"margins"})},
         {"margins", "unit-circle and real-axis crossings, gain, phase and vector margins (K = -1)",
-         SweepVariant::Loopcheck, CircuitUse::none, runMargins},
+         SweepVariant::Loopcheck, CircuitUse::none, runMargins, true, true, {"k", "log-radius"}},
         {"criterion", "intervals of 1/K with their Nyquist verdicts and right-half-plane pole counts",
-         SweepVariant::Loopcheck, CircuitUse::none, runCriterion},
+         SweepVariant::Loopcheck, CircuitUse::none, runCriterion, true, true, {"k", "log-radius"}},
         {"complement", "--type low|high: the complementary numerator, its zeros and the power check",
-         SweepVariant::Loopcheck, CircuitUse::none, runComplement},
+         SweepVariant::Loopcheck, CircuitUse::none, runComplement, true, false, {"type"}},
         {"sensitivity", "the |H(jw)| sensitivity of every element, ranked by its largest magnitude",
-         SweepVariant::Tolscan, CircuitUse::required, runSensitivity},
+         SweepVariant::Tolscan, CircuitUse::required, runSensitivity, true, true, sweepAnd({"element", "top"})},
         {"roots", "every zero and pole with Q, wo and their sensitivities to every element",
-         SweepVariant::Tolscan, CircuitUse::optional, runRoots},
+         SweepVariant::Tolscan, CircuitUse::optional, runRoots, true, true, {"element"}},
         {"tolerance", "worst-case and RSS bands of |H|, Q and wo from --tol; --monte-carlo N circuits",
-         SweepVariant::Tolscan, CircuitUse::required, runTolerance},
+         SweepVariant::Tolscan, CircuitUse::required, runTolerance, true, true,
+         sweepAnd({"tol", "tol-file", "monte-carlo", "seed", "distribution"})},
         {"step", "y(t) of the unit step, exactly from poles and residues, with rise, peak, overshoot, settling",
-         SweepVariant::Loopcheck, CircuitUse::none, runStep, false},
+         SweepVariant::Loopcheck, CircuitUse::none, runStep, false, true, {"to", "points", "settle"}},
         {"impulse", "y(t) of the unit impulse, exactly from poles and residues",
-         SweepVariant::Loopcheck, CircuitUse::none, runImpulse, false},
+         SweepVariant::Loopcheck, CircuitUse::none, runImpulse, false, true, {"to", "points"}},
         {"rlocus", "the root locus of 1 + K P(s): branches, break-away points, asymptotes, axis crossings",
-         SweepVariant::Loopcheck, CircuitUse::none, runRootLocus, false},
+         SweepVariant::Loopcheck, CircuitUse::none, runRootLocus, false, true, {"negative"}},
         {"closed-loop", "T = K P/(1 + K P) and S = 1/(1 + K P) (--k K), their peaks Mt, Ms and the bandwidth",
-         SweepVariant::Loopcheck, CircuitUse::none, runClosedLoop},
+         SweepVariant::Loopcheck, CircuitUse::none, runClosedLoop, true, true, sweepAnd({"k"})},
         {"nichols", "the open loop in dB against its phase (the Nichols chart with --plot)",
-         SweepVariant::Loopcheck, CircuitUse::none, runNichols},
+         SweepVariant::Loopcheck, CircuitUse::none, runNichols, true, true, sweepAnd({})},
     };
     return table;
 }

@@ -1,5 +1,9 @@
 // The commands of koru-analyze. A new command is one file with its run
-// function (declared here) and one row of the table in command_table.cpp.
+// function (declared here) and one row of the table in command_table.cpp:
+// the row holds every fact of the command (its summary, its options,
+// whether it draws), which the option check, --help, the man page and the
+// bash completion read (the last two at build time, through
+// tools/analyze/tables/).
 #pragma once
 
 #include <string_view>
@@ -18,10 +22,22 @@ struct CommandInfo {
     SweepVariant sweep;          // whose sweep settings are the default frequencies
     CircuitUse circuit;          // whether it reads MATRIX.DAT
     void (*run)(CommandContext& context);
-    // Whether it reads a frequency sweep (--from, --to, --points, --lin,
-    // --log); step and impulse take --to and --points as time instead.
+    // Whether the frequencies of the sweep settings are computed for it;
+    // step and impulse take --to and --points as time instead.
     bool sweeps = true;
+    // Whether --plot draws its result (--plot and --plot-size).
+    bool draws = false;
+    // The options it takes beyond kEveryCommandOptions (and the drawing
+    // ones), without the dashes. Any other option is a usage error.
+    std::vector<std::string_view> options;
+
+    bool takes(std::string_view option) const;
 };
+
+// The input, output and unit options that every command takes.
+inline constexpr std::string_view kEveryCommandOptions[] = {"output", "format", "tf", "node", "normalize", "hz"};
+// The options of a command that draws.
+inline constexpr std::string_view kDrawingOptions[] = {"plot", "plot-size"};
 
 const std::vector<CommandInfo>& commandTable();
 // nullptr when there is no such command.

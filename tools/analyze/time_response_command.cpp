@@ -89,12 +89,6 @@ void writeJson(const TimeResponse& r, bool step, double settlePct, CommandContex
 
 void runTimeResponse(TimeResponseKind kind, CommandContext& context) {
     const AnalyzeOptions& o = context.options;
-    if (o.from) {
-        throw UsageError("--from: " + o.command + " starts at t = 0 (--to T sets the end)");
-    }
-    if (o.linear) {
-        throw UsageError("--lin, --log: " + o.command + " takes time at equal steps");
-    }
     TimeResponseOptions options;
     if (o.to) {
         if (!(*o.to > 0) || !std::isfinite(*o.to)) {
@@ -109,10 +103,7 @@ void runTimeResponse(TimeResponseKind kind, CommandContext& context) {
         options.points = *o.points;
     }
     if (o.settlePct) {
-        if (kind != TimeResponseKind::step) {
-            throw UsageError("--settle: only step has a settling time");
-        }
-        options.settlePct = *o.settlePct;
+        options.settlePct = *o.settlePct;  // step alone takes it (command_table.cpp)
     }
     const TimeResponse r = computeTimeResponse(kind, context.input.function, options);
     const bool step = kind == TimeResponseKind::step;
