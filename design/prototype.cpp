@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "design/elliptic_functions.h"
-#include "rational/polynomial_roots.h"
+#include "polynomial/companion_roots.h"
 
 namespace koru::design {
 
