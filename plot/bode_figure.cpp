@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 namespace koru::plot {
@@ -60,14 +61,28 @@ Figure bodeFigure(const BodeData& d) {
     f.title = d.title;
     f.sharedX = true;
     Panel mag, ph;
-    mag.x = axis(d.frequencyLabel, Scale::log);
+    mag.x = axis(d.frequencyLabel, d.frequencyScale);
     mag.y = axis("|H| (dB)");
     ph.x = mag.x;
     ph.y = axis("phase (degrees)");
     const std::vector<double> phase = unwrapDegrees(d.phaseDeg);
-    ph.y.step = phaseStep(phase);
-    mag.series.push_back(line("", d.w, d.db, seriesColor(0), 2.2));
+    std::vector<double> allPhases = phase;
+    for (const BodeOverlay& o : d.overlays) {
+        const std::vector<double> p = unwrapDegrees(o.phaseDeg);
+        allPhases.insert(allPhases.end(), p.begin(), p.end());
+    }
+    ph.y.step = phaseStep(allPhases);
+    const std::string label = d.overlays.empty() ? "" : d.label.empty() ? "response" : d.label;
+    mag.series.push_back(line(label, d.w, d.db, seriesColor(0), 2.2));
     ph.series.push_back(line("", d.w, phase, seriesColor(0), 2.2));
+    // Green and red mark the margins: the overlays take the other colours.
+    static constexpr int kOverlayColours[] = {1, 4, 5, 6, 7, 8};
+    size_t colour = 0;
+    for (const BodeOverlay& o : d.overlays) {
+        const Color c = seriesColor(kOverlayColours[colour++ % std::size(kOverlayColours)]);
+        mag.series.push_back(line(o.label, o.w, o.db, c, 1.8, Dash::dashed));
+        if (!o.phaseDeg.empty()) ph.series.push_back(line("", o.w, unwrapDegrees(o.phaseDeg), c, 1.8, Dash::dashed));
+    }
     mag.heightWeight = 1.15;
     if (d.margins) {
         mag.guides.push_back(guide(false, 0, kGrey, Dash::dashed, "0 dB"));

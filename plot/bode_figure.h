@@ -26,11 +26,21 @@ struct BodeMargins {
     std::vector<PhaseCrossing> phaseCrossings;
 };
 
+// A second response over its own frequencies (another circuit, a
+// measurement): its own colour and legend entry; phaseDeg may be empty.
+struct BodeOverlay {
+    std::string label;
+    std::vector<double> w, db, phaseDeg;
+};
+
 struct BodeData {
     std::string title;
     std::string frequencyLabel = "w (rad/s)";
-    std::vector<double> w, db, phaseDeg;  // w ascending, > 0
+    std::vector<double> w, db, phaseDeg;  // w ascending, > 0 on a log axis
     std::optional<BodeMargins> margins;
+    Scale frequencyScale = Scale::log;  // linear for a linear sweep
+    std::string label;                  // legend entry of the response when overlays are drawn
+    std::vector<BodeOverlay> overlays;
 };
 
 Figure bodeFigure(const BodeData& data);

@@ -61,28 +61,77 @@ Figure nyquistFigure(const NyquistData& d) {
     Series negative = line("w < 0 (mirror)", {}, {}, seriesColor(0), 1.6, Dash::dashed);
     negative.arrows = true;
     const size_t n = std::min({d.w.size(), d.re.size(), d.im.size()});
-    for (size_t i = 0; i < n; ++i) {
-        double x = d.re[i], y = d.im[i];
+    const bool fromZero = d.atZero && std::isfinite(d.atZero->real()) && std::isfinite(d.atZero->imag()) &&
+                          d.originPoles == 0;
+    std::vector<double> ws;
+    if (fromZero) {
+        double x = d.atZero->real(), y = d.atZero->imag();
         place(x, y);
         positive.x.push_back(x);
         positive.y.push_back(y);
+        ws.push_back(0);
     }
+    double reach = 0;  // the largest |P| of the curve
+    for (size_t i = 0; i < n; ++i) {
+        if (fromZero && d.w[i] <= 0) continue;
+        double x = d.re[i], y = d.im[i];
+        if (std::isfinite(std::hypot(x, y))) reach = std::max(reach, std::hypot(x, y));
+        place(x, y);
+        positive.x.push_back(x);
+        positive.y.push_back(y);
+        ws.push_back(d.w[i]);
+    }
+    if (fromZero) reach = std::max(reach, std::abs(*d.atZero));
+    const size_t m = positive.x.size();
     // w from -infinity up to 0: the mirror image walked backwards.
-    for (size_t i = n; i-- > 0;) {
+    for (size_t i = m; i-- > 0;) {
         negative.x.push_back(positive.x[i]);
         negative.y.push_back(-positive.y[i]);
     }
+    // The arc at infinity of the integrators: from the end of the mirror
+    // (w = 0-) clockwise to the start of the curve (w = 0+).
+    std::optional<Series> arc;
+    if (d.originPoles > 0) {
+        size_t first = 0;
+        while (first < m && !(std::isfinite(positive.x[first]) && std::isfinite(positive.y[first]))) ++first;
+        if (first < m) {
+            const double r = std::hypot(positive.x[first], positive.y[first]);
+            const double to = std::atan2(positive.y[first], positive.x[first]), from = -to;
+            // Clockwise by about 180 degrees a pole; the ends decide exactly.
+            const double turns = std::round((from - to - d.originPoles * M_PI) / (2 * M_PI));
+            const double sweep = from - to - turns * 2 * M_PI;
+            Series a = line("arc at infinity (w = 0- ... 0+)", {}, {}, seriesColor(0), 1.4, Dash::dotted);
+            const int steps = 90 * d.originPoles;
+            for (int i = 0; i <= steps; ++i) {
+                const double angle = from - sweep * i / steps;
+                a.x.push_back(r * std::cos(angle));
+                a.y.push_back(r * std::sin(angle));
+            }
+            arc = a;
+        }
+    }
 
+    const bool critical = d.view == NyquistView::critical ||
+                          (d.view == NyquistView::automatic && !d.logRadius && reach > kDwarfingExtent);
     // The curve, the unit circle and the marked points decide the extent;
-    // the reference circles show only where they fall inside it.
+    // the reference circles show only where they fall inside it. Around the
+    // critical point: the unit circle and the marks within a few units of it.
     double xlo = -1.15, xhi = 1.15, ylim = 1.15;
     auto cover = [&](double x, double y) {
         if (!std::isfinite(x) || !std::isfinite(y)) return;
+        if (critical && std::hypot(x + 1, y) > 6) return;
         xlo = std::min(xlo, x);
         xhi = std::max(xhi, x);
         ylim = std::max(ylim, std::fabs(y));
     };
-    for (size_t i = 0; i < n; ++i) cover(positive.x[i], positive.y[i]);
+    if (critical) {
+        xlo = -2.2;
+        xhi = 1.2;
+        ylim = 1.5;
+        for (double re : d.markedRe) cover(re, 0);
+    } else {
+        for (size_t i = 0; i < m; ++i) cover(positive.x[i], positive.y[i]);
+    }
     if (d.k && *d.k != 0 && std::isfinite(*d.k)) {
         double x = 1 / *d.k, y = 0;
         place(x, y);
@@ -103,6 +152,7 @@ Figure nyquistFigure(const NyquistData& d) {
         }
     p.series.push_back(negative);
     p.series.push_back(positive);
+    if (arc) p.series.push_back(*arc);
     p.guides.push_back(guide(true, 0, {0.55, 0.55, 0.55}, Dash::solid, ""));
     p.guides.push_back(guide(false, 0, {0.55, 0.55, 0.55}, Dash::solid, ""));
 
@@ -118,13 +168,17 @@ Figure nyquistFigure(const NyquistData& d) {
         place(x, y);
         p.markers.push_back(marker(x, y, MarkerShape::circle, seriesColor(3), "real-axis crossing", "", 5));
     }
-    // Start (w -> 0) and end of the positive branch.
-    for (size_t i = 0; i < n; ++i)
-        if (std::isfinite(positive.x[i]) && std::isfinite(positive.y[i])) {
-            p.markers.push_back(marker(positive.x[i], positive.y[i], MarkerShape::square, seriesColor(0), "",
-                                 "w = " + shortValue(d.w[i]), 3.5));
-            break;
-        }
+    // The start of the positive branch: w = 0 where P(0) is known, else the
+    // first point of the sweep; a curve with integrators starts on its arc.
+    if (d.originPoles == 0)
+        for (size_t i = 0; i < m; ++i)
+            if (std::isfinite(positive.x[i]) && std::isfinite(positive.y[i])) {
+                p.markers.push_back(marker(positive.x[i], positive.y[i], MarkerShape::square, seriesColor(0), "",
+                                     "w = " + shortValue(ws[i]), 3.5));
+                break;
+            }
+    if (critical && reach > 0)
+        f.footnote = "the view around the critical point -1; the curve reaches |P| = " + shortValue(reach);
     p.x.min = xlo;
     p.x.max = xhi;
     p.y.min = -ylim;

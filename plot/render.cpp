@@ -377,6 +377,7 @@ void markerPath(cairo_t* cr, MarkerShape shape, double x, double y, double r) {
             cairo_arc(cr, x, y, r, 0, 2 * M_PI);
             break;
         case MarkerShape::square: cairo_rectangle(cr, x - r, y - r, 2 * r, 2 * r); break;
+        case MarkerShape::arrow: break;  // drawn by drawMarker
     }
 }
 
@@ -385,6 +386,15 @@ void drawMarker(cairo_t* cr, const Marker& m, double x, double y, double u) {
     setColor(cr, m.color);
     setDash(cr, Dash::solid, u);
     cairo_set_line_width(cr, 2 * u);
+    if (m.shape == MarkerShape::arrow) {
+        // A shaft of two radii behind the head (y grows downwards).
+        const double dx = std::cos(m.angle), dy = -std::sin(m.angle);
+        cairo_move_to(cr, x - 3 * r * dx, y - 3 * r * dy);
+        cairo_line_to(cr, x - r * dx, y - r * dy);
+        cairo_stroke(cr);
+        arrowhead(cr, {x, y}, dx, dy, u * m.size / 6);
+        return;
+    }
     markerPath(cr, m.shape, x, y, r);
     if (m.shape == MarkerShape::dot || m.shape == MarkerShape::square)
         cairo_fill(cr);

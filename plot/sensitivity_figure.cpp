@@ -18,6 +18,24 @@ std::vector<size_t> topCurves(const std::vector<SensitivityCurve>& curves, int t
     return order;
 }
 
+namespace {
+
+// The same curve: every value equal within a billionth of the peak, or
+// missing in both.
+bool sameCurve(const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size()) return false;
+    double peak = 0;
+    for (double v : a)
+        if (std::isfinite(v)) peak = std::max(peak, std::fabs(v));
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::isfinite(a[i]) != std::isfinite(b[i])) return false;
+        if (std::isfinite(a[i]) && std::fabs(a[i] - b[i]) > 1e-9 * peak) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 Figure sensitivityFigure(const SensitivityPlotData& d) {
     Figure f;
     f.title = d.title;
@@ -25,12 +43,32 @@ Figure sensitivityFigure(const SensitivityPlotData& d) {
     p.x = axis(d.frequencyLabel, Scale::log);
     p.y = axis(d.quantity);
     p.y.include = 0;
+    // Groups of equal curves in rank order; the first `top` groups are drawn.
+    std::vector<std::vector<size_t>> groups;
+    for (size_t i : topCurves(d.curves, int(d.curves.size()))) {
+        auto same = std::find_if(groups.begin(), groups.end(), [&](const std::vector<size_t>& g) {
+            return sameCurve(d.curves[g[0]].values, d.curves[i].values);
+        });
+        if (same != groups.end())
+            same->push_back(i);
+        else
+            groups.push_back({i});
+    }
+    groups.resize(std::min(groups.size(), size_t(std::max(0, d.top))));
     int colour = 0;
-    for (size_t i : topCurves(d.curves, d.top))
-        p.series.push_back(line(d.curves[i].element, d.w, d.curves[i].values, seriesColor(colour++), 2.2));
+    size_t shown = 0;
+    for (const std::vector<size_t>& g : groups) {
+        std::string label;
+        for (size_t i : g) label += (label.empty() ? "" : " = ") + d.curves[i].element;
+        p.series.push_back(line(label, d.w, d.curves[g[0]].values, seriesColor(colour++), 2.2));
+        shown += g.size();
+    }
+    for (const SensitivityOverlay& o : d.overlays)
+        for (const SensitivityCurve& c : o.curves)
+            p.series.push_back(line(o.label + ": " + c.element, o.w, c.values, seriesColor(colour++), 1.8, Dash::dashed));
     p.guides.push_back(guide(false, 0, {0.4, 0.4, 0.4}, Dash::solid, ""));
-    if (d.curves.size() > p.series.size())
-        p.note = "the " + std::to_string(p.series.size()) + " of " + std::to_string(d.curves.size()) +
+    if (d.curves.size() > shown)
+        p.note = "the " + std::to_string(shown) + " of " + std::to_string(d.curves.size()) +
                  " elements with the largest sensitivity";
     f.panels = {p};
     return f;

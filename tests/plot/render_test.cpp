@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "plot/fixture_figures.h"
+#include "plot/pole_zero_figure.h"
 #include "plot/render.h"
 
 namespace koru::plot {
@@ -232,6 +233,149 @@ TEST(PlotRender, NoTwoTextBoxesOverlap) {
     int notes = 0;
     for (const TextItem& t : texts) notes += t.text == "-1" || t.text == "1/K = -1";
     EXPECT_EQ(notes, 2);
+}
+
+// A type-1 loop 680/(s(s+1)(s/10+1)) swept from w = 1 ... 100: |L| = 680
+// at its first point dwarfs -1, so the view is around the critical point:
+// -1 inside, the unit circle at least a tenth of the plot both ways; the
+// branches are joined by the arc at infinity (clockwise, 180 degrees, at
+// the radius of the curve's ends). --zoom all (whole) shows all of it.
+NyquistData typeOneLoop() {
+    NyquistData d;
+    d.title = "TYPE 1";
+    d.w = test::logGrid(1, 100, 201);
+    for (double w : d.w) {
+        const std::complex<double> s(0, w);
+        const std::complex<double> p = 680.0 * 0.5 / (s * (s + 1.0) * (s / 10.0 + 1.0));
+        d.re.push_back(p.real());
+        d.im.push_back(p.imag());
+    }
+    d.originPoles = 1;
+    return d;
+}
+
+TEST(PlotBuilders, NyquistViewAroundTheCriticalPoint) {
+    const NyquistData d = typeOneLoop();
+    std::vector<PanelGeometry> g;
+    renderFigure(nyquistFigure(d), 1200, 800, &g);
+    ASSERT_EQ(g.size(), 1u);
+    EXPECT_LT(g[0].x.min, -1);
+    EXPECT_GT(g[0].x.max, -1);
+    EXPECT_LT(g[0].y.min, 0);
+    EXPECT_GT(g[0].y.max, 0);
+    EXPECT_GE(2 / (g[0].x.max - g[0].x.min), 0.1);
+    EXPECT_GE(2 / (g[0].y.max - g[0].y.min), 0.1);
+    EXPECT_NE(nyquistFigure(d).footnote.find("critical point"), std::string::npos);
+
+    NyquistData whole = d;
+    whole.view = NyquistView::whole;
+    renderFigure(nyquistFigure(whole), 1200, 800, &g);
+    EXPECT_LT(g[0].x.min, d.re.front());
+    EXPECT_LT(g[0].y.min, d.im.front());
+
+    // The arc: from the end of the mirror (w = 0-) clockwise to the start.
+    const Figure f = nyquistFigure(d);
+    const Series* arc = nullptr;
+    for (const Series& s : f.panels[0].series)
+        if (s.label.find("arc at infinity") != std::string::npos) arc = &s;
+    ASSERT_TRUE(arc);
+    const double r = std::hypot(d.re[0], d.im[0]);
+    EXPECT_NEAR(arc->x.front(), d.re[0], 1e-9 * r);
+    EXPECT_NEAR(arc->y.front(), -d.im[0], 1e-9 * r);
+    EXPECT_NEAR(arc->x.back(), d.re[0], 1e-9 * r);
+    EXPECT_NEAR(arc->y.back(), d.im[0], 1e-9 * r);
+    for (size_t i = 0; i < arc->x.size(); ++i) EXPECT_NEAR(std::hypot(arc->x[i], arc->y[i]), r, 1e-9 * r);
+    // Through the positive real axis (clockwise from +90 to -90 degrees).
+    EXPECT_NEAR(arc->x[arc->x.size() / 2], r, 0.02 * r);
+}
+
+// Where P(0) is known the curve starts there and its start is w = 0.
+TEST(PlotBuilders, NyquistStartsAtWZero) {
+    NyquistData d;
+    d.w = test::logGrid(0.01, 1000, 301);
+    for (double w : d.w) {
+        const std::complex<double> p = test::loopP(w);
+        d.re.push_back(p.real());
+        d.im.push_back(p.imag());
+    }
+    d.atZero = std::complex<double>(20, 0);
+    const Figure f = nyquistFigure(d);
+    const Panel& p = f.panels[0];
+    for (const Series& s : p.series)
+        if (s.label == "w > 0") {
+            EXPECT_EQ(s.x.front(), 20);
+            EXPECT_EQ(s.y.front(), 0);
+        }
+    bool start = false;
+    for (const Marker& m : p.markers) start = start || (m.note == "w = 0" && m.x == 20 && m.y == 0);
+    EXPECT_TRUE(start);
+}
+
+// Amplifier poles at -1000 and -1E6 beside the filter's poles near 1: the
+// map shows the filter's poles at least a tenth of the plot wide and the
+// far ones as arrows at its edge with their values.
+TEST(PlotBuilders, PoleZeroMapShowsTheDominantRoots) {
+    PoleZeroData d;
+    d.poles = {{-0.5, 0.9}, {-0.5, -0.9}, {-1000, 0}, {-1e6, 0}};
+    d.zeros = {{0, 0}};
+    std::vector<PanelGeometry> g;
+    const Figure f = poleZeroFigure(d);
+    renderFigure(f, 1200, 800, &g);
+    EXPECT_GE(0.5 / (g[0].x.max - g[0].x.min), 0.1);
+    EXPECT_GE(1.8 / (g[0].y.max - g[0].y.min), 0.1);
+    std::vector<std::string> notes;
+    for (const Marker& m : f.panels[0].markers)
+        if (m.shape == MarkerShape::arrow) {
+            EXPECT_TRUE(g[0].frame.contains(g[0].toX(m.x), g[0].toY(m.y)));
+            EXPECT_NEAR(m.angle, M_PI, 1e-9);
+            notes.push_back(m.note);
+        }
+    EXPECT_EQ(notes, (std::vector<std::string>{"pole -1000", "pole -1e+06"}));
+    PoleZeroData whole = d;
+    whole.view = PoleZeroView::whole;
+    renderFigure(poleZeroFigure(whole), 1200, 800, &g);
+    EXPECT_LT(g[0].x.min, -1e6);
+}
+
+// Equal curves are one line with one legend entry; overlays are drawn
+// dashed with their own entries.
+TEST(PlotBuilders, EqualSensitivityCurvesShareOneEntry) {
+    SensitivityPlotData d;
+    d.w = {1, 2, 3};
+    d.curves = {{"L1", {0.1, 0.2, 0.1}}, {"L2", {0.5, -0.3, 0.2}}, {"C1", {0.2, 0.1, 0}}, {"L4", {0.5, -0.3, 0.2}}};
+    d.overlays = {{"measured", {1, 2}, {{"L1", {0.1, 0.25}}}}};
+    const Figure f = sensitivityFigure(d);
+    std::vector<std::string> labels;
+    for (const Series& s : f.panels[0].series) labels.push_back(s.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"L2 = L4", "L1", "C1", "measured: L1"}));
+    EXPECT_EQ(f.panels[0].series.back().dash, Dash::dashed);
+}
+
+// A linear sweep has a linear frequency axis: ticks at equal steps, the
+// ends of the data at the ends of the frame; overlays are series of their own.
+TEST(PlotBuilders, BodeOnALinearAxisWithAnOverlay) {
+    BodeData d;
+    for (int i = 0; i <= 100; ++i) {
+        d.w.push_back(100 + 9 * i);
+        d.db.push_back(-0.01 * i);
+        d.phaseDeg.push_back(-0.5 * i);
+    }
+    d.frequencyScale = Scale::linear;
+    d.overlays = {{"measured", {100, 500, 1000}, {0, -0.5, -1.1}, {}}};
+    const Figure f = bodeFigure(d);
+    std::vector<PanelGeometry> g;
+    renderFigure(f, 1200, 800, &g);
+    ASSERT_EQ(g.size(), 2u);
+    EXPECT_EQ(g[1].xScale, Scale::linear);
+    std::vector<double> majors;
+    for (const Tick& t : g[1].x.ticks)
+        if (t.major) majors.push_back(t.value);
+    ASSERT_GE(majors.size(), 4u);
+    for (size_t i = 1; i < majors.size(); ++i) EXPECT_NEAR(majors[i] - majors[i - 1], majors[1] - majors[0], 1e-9);
+    EXPECT_NEAR(g[1].toX(550) - g[1].toX(100), g[1].toX(1000) - g[1].toX(550), 1e-6);
+    ASSERT_EQ(f.panels[0].series.size(), 2u);
+    EXPECT_EQ(f.panels[0].series[1].label, "measured");
+    EXPECT_EQ(f.panels[0].series[0].label, "response");
 }
 
 TEST(PlotBuilders, TopSensitivitiesByPeakMagnitude) {
