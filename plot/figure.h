@@ -57,8 +57,9 @@ struct Band {
     double opacity = 0.3;
 };
 
-// arrow: an arrowhead whose tip is at the point, pointing at `angle`
-// (a point beyond the panel's edge, shown at the edge).
+// arrow: an arrowhead pointing from the panel's centre towards the point,
+// its tip at the point, or at the panel's edge where the point lies beyond
+// it (a root far outside the view).
 enum class MarkerShape { cross, plus, circle, dot, square, arrow };
 
 struct Marker {
@@ -68,7 +69,6 @@ struct Marker {
     std::string label;  // legend entry (one per distinct label)
     std::string note;   // text written beside the marker
     double size = 6;    // at 800 pixels of height
-    double angle = 0;   // arrow: its direction in radians, counterclockwise from +x
 };
 
 // A line across the whole panel at x = at (vertical) or y = at.

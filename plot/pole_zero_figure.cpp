@@ -56,7 +56,7 @@ Figure poleZeroFigure(const PoleZeroData& d) {
     const double pad = span > 1e-300 ? 0.12 * span : 1;
     // Room at the edges for the arrows of the far roots.
     const bool far = std::any_of(all.begin(), all.end(), [&](std::complex<double> r) { return !near(r); });
-    const double edge = far ? 0.25 * std::max(span, 2 * pad) : 0;
+    const double edge = far ? 0.15 * std::max(span, 2 * pad) : 0;
     p.x.min = xlo - pad - edge;
     p.x.max = xhi + pad + edge;
     p.y.min = -(ylim + pad + edge);
@@ -67,27 +67,15 @@ Figure poleZeroFigure(const PoleZeroData& d) {
         if (near(z)) p.markers.push_back(marker(z.real(), z.imag(), MarkerShape::circle, seriesColor(0), "zero", "", 8));
     for (auto z : d.poles)
         if (near(z)) p.markers.push_back(marker(z.real(), z.imag(), MarkerShape::cross, kRed, "pole", "", 8));
-    // A far root: an arrow where the ray from the centre of the view towards
-    // it leaves the view (a little inside), noted with its value; a
-    // conjugate pair shares the note of its upper root.
-    const double cx = (p.x.min.value() + p.x.max.value()) / 2, hx = (p.x.max.value() - p.x.min.value()) / 2 * 0.9;
-    const double hy = (p.y.max.value() - p.y.min.value()) / 2 * 0.9;
+    // A far root: an arrow at the edge in its direction (the renderer puts
+    // it there), noted with its value; a conjugate pair shares one note.
     auto arrowTo = [&](std::complex<double> r, bool pole) {
         if (!std::isfinite(r.real()) || !std::isfinite(r.imag()) || near(r) || r.imag() < 0) return;
-        const double dx = r.real() - cx, dy = r.imag();
-        const double t = std::min(dx != 0 ? hx / std::fabs(dx) : INFINITY, dy != 0 ? hy / std::fabs(dy) : INFINITY);
         const Color c = pole ? kRed : seriesColor(0);
-        Marker m = marker(cx + t * dx, t * dy, MarkerShape::arrow, c, pole ? "pole beyond the view" : "zero beyond the view",
-                          (pole ? "pole " : "zero ") + rootText(r), 7);
-        m.angle = std::atan2(dy, dx);
-        p.markers.push_back(m);
-        if (r.imag() > 0) {
-            Marker mirror = m;
-            mirror.y = -m.y;
-            mirror.angle = -m.angle;
-            mirror.note.clear();
-            p.markers.push_back(mirror);
-        }
+        p.markers.push_back(marker(r.real(), r.imag(), MarkerShape::arrow, c,
+                                   pole ? "pole beyond the view" : "zero beyond the view",
+                                   (pole ? "pole " : "zero ") + rootText(r), 7));
+        if (r.imag() > 0) p.markers.push_back(marker(r.real(), -r.imag(), MarkerShape::arrow, c, p.markers.back().label, "", 7));
     };
     for (auto z : d.zeros) arrowTo(z, false);
     for (auto z : d.poles) arrowTo(z, true);

@@ -381,14 +381,31 @@ void markerPath(cairo_t* cr, MarkerShape shape, double x, double y, double r) {
     }
 }
 
-void drawMarker(cairo_t* cr, const Marker& m, double x, double y, double u) {
+// Where a marker is drawn in the picture: its point, or for an arrow whose
+// point lies beyond the frame the place where the ray from the frame's
+// centre to the point leaves the frame (a little inside). Not a number
+// where a log axis cannot show it.
+Pt markerPoint(const PanelGeometry& g, const Marker& m, double u) {
+    Pt p{g.toX(m.x), g.toY(m.y)};
+    if (m.shape != MarkerShape::arrow || !finitePt(p) || g.frame.contains(p.x, p.y)) return p;
+    const double cx = (g.frame.x0 + g.frame.x1) / 2, cy = (g.frame.y0 + g.frame.y1) / 2;
+    const double hx = (g.frame.x1 - g.frame.x0) / 2 - 8 * u, hy = (g.frame.y1 - g.frame.y0) / 2 - 8 * u;
+    const double dx = p.x - cx, dy = p.y - cy;
+    const double t = std::min(dx != 0 ? hx / std::fabs(dx) : INFINITY, dy != 0 ? hy / std::fabs(dy) : INFINITY);
+    return {cx + t * dx, cy + t * dy};
+}
+
+void drawMarker(cairo_t* cr, const Marker& m, double x, double y, double u, Pt centre = {0, 0}) {
     const double r = m.size * u;
     setColor(cr, m.color);
     setDash(cr, Dash::solid, u);
     cairo_set_line_width(cr, 2 * u);
     if (m.shape == MarkerShape::arrow) {
-        // A shaft of two radii behind the head (y grows downwards).
-        const double dx = std::cos(m.angle), dy = -std::sin(m.angle);
+        // A shaft of two radii behind the head, pointing away from the centre.
+        double dx = x - centre.x, dy = y - centre.y;
+        const double len = std::hypot(dx, dy);
+        if (!(len > 0)) dx = 1, dy = 0;
+        else dx /= len, dy /= len;
         cairo_move_to(cr, x - 3 * r * dx, y - 3 * r * dy);
         cairo_line_to(cr, x - r * dx, y - r * dy);
         cairo_stroke(cr);
@@ -726,10 +743,11 @@ std::vector<PanelGeometry> drawFigure(cairo_t* cr, const Figure& f, double width
             strokePieces(cr, pieces);
             if (s.arrows) drawArrows(cr, visiblePieces(toPicture(g, s.x, s.y), fr), u);
         }
+        const Pt centre{(fr.x0 + fr.x1) / 2, (fr.y0 + fr.y1) / 2};
         for (const Marker& m : p.markers) {
-            const double px = g.toX(m.x), py = g.toY(m.y);
-            if (!fr.contains(px, py)) continue;
-            drawMarker(cr, m, px, py, u);
+            const Pt at = markerPoint(g, m, u);
+            if (!fr.contains(at.x, at.y)) continue;
+            drawMarker(cr, m, at.x, at.y, u, centre);
         }
         cairo_restore(cr);
 
@@ -770,9 +788,9 @@ std::vector<PanelGeometry> drawFigure(cairo_t* cr, const Figure& f, double width
         const std::optional<LegendLayout> legend = placeLegend(sink, g, p, u);
         const Rect inner{fr.x0 + 2 * u, fr.y0 + 2 * u, fr.x1 - 2 * u, fr.y1 - 2 * u};
         for (const Marker& m : p.markers) {
-            const double px = g.toX(m.x), py = g.toY(m.y);
-            if (m.note.empty() || !fr.contains(px, py)) continue;
-            placeNote(sink, m.note, spotsAround(px, py, (m.size + 3) * u), noteStyle, inner);
+            const Pt at = markerPoint(g, m, u);
+            if (m.note.empty() || !fr.contains(at.x, at.y)) continue;
+            placeNote(sink, m.note, spotsAround(at.x, at.y, (m.size + 3) * u), noteStyle, inner);
         }
         for (const Guide& gd : p.guides) {
             if (gd.note.empty()) continue;

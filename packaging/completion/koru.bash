@@ -22,16 +22,18 @@ _koru_complete() {
         --order | --pass | --stop | --ripple | --attenuation | --impedance) return ;;
         --type) mapfile -t COMPREPLY < <(compgen -W 'low high' -- "$cur"); return ;;
         --distribution) mapfile -t COMPREPLY < <(compgen -W 'uniform normal' -- "$cur"); return ;;
+        --zoom) mapfile -t COMPREPLY < <(compgen -W 'critical dominant all' -- "$cur"); return ;;
         --dir) mapfile -t COMPREPLY < <(compgen -d -- "$cur"); return ;;
         --keys | --tf | --num | --den | --zpk | --title | --from | --to | --points | --normalize | \
-            --sns | --dpi | --element | --tol | --top | --k | --seed | --monte-carlo | --plot-size | --printer-command)
+            --sns | --dpi | --element | --tol | --top | --k | --seed | --monte-carlo | --plot-size | --printer-command | \
+            --xlim | --ylim)
             return ;;
         --output)
             # koru-import's output is a node name; elsewhere a file.
             [ "$program" = koru-import ] && return
             mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
         --keys-file | --screen-text | --screen-png | --printer | --printer-pdf | --printer-png | \
-            --sound-log | --pdf | --png | --spice | --plot | --tol-file)
+            --sound-log | --pdf | --png | --spice | --plot | --tol-file | --overlay)
             mapfile -t COMPREPLY < <(compgen -f -- "$cur"); return ;;
     esac
     if [ "$program" = koru-design ] && [ "$COMP_CWORD" -eq 1 ] && [[ $cur != -* ]]; then

@@ -326,8 +326,8 @@ TEST(PlotBuilders, PoleZeroMapShowsTheDominantRoots) {
     std::vector<std::string> notes;
     for (const Marker& m : f.panels[0].markers)
         if (m.shape == MarkerShape::arrow) {
-            EXPECT_TRUE(g[0].frame.contains(g[0].toX(m.x), g[0].toY(m.y)));
-            EXPECT_NEAR(m.angle, M_PI, 1e-9);
+            EXPECT_FALSE(g[0].frame.contains(g[0].toX(m.x), g[0].toY(m.y)));  // drawn at the edge
+            EXPECT_EQ(m.y, 0);
             notes.push_back(m.note);
         }
     EXPECT_EQ(notes, (std::vector<std::string>{"pole -1000", "pole -1e+06"}));

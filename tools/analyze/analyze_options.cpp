@@ -20,6 +20,7 @@ constexpr KnownOption kOptions[] = {
     {"log", false},        {"lin", false},   {"hz", false},     {"element", true}, {"type", true},
     {"tf", true},          {"node", true},   {"normalize", true},
     {"plot", true},        {"plot-size", true}, {"margins", false}, {"k", true},     {"log-radius", false}, {"top", true},
+    {"xlim", true},        {"ylim", true},      {"zoom", true},     {"overlay", true},
     {"tol", true},         {"tol-file", true}, {"monte-carlo", true}, {"seed", true}, {"distribution", true},
     {"settle", true},      {"negative", false}, {"temperature", true},
 };
@@ -39,6 +40,20 @@ int integerArgument(const std::string& option, const std::string& text) {
         throw UsageError(option + " needs a whole number, not \"" + text + "\"");
     }
     return value;
+}
+
+// "A,B" with A < B, both numbers.
+std::pair<double, double> rangeArgument(const std::string& option, const std::string& text) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos) {
+        throw UsageError(option + " is LOW,HIGH, not \"" + text + "\"");
+    }
+    const double lo = numberArgument(option, text.substr(0, comma));
+    const double hi = numberArgument(option, text.substr(comma + 1));
+    if (!(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi)) {
+        throw UsageError(option + " needs LOW below HIGH, not \"" + text + "\"");
+    }
+    return {lo, hi};
 }
 
 }  // namespace
@@ -122,6 +137,23 @@ AnalyzeOptions parseAnalyzeOptions(const std::vector<std::string>& arguments) {
             if (*options.top < 1) {
                 throw UsageError("--top needs 1 or more");
             }
+        } else if (o.name == "xlim") {
+            options.xlim = rangeArgument(option, value);
+        } else if (o.name == "ylim") {
+            if (options.ylim.size() == 2) {
+                throw UsageError("--ylim: at most two, one for each panel");
+            }
+            options.ylim.push_back(rangeArgument(option, value));
+        } else if (o.name == "zoom") {
+            if (value != "critical" && value != "dominant" && value != "all") {
+                throw UsageError("--zoom is critical, dominant or all, not \"" + value + "\"");
+            }
+            options.zoom = value;
+        } else if (o.name == "overlay") {
+            if (value.empty()) {
+                throw UsageError("--overlay needs a CSV file");
+            }
+            options.overlays.push_back(value);
         } else if (o.name == "tol") {
             options.tolerances = value;
         } else if (o.name == "tol-file") {
@@ -186,6 +218,19 @@ AnalyzeOptions parseAnalyzeOptions(const std::vector<std::string>& arguments) {
         if (std::find(std::begin(kDrawingOptions), std::end(kDrawingOptions), o.name) != std::end(kDrawingOptions))
             throw UsageError("--" + o.name + ": the " + options.command + " command draws no plot");
         throw UsageError("--" + o.name + ": the " + options.command + " command takes no such option");
+    }
+    const bool drawn = options.plot.has_value();
+    const bool nyquist = options.command == "margins" || options.command == "criterion";
+    if (!drawn && (options.xlim || !options.ylim.empty() || options.zoom || !options.overlays.empty())) {
+        throw UsageError("--xlim, --ylim, --zoom and --overlay shape the plot: give --plot FILE");
+    }
+    if (options.zoom && !((nyquist && *options.zoom != "dominant") ||
+                          (options.command == "roots" && *options.zoom != "critical"))) {
+        throw UsageError("--zoom " + *options.zoom + ": critical and all are for the Nyquist plot (margins, "
+                         "criterion), dominant and all for the pole-zero map (roots)");
+    }
+    if (!options.overlays.empty() && options.command != "response" && options.command != "sensitivity") {
+        throw UsageError("--overlay: only the response and sensitivity plots take overlays");
     }
     return options;
 }
@@ -254,6 +299,21 @@ Options:
                           log2(1 + r), so that curves running to infinity
                           leave the critical point readable
   --top N                 sensitivity plot: the N largest (default 6)
+  --xlim A,B              the plot's x range (frequency, or Re on the
+                          complex plane; a log axis needs A > 0)
+  --ylim A,B              the y range of the plot's first panel; a second
+                          --ylim sets the second (Bode: the phase)
+  --zoom critical|all     Nyquist plot: around -1, or all of the curve
+                          (default: around -1 when the curve's extent
+                          dwarfs the unit circle, on a linear radius)
+  --zoom dominant|all     pole-zero map: the dominant roots with the far
+                          ones as arrows at the edge, or every root (default:
+                          dominant when a gap of 10 in |s| would squeeze them)
+  --overlay FILE.csv      response, sensitivity plot: also draw the curves of
+                          FILE (a CSV as koru-analyze writes it: columns w and
+                          db or magnitude, and phase_deg, for response;
+                          element, w, sensitivity for sensitivity) with their
+                          own legend entry; may be given several times
   --tol LIST              tolerance: per kind or element, 'R=1%,C=5%,R7=0.1%'
                           (an element's own holds over its kind's)
   --tol-file FILE         tolerance: one "NAME, TOLERANCE" a line

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/command_line.h"
@@ -45,6 +46,12 @@ struct AnalyzeOptions {
     std::optional<double> k;                  // --k K: 1/K on the Nyquist plot
     bool logRadius = false;                   // --log-radius: compressed Nyquist plot
     std::optional<int> top;                   // --top N: curves of the sensitivity plot
+    // --xlim A,B: the x range of every plot; --ylim A,B: the y range of the
+    // first panel, a second --ylim that of the second (Bode: phase).
+    std::optional<std::pair<double, double>> xlim;
+    std::vector<std::pair<double, double>> ylim;
+    std::optional<std::string> zoom;          // --zoom critical|dominant|all
+    std::vector<std::string> overlays;        // --overlay FILE.csv, each one a series
     std::optional<std::string> tolerances;    // --tol 'R=1%,C=5%'
     std::optional<std::string> toleranceFile; // --tol-file FILE
     std::optional<int> monteCarlo;            // --monte-carlo N

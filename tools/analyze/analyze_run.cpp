@@ -34,6 +34,7 @@ std::vector<RunFile> outputsOf(const AnalyzeOptions& options) {
 void refuseOverlappingFiles(const AnalyzeOptions& options, const AnalysisInput& input) {
     std::vector<RunFile> inputs;
     for (const auto& file : input.files) inputs.push_back({"the input", file});
+    for (const std::string& file : options.overlays) inputs.push_back({"--overlay", file});
     const std::string clash = fileClash(outputsOf(options), inputs);
     if (!clash.empty()) throw UsageError(clash);
 }
@@ -66,8 +67,8 @@ int runAnalyze(const std::vector<std::string>& arguments, std::FILE* out, std::F
         refuseOverlappingFiles(options, input);
         CommandContext context{options, input, frequencyUnits(input.function.params, options.hertz), {}, {}};
         if (command.sweeps) {
-            context.frequencies =
-                analysisFrequencies(options, input.function.params, command.sweep, context.units);
+            context.frequencies = analysisFrequencies(options, input.function.params, command.sweep, context.units,
+                                                      &context.linearSweep);
         }
         command.run(context);
         std::string error;

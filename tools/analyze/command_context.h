@@ -25,6 +25,7 @@ struct CommandContext {
     FrequencyUnits units;
     std::vector<double> frequencies;  // in the file's units
     std::string out;                  // the result's bytes
+    bool linearSweep = false;         // the frequencies are spaced linearly
 };
 
 // A reason why a value is missing, at a frequency (in the file's units)

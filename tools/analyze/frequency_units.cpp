@@ -48,7 +48,7 @@ FrequencyUnits frequencyUnits(const ParameterBlock& params, bool hertz) {
 }
 
 std::vector<double> analysisFrequencies(const AnalyzeOptions& options, const ParameterBlock& params,
-                                        SweepVariant variant, const FrequencyUnits& units) {
+                                        SweepVariant variant, const FrequencyUnits& units, bool* linear) {
     SweepSettings settings = loadSweepSettings(variant, params);
     applySweepDefaults(variant, settings);
     FrequencySweep sweep;
@@ -91,6 +91,7 @@ std::vector<double> analysisFrequencies(const AnalyzeOptions& options, const Par
     if (!std::isfinite(sweep.from) || !std::isfinite(sweep.to)) {
         throw UsageError("the frequencies must be finite numbers");
     }
+    if (linear) *linear = sweep.linear;
     return sweepFrequencies(sweep);
 }
 

@@ -40,8 +40,9 @@ FrequencyUnits frequencyUnits(const ParameterBlock& params, bool hertz);
 // has none; tolscan's logarithmic sweep spans whole decades, as in the
 // program). Throws UsageError for a sweep that cannot be made (a bound that
 // is not positive on a logarithmic scale, an upper bound not above the lower
-// one, fewer than 1 point).
+// one, fewer than 1 point). `linear`, when given, tells whether the sweep is
+// linear.
 std::vector<double> analysisFrequencies(const AnalyzeOptions& options, const ParameterBlock& params,
-                                        SweepVariant variant, const FrequencyUnits& units);
+                                        SweepVariant variant, const FrequencyUnits& units, bool* linear = nullptr);
 
 }  // namespace koru::analyze

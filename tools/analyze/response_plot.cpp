@@ -1,6 +1,7 @@
 // The Bode and Nyquist plots of the response command.
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <limits>
 
 #include "analysis/frequency_points.h"
@@ -8,6 +9,7 @@
 #include "analysis/loop_margins.h"
 #include "plot/bode_figure.h"
 #include "plot/nyquist_figure.h"
+#include "tools/analyze/overlay_file.h"
 #include "tools/analyze/plot_output.h"
 
 namespace koru::analyze {
@@ -22,6 +24,10 @@ void plotResponse(const FrequencyResponse& response, const CommandContext& conte
     plot::BodeData d;
     d.title = plotTitle(context);
     d.frequencyLabel = frequencyAxisLabel(context);
+    d.frequencyScale = context.linearSweep ? plot::Scale::linear : plot::Scale::log;
+    d.label = d.title;
+    for (const std::string& file : context.options.overlays)
+        d.overlays.push_back(readResponseOverlay(file, context.units.unit));
     for (const ResponsePoint& p : response.points) {
         d.w.push_back(context.units.shown(p.w));
         d.db.push_back(p.db.value_or(kNan));
@@ -74,6 +80,17 @@ void plotNyquist(const std::vector<double>& markedRe, const CommandContext& cont
         if (std::isfinite(re)) d.markedRe.push_back(re);
     d.k = context.options.k;
     d.logRadius = context.options.logRadius;
+    // The curve starts at w = 0 where P(0) is finite; poles at the origin
+    // close it by the arc at infinity instead.
+    for (const Root& r : fn.poles) d.originPoles += r.re == 0 && r.im == 0;
+    const FrequencyResponse zero = computeFrequencyResponse(fn.numerator, fn.denominator, {0.0}, {fn.zeros, fn.poles});
+    if (d.originPoles == 0 && !zero.points.empty() && zero.points[0].magnitude && zero.points[0].phaseDeg) {
+        const double a = *zero.points[0].phaseDeg * M_PI / 180;
+        d.atZero = std::polar(*zero.points[0].magnitude, a);
+    } else if (d.originPoles == 0 && !zero.points.empty() && zero.points[0].magnitude && *zero.points[0].magnitude == 0) {
+        d.atZero = std::complex<double>(0, 0);
+    }
+    if (context.options.zoom) d.view = *context.options.zoom == "critical" ? plot::NyquistView::critical : plot::NyquistView::whole;
     writePlot(plot::nyquistFigure(d), context);
 }
 

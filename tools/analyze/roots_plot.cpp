@@ -11,6 +11,7 @@ void plotRoots(const CommandContext& context) {
     const FrequencyUnits& u = context.units;
     for (const Root& z : context.input.function.zeros) d.zeros.emplace_back(u.shown(z.re), u.shown(z.im));
     for (const Root& p : context.input.function.poles) d.poles.emplace_back(u.shown(p.re), u.shown(p.im));
+    if (context.options.zoom) d.view = *context.options.zoom == "dominant" ? plot::PoleZeroView::dominant : plot::PoleZeroView::whole;
     writePlot(plot::poleZeroFigure(d), context);
 }
 

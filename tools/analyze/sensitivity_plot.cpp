@@ -3,6 +3,7 @@
 
 #include "plot/sensitivity_figure.h"
 #include "tools/analyze/element_choice.h"
+#include "tools/analyze/overlay_file.h"
 #include "tools/analyze/plot_output.h"
 
 namespace koru::analyze {
@@ -19,6 +20,8 @@ void plotSensitivity(const SensitivitySweep& sweep, const CircuitModel& model, c
         d.curves.push_back(std::move(c));
     }
     d.top = context.options.top.value_or(6);
+    for (const std::string& file : context.options.overlays)
+        d.overlays.push_back(readSensitivityOverlay(file, context.units.unit));
     writePlot(plot::sensitivityFigure(d), context);
 }
 
