@@ -24,7 +24,8 @@ std::vector<std::string> withValue(std::string_view option) {
         {"from", "0.1"}, {"to", "10"}, {"points", "11"}, {"element", "R1"}, {"type", "low"},
         {"plot", "p.svg"}, {"plot-size", "600x400"}, {"k", "2"}, {"top", "3"}, {"tol", "R=1%"},
         {"tol-file", "t.txt"}, {"monte-carlo", "5"}, {"seed", "3"}, {"distribution", "normal"},
-        {"settle", "5"}, {"temperature", "300"},
+        {"settle", "5"}, {"temperature", "300"}, {"xlim", "1,2"}, {"ylim", "-1,1"}, {"zoom", "all"},
+        {"overlay", "o.csv"},
     };
     std::vector<std::string> out{"--" + std::string(option)};
     for (const auto& [name, value] : values)

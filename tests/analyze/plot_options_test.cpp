@@ -249,14 +249,14 @@ TEST(PlotOptions, RefusalsSayWhatIsWrong) {
         int status;
         std::string message;
     } cases[] = {
-        {{"response", "--tf", kResonance, "--xlim", "1,2"}, 2, "give --plot FILE"},
         {{"response", "--tf", kResonance, "--plot", plot, "--xlim", "2,1"}, 2, "--xlim needs LOW below HIGH"},
         {{"response", "--tf", kResonance, "--plot", plot, "--xlim", "1"}, 2, "--xlim is LOW,HIGH"},
         {{"response", "--tf", kResonance, "--plot", plot, "--xlim", "-1,2"}, 2, "logarithmic"},
         {{"roots", "--tf", kResonance, "--plot", plot, "--ylim", "0,1", "--ylim", "0,1"}, 2, "the plot has 1 panel"},
-        {{"margins", "--tf", kResonance, "--plot", plot, "--zoom", "dominant"}, 2, "--zoom dominant"},
+        {{"margins", "--tf", kResonance, "--plot", plot, "--zoom", "dominant"}, 2, "--zoom dominant: the margins plot zooms with critical or all"},
+        {{"roots", "--tf", kResonance, "--plot", plot, "--zoom", "critical"}, 2, "--zoom critical: the roots plot zooms with dominant or all"},
         {{"margins", "--tf", kResonance, "--plot", plot, "--zoom", "near"}, 2, "--zoom is critical, dominant or all"},
-        {{"roots", "--tf", kResonance, "--plot", plot, "--overlay", f.file("hz.csv")}, 2, "only the response and sensitivity"},
+        {{"roots", "--tf", kResonance, "--plot", plot, "--overlay", f.file("hz.csv")}, 2, "--overlay: the roots command takes no such option"},
         {{"response", "--tf", kResonance, "--plot", plot, "--overlay", f.file("none.csv")}, 1, "none.csv"},
         {{"response", "--tf", kResonance, "--plot", plot, "--overlay", f.file("hz.csv")}, 1, "hz.csv: its frequencies are in Hz"},
         {{"response", "--tf", kResonance, "--plot", plot, "--overlay", f.file("nodb.csv")}, 1, "no column db or magnitude"},

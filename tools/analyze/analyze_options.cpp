@@ -219,18 +219,11 @@ AnalyzeOptions parseAnalyzeOptions(const std::vector<std::string>& arguments) {
             throw UsageError("--" + o.name + ": the " + options.command + " command draws no plot");
         throw UsageError("--" + o.name + ": the " + options.command + " command takes no such option");
     }
-    const bool drawn = options.plot.has_value();
-    const bool nyquist = options.command == "margins" || options.command == "criterion";
-    if (!drawn && (options.xlim || !options.ylim.empty() || options.zoom || !options.overlays.empty())) {
-        throw UsageError("--xlim, --ylim, --zoom and --overlay shape the plot: give --plot FILE");
-    }
-    if (options.zoom && !((nyquist && *options.zoom != "dominant") ||
-                          (options.command == "roots" && *options.zoom != "critical"))) {
-        throw UsageError("--zoom " + *options.zoom + ": critical and all are for the Nyquist plot (margins, "
-                         "criterion), dominant and all for the pole-zero map (roots)");
-    }
-    if (!options.overlays.empty() && options.command != "response" && options.command != "sensitivity") {
-        throw UsageError("--overlay: only the response and sensitivity plots take overlays");
+    // The Nyquist plot zooms to the critical point, the pole-zero map to
+    // its dominant roots.
+    if (options.zoom && *options.zoom != "all" && (*options.zoom == "dominant") != (options.command == "roots")) {
+        throw UsageError("--zoom " + *options.zoom + ": the " + options.command + " plot zooms with " +
+                         (options.command == "roots" ? "dominant" : "critical") + " or all");
     }
     return options;
 }

@@ -37,7 +37,7 @@ struct CommandInfo {
 // The input, output and unit options that every command takes.
 inline constexpr std::string_view kEveryCommandOptions[] = {"output", "format", "tf", "node", "normalize", "hz"};
 // The options of a command that draws.
-inline constexpr std::string_view kDrawingOptions[] = {"plot", "plot-size"};
+inline constexpr std::string_view kDrawingOptions[] = {"plot", "plot-size", "xlim", "ylim"};
 
 const std::vector<CommandInfo>& commandTable();
 // nullptr when there is no such command.
