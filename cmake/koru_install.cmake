@@ -58,9 +58,17 @@ if(SCDOC)
   foreach(page ${KORU_MAN_PAGES})
     configure_file(${PROJECT_SOURCE_DIR}/doc/man/${page}.1.scd.in ${PROJECT_BINARY_DIR}/man/${page}.1.scd @ONLY)
     set(out ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
+    set(section)
+    if(page STREQUAL koru-analyze)
+      # The command section comes from the command table.
+      set(section ${PROJECT_BINARY_DIR}/man/koru-analyze-commands.scd)
+      add_custom_command(OUTPUT ${section}
+        COMMAND koru-analyze-tables man ${section}
+        DEPENDS koru-analyze-tables COMMENT "Command section of koru-analyze(1)" VERBATIM)
+    endif()
     add_custom_command(OUTPUT ${out}
-      COMMAND sh ${PROJECT_SOURCE_DIR}/doc/man/make_page.sh ${PROJECT_BINARY_DIR}/man/${page}.1.scd ${out}
-      DEPENDS ${PROJECT_BINARY_DIR}/man/${page}.1.scd ${PROJECT_SOURCE_DIR}/doc/man/make_page.sh
+      COMMAND sh ${PROJECT_SOURCE_DIR}/doc/man/make_page.sh ${PROJECT_BINARY_DIR}/man/${page}.1.scd ${out} ${section}
+      DEPENDS ${PROJECT_BINARY_DIR}/man/${page}.1.scd ${PROJECT_SOURCE_DIR}/doc/man/make_page.sh ${section}
       COMMENT "Man page ${page}(1)" VERBATIM)
     list(APPEND man_outputs ${out})
   endforeach()
@@ -70,8 +78,17 @@ else()
   message(STATUS "scdoc not found: no man pages (install the package scdoc)")
 endif()
 
+# The completion script: its koru-analyze commands and options from the
+# command table.
+set(completion ${PROJECT_BINARY_DIR}/completion/koru.bash)
+add_custom_command(OUTPUT ${completion}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/completion
+  COMMAND koru-analyze-tables completion ${PROJECT_SOURCE_DIR}/packaging/completion/koru.bash.in ${completion}
+  DEPENDS koru-analyze-tables ${PROJECT_SOURCE_DIR}/packaging/completion/koru.bash.in
+  COMMENT "Bash completion" VERBATIM)
+add_custom_target(completion ALL DEPENDS ${completion})
 foreach(program ${KORU_MAN_PAGES})
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/completion/koru.bash
+  install(FILES ${completion}
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${program})
 endforeach()
 

@@ -3,6 +3,8 @@
 // is a usage error of one line that names the option and the command.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,41 @@ TEST(CommandOptions, AnOptionTheCommandDoesNotTakeExitsWithTwoInOneLine) {
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find("koru-analyze: " + expected), std::string::npos) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
+}  // namespace
+}  // namespace koru::test
+
+namespace koru::test {
+namespace {
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The completion made at build time offers each command, and after it
+// exactly the options its row lists.
+TEST(CommandOptions, CompletionIsMadeFromTheTable) {
+    const std::string script = fileText(std::string(KORU_BIN_DIR) + "/completion/koru.bash");
+    ASSERT_FALSE(script.empty());
+    EXPECT_EQ(script.find("@KORU_ANALYZE"), std::string::npos);
+    for (const CommandInfo& c : commandTable()) {
+        SCOPED_TRACE(std::string(c.name));
+        const std::string head = "            " + std::string(c.name) + ") options='";
+        const size_t at = script.find(head);
+        ASSERT_NE(at, std::string::npos);
+        const size_t start = at + head.size();
+        std::istringstream words(script.substr(start, script.find('\'', start) - start));
+        std::vector<std::string> offered;
+        for (std::string w; words >> w;) offered.push_back(w);
+        for (std::string_view option : everyOption()) {
+            const bool listed = std::find(offered.begin(), offered.end(), "--" + std::string(option)) != offered.end();
+            EXPECT_EQ(listed, c.takes(option)) << option;
+        }
     }
 }
 

@@ -28,20 +28,37 @@ bool CommandInfo::takes(std::string_view option) const {
 const std::vector<CommandInfo>& commandTable() {
     static const std::vector<CommandInfo> table = {
         {"response", "w, |H|, dB, phase (unwrapped and 0 ... 360), group delay",
-         SweepVariant::Loopcheck, CircuitUse::none, runResponse, true, true, sweepAnd({"margins", "overlay"})},
+         SweepVariant::Loopcheck, CircuitUse::none, runResponse, true, true, sweepAnd({"margins", "overlay"}),
+         "The magnitude |H|, dB, phase (unwrapped and 0 ... 360) and group delay at every point."},
         {"margins", "unit-circle and real-axis crossings, gain, phase and vector margins (K = -1)",
-         SweepVariant::Loopcheck, CircuitUse::none, runMargins, true, true, {"k", "log-radius", "zoom"}},
+         SweepVariant::Loopcheck, CircuitUse::none, runMargins, true, true, {"k", "log-radius", "zoom"},
+         "Every crossing of the unit circle and of the real axis, the gain and\n"
+         "phase margins for negative feedback and the stability margin."},
         {"criterion", "intervals of 1/K with their Nyquist verdicts and right-half-plane pole counts",
-         SweepVariant::Loopcheck, CircuitUse::none, runCriterion, true, true, {"k", "log-radius", "zoom"}},
+         SweepVariant::Loopcheck, CircuitUse::none, runCriterion, true, true, {"k", "log-radius", "zoom"},
+         "The intervals of 1/K with their Nyquist verdicts and the number of\n"
+         "closed-loop poles in the right half plane."},
         {"complement", "--type low|high: the complementary numerator, its zeros and the power check",
-         SweepVariant::Loopcheck, CircuitUse::none, runComplement, true, false, {"type"}},
+         SweepVariant::Loopcheck, CircuitUse::none, runComplement, true, false, {"type"},
+         "The complementary numerator (*--type low*|*high*), its zeros and the\n"
+         "power check."},
         {"sensitivity", "the |H(jw)| sensitivity of every element, ranked by its largest magnitude",
-         SweepVariant::Tolscan, CircuitUse::required, runSensitivity, true, true, sweepAnd({"element", "top", "overlay"})},
+         SweepVariant::Tolscan, CircuitUse::required, runSensitivity, true, true, sweepAnd({"element", "top", "overlay"}),
+         "The |H(jw)| sensitivity of every element at every point, ranked by its\n"
+         "largest magnitude over the band (*--element* _NAME_ for one)."},
         {"roots", "every zero and pole with Q, wo and their sensitivities to every element",
-         SweepVariant::Tolscan, CircuitUse::optional, runRoots, true, true, {"element", "zoom"}},
+         SweepVariant::Tolscan, CircuitUse::optional, runRoots, true, true, {"element", "zoom"},
+         "Every zero and pole with Q, wo and their sensitivities to every element."},
         {"tolerance", "worst-case and RSS bands of |H|, Q and wo from --tol; --monte-carlo N circuits",
          SweepVariant::Tolscan, CircuitUse::required, runTolerance, true, true,
-         sweepAnd({"tol", "tol-file", "monte-carlo", "seed", "distribution"})},
+         sweepAnd({"tol", "tol-file", "monte-carlo", "seed", "distribution"}),
+         "First-order worst-case (sum |S| t) and statistical (root sum of\n"
+         "squares, each element uniform within its tolerance) bands of |H| in dB\n"
+         "at every point, and of Q and wo of every pole pair, for element\n"
+         "tolerances (*--tol 'R=1%,C=5%'*, *--tol-file*); with *--monte-carlo* _N_\n"
+         "also the percentiles 1, 50, 99 and the envelope of N circuits solved\n"
+         "exactly, with a note wherever they show that the first-order bands do\n"
+         "not hold."},
         {"step", "y(t) of the unit step, exactly from poles and residues, with rise, peak, overshoot, settling",
          SweepVariant::Loopcheck, CircuitUse::none, runStep, false, true, {"to", "points", "settle"}},
         {"impulse", "y(t) of the unit impulse, exactly from poles and residues",

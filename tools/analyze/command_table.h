@@ -30,6 +30,9 @@ struct CommandInfo {
     // The options it takes beyond kEveryCommandOptions (and the drawing
     // ones), without the dashes. Any other option is a usage error.
     std::vector<std::string_view> options;
+    // Its paragraph in the man page (scdoc), where it says more than the
+    // summary.
+    std::string_view manual = {};
 
     bool takes(std::string_view option) const;
 };
