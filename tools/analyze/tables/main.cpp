@@ -39,7 +39,9 @@ std::string manSection() {
         if (!c.options.empty() || c.draws) {
             std::string taken;
             for (std::string_view o : c.options) taken += (taken.empty() ? "" : ", ") + ("*--" + std::string(o) + "*");
-            if (c.draws) taken += (taken.empty() ? "" : ", ") + std::string("*--plot*, *--plot-size*");
+            if (c.draws)
+                for (std::string_view o : koru::analyze::kDrawingOptions)
+                    taken += (taken.empty() ? "" : ", ") + ("*--" + std::string(o) + "*");
             out += "\tOptions: " + taken + ".\n";
         }
         out += "\n";
