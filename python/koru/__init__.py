@@ -1,0 +1,42 @@
+"""KORU's analyses of linear networks from Python.
+
+    import koru
+    c = koru.read_netlist("filter.cir", output="out", normalize=1000)
+    H = c.response(w)                  # complex ndarray
+    names, S = c.sensitivity(w)        # every element, ranked
+    roots = c.roots()                  # Q, wo and their sensitivities
+    m = koru.tf("2/(s*(s+1)*(s+2))").margins()
+
+Results carry the field names of koru-analyze's JSON; a value that does
+not exist is None (a scalar) or NaN (in an array), the reason in `notes`.
+Bad input raises koru.InputError (a ValueError) with koru-analyze's message;
+a wrong argument raises TypeError or ValueError naming it.
+"""
+from ._koru import (  # noqa: F401
+    Circuit,
+    Criterion,
+    Function,
+    InputError,
+    Interval,
+    Margins,
+    Response,
+    Root,
+    Sensitivity,
+    Tolerance,
+    read_folder,
+    read_netlist,
+    tf,
+    zpk,
+)
+
+__version__ = "@PROJECT_VERSION@"
+
+# The classes are shown as koru's own (koru.Circuit, not koru._koru.Circuit).
+for _class in (Circuit, Criterion, Function, InputError, Interval, Margins, Response, Root, Sensitivity, Tolerance):
+    _class.__module__ = "koru"
+del _class
+
+__all__ = [
+    "Circuit", "Criterion", "Function", "InputError", "Interval", "Margins", "Response", "Root",
+    "Sensitivity", "Tolerance", "read_folder", "read_netlist", "tf", "zpk",
+]

@@ -1,0 +1,108 @@
+#include "python/module_types.h"
+
+#include <cmath>
+
+#include "platform/command_line.h"
+#include "rational/rational_expression.h"
+
+namespace koru::python {
+
+analyze::FrequencyUnits unitsOf(const Function& f, bool hz) {
+    return analyze::frequencyUnits(f.input.function.params, hz);
+}
+
+Frequencies frequencyArgument(const Function& f, const py::handle& w, bool hz, const char* name) {
+    const std::string n(name);
+    if (py::isinstance<py::str>(w) || py::isinstance<py::bytes>(w)) {
+        throw py::type_error(n + " must be a sequence or 1-D array of frequencies, not a string");
+    }
+    py::array given;
+    try {
+        given = py::module_::import("numpy").attr("asarray")(w);
+    } catch (const py::error_already_set&) {
+        throw py::type_error(n + " must be a sequence or 1-D array of frequencies, not " +
+                             std::string(py::str(w.get_type().attr("__name__"))));
+    }
+    const char kind = given.dtype().kind();
+    if (kind != 'f' && kind != 'i' && kind != 'u' && kind != 'b') {
+        throw py::type_error(n + " must hold real numbers, not values of dtype " +
+                             std::string(py::str(given.dtype())));
+    }
+    if (given.ndim() != 1) {
+        std::string shape = "(";
+        for (py::ssize_t k = 0; k < given.ndim(); ++k) {
+            shape += (k ? ", " : "") + std::to_string(given.shape(k));
+        }
+        shape += given.ndim() == 1 ? ",)" : ")";
+        throw py::value_error(n + " must be one-dimensional, not of shape " + shape);
+    }
+    const auto values = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(given);
+    Frequencies out;
+    out.units = unitsOf(f, hz);
+    const auto view = values.unchecked<1>();
+    out.shown.reserve(size_t(view.shape(0)));
+    out.values.reserve(size_t(view.shape(0)));
+    for (py::ssize_t k = 0; k < view.shape(0); ++k) {
+        const double v = view(k);
+        if (!std::isfinite(v) || v < 0) {
+            throw py::value_error(n + "[" + std::to_string(k) + "] = " + std::string(py::repr(py::float_(v))) +
+                                  ": a frequency must be a finite number of at least 0");
+        }
+        out.shown.push_back(v);
+        out.values.push_back(out.units.fromShown(v));
+    }
+    return out;
+}
+
+py::array_t<double> floatArray(const std::vector<std::optional<double>>& values) {
+    py::array_t<double> a(py::ssize_t(values.size()));
+    double* p = a.mutable_data();
+    for (size_t k = 0; k < values.size(); ++k) {
+        p[k] = values[k].value_or(std::nan(""));
+    }
+    return a;
+}
+
+py::array_t<double> floatArray(const std::vector<double>& values) {
+    py::array_t<double> a(py::ssize_t(values.size()));
+    std::copy(values.begin(), values.end(), a.mutable_data());
+    return a;
+}
+
+py::object optionalFloat(const std::optional<double>& v) {
+    return v ? py::object(py::float_(*v)) : py::object(py::none());
+}
+
+py::list notesList(const std::vector<analyze::Note>& notes, const analyze::FrequencyUnits& units) {
+    py::list list;
+    for (const analyze::Note& n : notes) {
+        py::dict d;
+        d["w"] = n.w ? py::object(py::float_(units.shown(*n.w))) : py::object(py::none());
+        d["reason"] = n.reason;
+        list.append(d);
+    }
+    return list;
+}
+
+void bindErrors(py::module_& m) {
+    static py::exception<FatalError> inputError(m, "InputError", PyExc_ValueError);
+    inputError.doc() =
+        "An input that cannot be read: a file or folder that is missing or malformed, a netlist "
+        "that does not import, a typed function that does not parse. The message is the one "
+        "koru-analyze prints: the file, the line, the item and, under an expression, a caret.";
+    // A wrong argument is a ValueError, a bad input an InputError (itself a
+    // ValueError). UsageError is a FatalError: it is caught first.
+    py::register_exception_translator([](std::exception_ptr p) {
+        try {
+            if (p) std::rethrow_exception(p);
+        } catch (const UsageError& e) {
+            PyErr_SetString(PyExc_ValueError, e.what());
+        } catch (const FatalError& e) {
+            PyErr_SetString(inputError.ptr(), e.what());
+        } catch (const TypedFunctionError& e) {
+            PyErr_SetString(inputError.ptr(), e.what());
+        }
+    });
+}
+
+}  // namespace koru::python
