@@ -2,7 +2,8 @@
 # Checks KORU as a user gets it, outside the source and build trees:
 #   1. `cmake --install` into a temporary DESTDIR; every installed program run
 #      headless from an empty folder with a clean environment (a first run
-#      makes the data folder from the installed examples);
+#      makes the data folder from the installed examples); the Python module
+#      imported from there by Debian's python3;
 #   2. the man pages render without warnings; the bash completion loads and
 #      completes options and koru-analyze's commands;
 #   3. the Debian packages (scripts/package.sh, lintian without errors), koru
@@ -10,7 +11,8 @@
 #      SDL2 is a dependency of koru-window alone, koru recommends it and
 #      bash-completion, and no placeholder Homepage;
 #   4. as root, when no koru package is installed: dpkg -i, a run from PATH,
-#      dpkg --purge, and nothing of the packages left behind.
+#      the Python module imported by Debian's python3, dpkg --purge, and
+#      nothing of the packages left behind.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -65,6 +67,19 @@ cp "$tmp/dest/usr/share/koru/examples/"*.DAT "$tmp/print/"
 run_in "$tmp/print" loopcheck --keys 'Down Down Enter Esc Enter' --printer-png page >/dev/null 2>&1 || fail "installed loopcheck --printer-png did not run"
 [ -f "$tmp/print/page-1.png" ] || fail "installed loopcheck --printer-png made no picture (koru-printout.so not loaded)"
 
+# The Python module, where it is built: Debian's python3 imports it from
+# the install and computes with it from a folder outside the trees.
+python_check='import koru; c = koru.read_folder("examples/sallen_key"); names, S = c.sensitivity([1.0]); assert sorted(names) == ["C1", "C2", "R1", "R2"], names'
+if [ -d build/python/koru ]; then
+  module_dir="$tmp/dest/usr/lib/python3/dist-packages/koru"
+  [ -f "$module_dir/__init__.py" ] && [ -f "$module_dir/__init__.pyi" ] && ls "$module_dir"/_koru.*.so >/dev/null 2>&1 ||
+    fail "the Python module is not installed in /usr/lib/python3/dist-packages/koru"
+  mkdir -p "$tmp/py/examples"
+  cp -r "$tmp/dest/usr/share/koru/examples/sallen_key" "$tmp/py/examples/"
+  run_in "$tmp/py" PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$tmp/dest/usr/lib/python3/dist-packages" /usr/bin/python3 -c "$python_check" ||
+    fail "Debian's python3 did not import the installed module"
+fi
+
 # 2. Man pages and completion.
 for p in "${programs[@]}"; do
   warnings=$(MANWIDTH=80 man --warnings -l "$tmp/dest/usr/share/man/man1/$p.1.gz" 2>&1 >/dev/null || true)
@@ -116,11 +131,15 @@ if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W -f='${Status}' koru 2>/dev/null | gre
   echo "$out" | grep -q 5\. || fail "installed loopcheck --version said '$out'"
   (cd "$tmp/empty" && env -i HOME="$tmp/home" PATH=/usr/bin:/bin loopcheck --keys 'Down Enter snap' --screen-text "$tmp/pkg.txt") ||
     fail "installed loopcheck did not run"
+  if [ -d build/python/koru ]; then
+    (cd "$tmp/py" && env -i HOME="$tmp/home" PATH=/usr/bin:/bin PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -c "$python_check") ||
+      fail "Debian's python3 did not import the module of the installed package"
+  fi
   [ ${#debs[@]} -lt 2 ] || dpkg --purge koru-window >/dev/null
   dpkg --purge koru >/dev/null
   left=""
   for f in $files; do
-    case $f in /usr | /usr/bin | /usr/lib | /usr/share | /usr/share/* ) [ -d "$f" ] && continue ;; esac
+    case $f in /usr | /usr/bin | /usr/lib | /usr/lib/python3 | /usr/lib/python3/dist-packages | /usr/share | /usr/share/* ) [ -d "$f" ] && continue ;; esac
     [ -e "$f" ] && left="$left $f"
   done
   [ -z "$left" ] || fail "left behind after dpkg --purge:$left"
