@@ -117,6 +117,18 @@ ToleranceAnalysis analyzeTolerances(const CircuitModel& model, const std::vector
     return result;
 }
 
+std::string monteCarloSizeProblem(const std::string& option, int samples, size_t points) {
+    if (double(samples) * double(points) <= kMaxMonteCarloValues) return "";
+    return option + " " + std::to_string(samples) + " at " + std::to_string(points) +
+           " frequencies keeps too many values in memory (at most 125 million samples x points)";
+}
+
+std::vector<double> modelTolerances(const CircuitModel& model, const ToleranceRules& rules) {
+    std::vector<std::string> names;
+    for (const ElementRecord& e : model.function.elements) names.push_back(e.name);
+    return elementTolerances(names, rules);
+}
+
 std::string distributionStatement(ToleranceDistribution d, bool monteCarlo) {
     std::string s = d == ToleranceDistribution::normal
                         ? "each element normal about its value, sigma = t/3 (the tolerance is three sigma)"

@@ -15,6 +15,7 @@
 #include "analysis/circuit_model.h"
 #include "analysis/monte_carlo.h"
 #include "analysis/tolerance_band.h"
+#include "analysis/tolerance_rules.h"
 
 namespace koru {
 
@@ -53,6 +54,15 @@ struct ToleranceAnalysisOptions {
 // The largest Monte Carlo run: samples x frequencies values are kept in
 // memory (8 bytes each).
 inline constexpr double kMaxMonteCarloValues = 1.25e8;
+
+// Why a Monte Carlo run of `samples` circuits at `points` frequencies is
+// refused (beyond kMaxMonteCarloValues), naming the option `option`; empty
+// when it is not.
+std::string monteCarloSizeProblem(const std::string& option, int samples, size_t points);
+
+// The tolerance of every element of the model's table by the rules
+// (elementTolerances).
+std::vector<double> modelTolerances(const CircuitModel& model, const ToleranceRules& rules);
 
 // The distribution and the methods as a sentence, for the output.
 std::string distributionStatement(ToleranceDistribution d, bool monteCarlo);

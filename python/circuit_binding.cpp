@@ -93,11 +93,9 @@ Tolerance tolerance(const Circuit& c, const py::dict& tolerances, const py::obje
     const CircuitModel& model = modelOf(c);
     const ToleranceRules rules = rulesOf(tolerances);
     if (rules.empty()) throw py::value_error("tolerances: give at least one, for example {\"R\": 0.01, \"C\": 0.05}");
-    std::vector<std::string> names;
-    for (const ElementRecord& e : model.function.elements) names.push_back(e.name);
     std::vector<double> perElement;
     try {
-        perElement = elementTolerances(names, rules);
+        perElement = modelTolerances(model, rules);
     } catch (const ToleranceError& e) {
         throw py::value_error(e.what());
     }
@@ -108,11 +106,8 @@ Tolerance tolerance(const Circuit& c, const py::dict& tolerances, const py::obje
             throw py::value_error("monte_carlo = " + std::to_string(*monteCarlo) + ": the number of circuits is 1 ... " +
                                   std::to_string(analyze::kMaxMonteCarloSamples));
         }
-        if (double(*monteCarlo) * double(freq.values.size()) > kMaxMonteCarloValues) {
-            throw py::value_error("monte_carlo = " + std::to_string(*monteCarlo) + " at " +
-                                  std::to_string(freq.values.size()) +
-                                  " frequencies keeps too many values in memory (at most 125 million samples x points)");
-        }
+        const std::string refused = monteCarloSizeProblem("monte_carlo =", *monteCarlo, freq.values.size());
+        if (!refused.empty()) throw py::value_error(refused);
         MonteCarloOptions mc;
         mc.samples = *monteCarlo;
         mc.seed = seed;
@@ -158,7 +153,7 @@ Tolerance tolerance(const Circuit& c, const py::dict& tolerances, const py::obje
     out.mc_max_db = floatArray(mx);
     out.distribution = distributionStatement(options.distribution, a.samples > 0);
     for (size_t i = 0; i < perElement.size(); ++i) {
-        if (perElement[i] != 0) out.tolerances[py::str(names[i])] = perElement[i];
+        if (perElement[i] != 0) out.tolerances[py::str(model.function.elements[i].name)] = perElement[i];
     }
     for (const PoleTolerance& p : a.poles) {
         auto spread = [&](const std::optional<double>& v, const std::optional<RelativeSpread>& s, double RelativeSpread::*m) {

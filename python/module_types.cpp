@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <pybind11/complex.h>
+
 #include "platform/command_line.h"
 #include "rational/rational_expression.h"
 
@@ -11,44 +13,56 @@ analyze::FrequencyUnits unitsOf(const Function& f, bool hz) {
     return analyze::frequencyUnits(f.input.function.params, hz);
 }
 
-Frequencies frequencyArgument(const Function& f, const py::handle& w, bool hz, const char* name) {
+template <typename T>
+std::vector<T> numbersArgument(const py::handle& given, const char* name, bool allowEmpty) {
     const std::string n(name);
-    if (py::isinstance<py::str>(w) || py::isinstance<py::bytes>(w)) {
-        throw py::type_error(n + " must be a sequence or 1-D array of frequencies, not a string");
+    constexpr bool complex = std::is_same_v<T, std::complex<double>>;
+    const std::string what = complex ? "numbers" : "real numbers";
+    if (py::isinstance<py::str>(given) || py::isinstance<py::bytes>(given)) {
+        throw py::type_error(n + " must be a sequence or 1-D array of " + what + ", not a string");
     }
-    py::array given;
+    py::array a;
     try {
-        given = py::module_::import("numpy").attr("asarray")(w);
+        a = py::module_::import("numpy").attr("asarray")(given);
     } catch (const py::error_already_set&) {
-        throw py::type_error(n + " must be a sequence or 1-D array of frequencies, not " +
-                             std::string(py::str(w.get_type().attr("__name__"))));
+        throw py::type_error(n + " must be a sequence or 1-D array of " + what + ", not " +
+                             std::string(py::str(given.get_type().attr("__name__"))));
     }
-    const char kind = given.dtype().kind();
-    if (kind != 'f' && kind != 'i' && kind != 'u' && kind != 'b') {
-        throw py::type_error(n + " must hold real numbers, not values of dtype " +
-                             std::string(py::str(given.dtype())));
+    const char kind = a.dtype().kind();
+    if (!(kind == 'f' || kind == 'i' || kind == 'u' || kind == 'b' || (complex && kind == 'c'))) {
+        throw py::type_error(n + " must hold " + what + ", not values of dtype " + std::string(py::str(a.dtype())));
     }
-    if (given.ndim() != 1) {
-        std::string shape = "(";
-        for (py::ssize_t k = 0; k < given.ndim(); ++k) {
-            shape += (k ? ", " : "") + std::to_string(given.shape(k));
+    if (a.ndim() != 1) {
+        std::string shape;
+        for (py::ssize_t k = 0; k < a.ndim(); ++k) shape += (k ? ", " : "") + std::to_string(a.shape(k));
+        throw py::value_error(n + " must be one-dimensional, not of shape (" + shape + (a.ndim() == 1 ? ",)" : ")"));
+    }
+    if (a.size() == 0 && !allowEmpty) throw py::value_error(n + " must have at least one number");
+    const auto values = py::array_t<T, py::array::c_style | py::array::forcecast>::ensure(a);
+    std::vector<T> out(values.data(), values.data() + values.size());
+    for (size_t k = 0; k < out.size(); ++k) {
+        if (!std::isfinite(std::abs(out[k]))) {
+            throw py::value_error(n + "[" + std::to_string(k) + "] = " + std::string(py::repr(py::cast(out[k]))) +
+                                  ": not a finite number");
         }
-        shape += given.ndim() == 1 ? ",)" : ")";
-        throw py::value_error(n + " must be one-dimensional, not of shape " + shape);
     }
-    const auto values = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(given);
+    return out;
+}
+
+template std::vector<double> numbersArgument(const py::handle&, const char*, bool);
+template std::vector<std::complex<double>> numbersArgument(const py::handle&, const char*, bool);
+
+Frequencies frequencyArgument(const Function& f, const py::handle& w, bool hz, const char* name) {
     Frequencies out;
     out.units = unitsOf(f, hz);
-    const auto view = values.unchecked<1>();
-    out.shown.reserve(size_t(view.shape(0)));
-    out.values.reserve(size_t(view.shape(0)));
-    for (py::ssize_t k = 0; k < view.shape(0); ++k) {
-        const double v = view(k);
-        if (!std::isfinite(v) || v < 0) {
-            throw py::value_error(n + "[" + std::to_string(k) + "] = " + std::string(py::repr(py::float_(v))) +
-                                  ": a frequency must be a finite number of at least 0");
+    out.shown = numbersArgument<double>(w, name, true);
+    out.values.reserve(out.shown.size());
+    for (size_t k = 0; k < out.shown.size(); ++k) {
+        const double v = out.shown[k];
+        if (v < 0) {
+            throw py::value_error(std::string(name) + "[" + std::to_string(k) + "] = " +
+                                  std::string(py::repr(py::float_(v))) + ": a frequency must be at least 0");
         }
-        out.shown.push_back(v);
         out.values.push_back(out.units.fromShown(v));
     }
     return out;

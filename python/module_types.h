@@ -43,6 +43,13 @@ struct Frequencies {
     std::vector<double> shown;   // as given
 };
 
+// A sequence or 1-D array of finite real (or, T = complex, complex)
+// numbers; empty only when allowEmpty. TypeError for a string or anything
+// that is not numbers, ValueError for another shape or a value that is not
+// finite; the message names the argument.
+template <typename T>
+std::vector<T> numbersArgument(const py::handle& given, const char* name, bool allowEmpty);
+
 // Reads `w`: a sequence or a 1-D array of real numbers, each finite and at
 // least 0. TypeError for a string or anything that is not numbers,
 // ValueError for another shape or a value out of range; the message names

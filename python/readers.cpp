@@ -70,37 +70,6 @@ std::shared_ptr<Function> readFolder(const py::object& path) {
     return loaded(o);
 }
 
-// A sequence or 1-D array of real (or, for roots, complex) finite numbers.
-template <typename T>
-std::vector<T> numbersArgument(const py::object& given, const char* name, bool allowEmpty) {
-    const std::string n(name);
-    if (py::isinstance<py::str>(given) || py::isinstance<py::bytes>(given)) {
-        throw py::type_error(n + " must be a sequence or 1-D array of numbers, not a string");
-    }
-    py::array a;
-    try {
-        a = py::module_::import("numpy").attr("asarray")(given);
-    } catch (const py::error_already_set&) {
-        throw py::type_error(n + " must be a sequence or 1-D array of numbers");
-    }
-    const char kind = a.dtype().kind();
-    const bool complex = std::is_same_v<T, std::complex<double>>;
-    if (!(kind == 'f' || kind == 'i' || kind == 'u' || kind == 'b' || (complex && kind == 'c'))) {
-        throw py::type_error(n + " must hold " + (complex ? "complex" : "real") + " numbers, not values of dtype " +
-                             std::string(py::str(a.dtype())));
-    }
-    if (a.ndim() != 1) throw py::value_error(n + " must be one-dimensional");
-    if (a.size() == 0 && !allowEmpty) throw py::value_error(n + " must have at least one number");
-    const auto values = py::array_t<T, py::array::c_style | py::array::forcecast>::ensure(a);
-    std::vector<T> out(values.data(), values.data() + values.size());
-    for (size_t k = 0; k < out.size(); ++k) {
-        if (!std::isfinite(std::abs(out[k]))) {
-            throw py::value_error(n + "[" + std::to_string(k) + "] is not a finite number");
-        }
-    }
-    return out;
-}
-
 std::string listText(const py::object& values) { return std::string(py::str(py::module_::import("numpy").attr("asarray")(values).attr("tolist")())); }
 
 std::shared_ptr<Function> typed(const RationalFunction& f, const std::string& title, const std::string& label,

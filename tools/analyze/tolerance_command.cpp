@@ -194,11 +194,9 @@ void runTolerance(CommandContext& context) {
     const CircuitModel& model = *context.input.circuit;
     const AnalyzeOptions& o = context.options;
     const ToleranceRules rules = readRules(o);
-    std::vector<std::string> names;
-    for (const ElementRecord& e : model.function.elements) names.push_back(e.name);
     std::vector<double> tolerances;
     try {
-        tolerances = elementTolerances(names, rules);
+        tolerances = modelTolerances(model, rules);
     } catch (const ToleranceError& e) {
         if (std::string(e.what()).rfind("--tol:", 0) == 0) throw UsageError(e.what());
         throw;
@@ -206,11 +204,8 @@ void runTolerance(CommandContext& context) {
     ToleranceAnalysisOptions options;
     options.distribution = distributionOf(o);
     if (o.monteCarlo) {
-        const double values = double(*o.monteCarlo) * double(context.frequencies.size());
-        if (values > kMaxMonteCarloValues)
-            throw UsageError("--monte-carlo " + std::to_string(*o.monteCarlo) + " at " +
-                             std::to_string(context.frequencies.size()) +
-                             " frequencies keeps too many values in memory (at most 125 million samples x points)");
+        const std::string refused = monteCarloSizeProblem("--monte-carlo", *o.monteCarlo, context.frequencies.size());
+        if (!refused.empty()) throw UsageError(refused);
         MonteCarloOptions mc;
         mc.samples = *o.monteCarlo;
         mc.seed = o.seed.value_or(1);
