@@ -15,4 +15,7 @@ PYBIND11_MODULE(_koru, m) {
     bindFunction(m);
     bindCircuit(m);
     bindReaders(m);
+#ifdef KORU_WITH_DESIGN
+    bindDesign(m);
+#endif
 }

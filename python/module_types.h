@@ -73,5 +73,6 @@ void bindResults(py::module_& m);
 void bindFunction(py::module_& m);
 void bindCircuit(py::module_& m);
 void bindReaders(py::module_& m);
+void bindDesign(py::module_& m);  // where koru-design is built
 
 }  // namespace koru::python

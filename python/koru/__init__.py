@@ -29,14 +29,20 @@ from ._koru import (  # noqa: F401
     zpk,
 )
 
-__version__ = "@PROJECT_VERSION@"
-
-# The classes are shown as koru's own (koru.Circuit, not koru._koru.Circuit).
-for _class in (Circuit, Criterion, Function, InputError, Interval, Margins, Response, Root, Sensitivity, Tolerance):
-    _class.__module__ = "koru"
-del _class
-
 __all__ = [
     "Circuit", "Criterion", "Function", "InputError", "Interval", "Margins", "Response", "Root",
     "Sensitivity", "Tolerance", "read_folder", "read_netlist", "tf", "zpk",
 ]
+try:  # where koru-design is built
+    from ._koru import Design, design  # noqa: F401
+    __all__ += ["Design", "design"]
+except ImportError:
+    pass
+
+__version__ = "@PROJECT_VERSION@"
+
+# The classes are shown as koru's own (koru.Circuit, not koru._koru.Circuit).
+for _name in __all__:
+    if isinstance(globals()[_name], type):
+        globals()[_name].__module__ = "koru"
+del _name

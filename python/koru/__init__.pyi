@@ -144,3 +144,19 @@ def tf(expression: Optional[str] = None, *, num: Optional[Sequence[float]] = Non
        title: Optional[str] = None) -> Function: ...
 def zpk(zeros: Sequence[complex], poles: Sequence[complex], gain: float, *, normalize: Optional[float] = None,
         title: Optional[str] = None) -> Function: ...
+
+class Design:
+    report: dict
+    function: Function
+    @property
+    def netlist(self) -> str: ...
+    def write_folder(self, folder: _Path) -> None: ...
+
+def design(type: Literal["lowpass", "highpass", "bandpass", "bandstop"], *,
+           family: Optional[str] = None, order: Optional[int] = None,
+           pass_hz: Union[float, tuple[float, float], None] = None,
+           stop_hz: Union[float, tuple[float, float], None] = None, ripple: Optional[float] = None,
+           attenuation: Optional[float] = None, realize: Optional[str] = None, resistors: Optional[str] = None,
+           capacitors: Optional[str] = None, impedance: Optional[float] = None, amplifier: Optional[str] = None,
+           tol: Union[str, dict[str, float], None] = None, monte_carlo: Optional[int] = None,
+           seed: Optional[int] = None, title: Optional[str] = None) -> Design: ...
