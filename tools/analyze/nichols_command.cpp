@@ -6,8 +6,8 @@
 // CSV: w, db, phase_deg, note. JSON: points [{w, db, phase_deg}].
 #include "tools/analyze/command_context.h"
 #include "tools/analyze/command_table.h"
-#include "tools/analyze/csv_table.h"
 #include "tools/analyze/plot_output.h"
+#include "tools/analyze/result_writers.h"
 
 namespace koru::analyze {
 
@@ -19,24 +19,13 @@ void runNichols(CommandContext& context) {
         plotNichols(r, context);
     }
     const FrequencyUnits& u = context.units;
-    if (context.options.format == OutputFormat::json) {
-        JsonWriter json(context.out);
-        beginJsonDocument(json, context);
-        std::vector<Note> notes;
-        json.key("points").beginArray();
-        for (const ResponsePoint& p : r.points) {
-            json.beginObject(true).member("w", u.shown(p.w)).member("db", p.db).member("phase_deg", p.phaseDeg);
-            json.endObject();
-            if (!p.note.empty()) notes.push_back({p.w, p.note});
-        }
-        json.endArray();
-        endJsonDocument(json, context, notes);
-    } else {
-        CsvTable csv(context.out, {{"w", u.unit}, {"db", "dB"}, {"phase_deg", "deg"}, {"note", ""}});
-        for (const ResponsePoint& p : r.points) {
-            csv.number(u.shown(p.w)).number(p.db).number(p.phaseDeg).text(p.note).endRow();
-        }
-    }
+    writeResult<ResponsePoint>(
+        "points", r.points,
+        [&](const ResponsePoint& p) {
+            return Record{{{"w", u.unit, u.shown(p.w)}, {"db", "dB", p.db}, {"phase_deg", "deg", p.phaseDeg}},
+                          {p.w, p.note}};
+        },
+        context);
 }
 
 }  // namespace koru::analyze

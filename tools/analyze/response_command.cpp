@@ -6,52 +6,22 @@
 #include "analysis/frequency_response.h"
 #include "tools/analyze/command_context.h"
 #include "tools/analyze/command_table.h"
-#include "tools/analyze/csv_table.h"
 #include "tools/analyze/plot_output.h"
+#include "tools/analyze/result_writers.h"
 
 namespace koru::analyze {
 
 namespace {
 
-void writeCsv(const FrequencyResponse& response, CommandContext& context) {
-    const FrequencyUnits& u = context.units;
-    CsvTable csv(context.out, {{"w", u.unit},
-                               {"magnitude", ""},
-                               {"db", "dB"},
-                               {"phase_deg", "deg"},
-                               {"phase_360_deg", "deg"},
-                               {"group_delay", u.delayUnit},
-                               {"note", ""}});
-    for (const ResponsePoint& p : response.points) {
-        csv.number(u.shown(p.w)).number(p.magnitude).number(p.db).number(p.phaseDeg);
-        csv.number(p.phase360);
-        csv.number(p.groupDelay ? std::optional<double>(u.shownDelay(*p.groupDelay)) : std::nullopt);
-        csv.text(p.note).endRow();
-    }
-}
-
-void writeJson(const FrequencyResponse& response, CommandContext& context) {
-    const FrequencyUnits& u = context.units;
-    JsonWriter json(context.out);
-    beginJsonDocument(json, context);
-    std::vector<Note> notes;
-    json.key("points").beginArray();
-    for (const ResponsePoint& p : response.points) {
-        json.beginObject(true);
-        json.member("w", u.shown(p.w));
-        json.member("magnitude", p.magnitude);
-        json.member("db", p.db);
-        json.member("phase_deg", p.phaseDeg);
-        json.member("phase_360_deg", p.phase360);
-        json.key("group_delay");
-        json.value(p.groupDelay ? std::optional<double>(u.shownDelay(*p.groupDelay)) : std::nullopt);
-        json.endObject();
-        if (!p.note.empty()) {
-            notes.push_back({p.w, p.note});
-        }
-    }
-    json.endArray();
-    endJsonDocument(json, context, notes);
+// The fields of a point of the response.
+Record responseFields(const ResponsePoint& p, const FrequencyUnits& u) {
+    return {{{"w", u.unit, u.shown(p.w)},
+             {"magnitude", "", p.magnitude},
+             {"db", "dB", p.db},
+             {"phase_deg", "deg", p.phaseDeg},
+             {"phase_360_deg", "deg", p.phase360},
+             {"group_delay", u.delayUnit, p.groupDelay ? std::optional<double>(u.shownDelay(*p.groupDelay)) : std::nullopt}},
+            {p.w, p.note}};
 }
 
 }  // namespace
@@ -61,11 +31,9 @@ void runResponse(CommandContext& context) {
     if (context.options.plot) {
         plotResponse(response, context);
     }
-    if (context.options.format == OutputFormat::json) {
-        writeJson(response, context);
-    } else {
-        writeCsv(response, context);
-    }
+    const FrequencyUnits& u = context.units;
+    writeResult<ResponsePoint>("points", response.points, [&](const ResponsePoint& p) { return responseFields(p, u); },
+                               context);
 }
 
 }  // namespace koru::analyze

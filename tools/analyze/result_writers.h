@@ -1,0 +1,35 @@
+// The writers of a result schema (result_schema.h).
+//
+// CSV: a header of the fields' names with their units and a last column
+// "note", then one line per record. JSON: the document's common members
+// (beginJsonDocument), `member` as an array of one compact object per
+// record, and the notes of the records. The header of an empty result comes
+// from the fields of a record of a default point, so it needs no record.
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "tools/analyze/result_schema.h"
+
+namespace koru::analyze {
+
+void writeCsvRecords(const std::vector<Record>& records, const Record& header, std::string& out);
+void writeJsonRecords(std::string_view member, const std::vector<Record>& records, CommandContext& context);
+
+// The records of `points` written in the format the command line asks for.
+template <class Point>
+void writeResult(std::string_view member, const std::vector<Point>& points,
+                 const std::function<Record(const Point&)>& fieldsOf, CommandContext& context) {
+    std::vector<Record> records;
+    records.reserve(points.size());
+    for (const Point& p : points) records.push_back(fieldsOf(p));
+    if (context.options.format == OutputFormat::json) {
+        writeJsonRecords(member, records, context);
+    } else {
+        writeCsvRecords(records, fieldsOf(Point{}), context.out);
+    }
+}
+
+}  // namespace koru::analyze
