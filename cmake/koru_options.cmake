@@ -1,4 +1,22 @@
 # One place for the compile options of every target.
+
+# Whether the programs link libstdc++ and glibc (libc.so.6) through a linker
+# that knows --push-state: only then can koru_program name them first.
+include(CheckCXXSourceCompiles)
+check_cxx_source_compiles([[
+#include <cstddef>
+#include <features.h>
+#if !defined(__GLIBC__) || !defined(__GLIBCXX__)
+#error not glibc and libstdc++
+#endif
+int main() { return 0; }
+]] KORU_GLIBC_AND_LIBSTDCXX)
+include(CheckLinkerFlag OPTIONAL RESULT_VARIABLE have_check_linker_flag)
+set(KORU_GLIBC_LINK_ORDER ${KORU_GLIBC_AND_LIBSTDCXX})
+if(KORU_GLIBC_LINK_ORDER AND have_check_linker_flag)
+  check_linker_flag(CXX "LINKER:--push-state,--no-as-needed,--pop-state" KORU_LINKER_PUSH_STATE)
+  set(KORU_GLIBC_LINK_ORDER ${KORU_LINKER_PUSH_STATE})
+endif()
 # -ffp-contract=off: fused multiply-add would change single-precision results
 # that the programs compare against fixed thresholds. Never fast-math.
 function(koru_set_options target)
@@ -41,8 +59,12 @@ function(koru_program exe lib)
   endif()
   # The dynamic loader looks each symbol up in the libraries in the order
   # they are named: the C++ and C libraries, where nearly all of them are,
-  # come first (a tenth of the start-up of a program).
-  target_link_options(${exe} PRIVATE "LINKER:--push-state,--no-as-needed,-lstdc++,-l:libc.so.6,--pop-state")
+  # come first (a tenth of the start-up of a program). The names are those
+  # of libstdc++ and glibc with a GNU-style linker; elsewhere the default
+  # order stands.
+  if(KORU_GLIBC_LINK_ORDER)
+    target_link_options(${exe} PRIVATE "LINKER:--push-state,--no-as-needed,-lstdc++,-l:libc.so.6,--pop-state")
+  endif()
   install(TARGETS ${exe} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   set_property(GLOBAL APPEND PROPERTY KORU_PROGRAMS ${exe})
 endfunction()
