@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Makes the pictures of the README from the examples with koru-analyze:
 # the Bode plot, the sensitivity plot and the tolerance band (1 % resistors,
-# 5 % capacitors, 10 000 Monte Carlo circuits) of examples/butterworth4.
+# 5 % capacitors, 10 000 Monte Carlo circuits) of examples/butterworth4;
+# and koru-design's picture of the filter designed in the README.
 # The test DocsPictures.MatchTheExamples draws them again and compares, so
 # they stay true; after a deliberate change run this and commit docs/.
 #   scripts/docs_pictures.sh [FOLDER]     (default docs/)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 tool="${KORU_ANALYZE:-$root/build/koru-analyze}"
+designer="${KORU_DESIGN:-$root/build/koru-design}"
 [ -x "$tool" ] || "$root/scripts/setup.sh"
 out="${1:-$root/docs}"
 mkdir -p "$out"
@@ -17,3 +19,5 @@ size=(--plot-size 900x600)
 "$tool" sensitivity "$filter" --from 0.1 --to 10 --points 201 --plot "$out/butterworth4_sensitivity.png" "${size[@]}" >/dev/null
 "$tool" tolerance "$filter" --tol 'R=1%,C=5%' --monte-carlo 10000 --from 0.1 --to 10 --points 201 \
     --plot "$out/butterworth4_tolerance.png" "${size[@]}" >/dev/null
+"$designer" lowpass --pass 1k --stop 3k --ripple 1 --attenuation 30 --realize best --tol 'R=1%,C=2%' \
+    --monte-carlo 1000 --plot "$out/design_lowpass.png" >/dev/null

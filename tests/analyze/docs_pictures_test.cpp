@@ -21,11 +21,13 @@ TEST(DocsPictures, MatchTheExamples) {
     const fs::path root = fs::path(KORU_EXAMPLES).parent_path();
     const fs::path dir = fs::temp_directory_path() / ("koru_docs_" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    const std::string command = "KORU_ANALYZE='" + std::string(KORU_BIN_DIR) + "/koru-analyze' '" +
+    const std::string command = "KORU_ANALYZE='" + std::string(KORU_BIN_DIR) + "/koru-analyze' KORU_DESIGN='" +
+                                std::string(KORU_BIN_DIR) + "/koru-design' '" +
                                 (root / "scripts/docs_pictures.sh").string() + "' '" + dir.string() +
                                 "' && echo done";
     ASSERT_EQ(commandOutput(command), "done\n");
-    for (const char* name : {"butterworth4_bode.png", "butterworth4_sensitivity.png", "butterworth4_tolerance.png"}) {
+    for (const char* name : {"butterworth4_bode.png", "butterworth4_sensitivity.png", "butterworth4_tolerance.png",
+                             "design_lowpass.png"}) {
         const RgbImage made = readPngFile((dir / name).string());
         const RgbImage committed = readPngFile((root / "docs" / name).string());
         ASSERT_GT(made.width, 0) << name;

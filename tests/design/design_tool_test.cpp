@@ -117,4 +117,17 @@ TEST_F(DesignTool, TheDataFolderOpensInTheAnalyses) {
     EXPECT_EQ(koru::readNetworkFunction(readText(dir_ / "bare" / "DATAFILE.DAT"), "DATAFILE.DAT").zeros.size(), 3u);
 }
 
+// The figures the README's section "Design a filter" quotes.
+TEST_F(DesignTool, TheReadmeDesignGivesWhatTheReadmeSays) {
+    const Outcome r = run("koru-design", "lowpass --pass 1k --stop 3k --ripple 1 --attenuation 30 --realize best "
+                                         "--tol 'R=1%,C=2%' --monte-carlo 1000 --dir work/lowpass");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* text : {"smallest order 4", "passband deviation    0.9579 dB", "stopband attenuation  32.29 dB",
+                             "worst-case margin to the mask -0.9145 dB", "yield 586 of 1000 (58.6 %), 95 % interval 55.5 ... 61.6 %",
+                             "khn         worst case", "tow-thomas  worst case -0.9552 dB, yield 57.5 %",
+                             "sallen-key  worst case -0.4093 dB, yield 48.7 %", "mfb         worst case -0.6858 dB, yield 38.8 %"})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    EXPECT_TRUE(fs::exists(dir_ / "work" / "lowpass" / "MATRIX.DAT"));
+}
+
 }  // namespace

@@ -13,7 +13,7 @@ std::vector<std::string> writeDesignFiles(const DesignResult& r, const std::stri
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
         if (fs::exists(dir, ec)) throw FatalError(dir + " is not a folder");
-        if (!fs::create_directory(dir, ec)) throw FatalError("cannot create the folder " + dir + ": " + ec.message());
+        if (!fs::create_directories(dir, ec)) throw FatalError("cannot create the folder " + dir + ": " + ec.message());
     }
     removeStaleTemporaries(dir);
     std::vector<OutputFile> files;
