@@ -283,7 +283,8 @@ TEST(Import, ControlledSourcesAndAmplifiersInTheElementTable) {
     for (const ElementRecord& r : c.function.elements) names.push_back(r.name);
     EXPECT_EQ(names, (std::vector<std::string>{"I1", "R1", "VS", "SE1", "YG1", "R2", "TH1",
                                                "F1", "R3", "R4", "O.X1", "R5", "R6", "YG.X2.G1", "YG.X2.G2",
-                                               "C.X2.C1", "SE.X2.E1"}));
+                                               "C.X2.C1", "SE.X2.E1", "R.X2.RE", "YG.X2.G3", "R.X2.RP",
+                                               "YG.X2.G4", "R.X2.RN", "YG.X2.G5"}));
     const auto& r = c.function.elements;
     EXPECT_EQ(r[0].value, 1.0f);   // the input
     EXPECT_EQ(r[2].value, 0.0f);   // a sense source

@@ -69,6 +69,8 @@ const std::vector<CommandInfo>& commandTable() {
          SweepVariant::Loopcheck, CircuitUse::none, runClosedLoop, true, true, sweepAnd({"k"})},
         {"nichols", "the open loop in dB against its phase (the Nichols chart with --plot)",
          SweepVariant::Loopcheck, CircuitUse::none, runNichols, true, true, sweepAnd({})},
+        {"noise", "output and input-referred noise of every resistor and amplifier, ranked, with the totals",
+         SweepVariant::Tolscan, CircuitUse::required, runNoise, true, true, sweepAnd({"temperature", "top"})},
     };
     return table;
 }

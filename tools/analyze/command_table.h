@@ -58,5 +58,6 @@ void runImpulse(CommandContext& context);
 void runRootLocus(CommandContext& context);
 void runClosedLoop(CommandContext& context);
 void runNichols(CommandContext& context);
+void runNoise(CommandContext& context);
 
 }  // namespace koru::analyze

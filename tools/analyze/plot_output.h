@@ -8,6 +8,7 @@
 #include "analysis/element_sensitivity.h"
 #include "analysis/closed_loop.h"
 #include "analysis/frequency_response.h"
+#include "analysis/noise_analysis.h"
 #include "analysis/root_locus.h"
 #include "analysis/time_response.h"
 #include "plot/figure.h"
@@ -46,5 +47,8 @@ void plotRootLocus(const RootLocus& locus, const CommandContext& context);
 void plotClosedLoop(const ClosedLoop& loop, const CommandContext& context);
 // nichols: the open loop on the Nichols chart (M and N contours).
 void plotNichols(const FrequencyResponse& response, const CommandContext& context);
+// noise: the output and input-referred densities and the --top N
+// contributions.
+void plotNoise(const NoiseAnalysis& noise, const CircuitModel& model, const CommandContext& context);
 
 }  // namespace koru::analyze
