@@ -282,6 +282,8 @@ Options:
                           rlocus       the root locus
                           closed-loop  the Bode plot of T and S
                           nichols      the Nichols chart (M, N contours)
+                          noise        the densities and the --top N
+                                       contributions
   --plot-size WxH         the picture's size in pixels (default 1200x800; a
                           PDF page has 0.6 points a pixel)
   --margins               response plot: mark the gain and phase margins
@@ -324,6 +326,7 @@ Options:
   --settle PCT            step: the settling band in percent (default 2)
   --negative              rlocus: the locus for K < 0
   --k K                   closed-loop: the loop gain of 1 + K P (default 1)
+  --temperature K         noise: the temperature in kelvin (default 300.15)
   --help, --version
 
 Output. Nothing but the result goes to standard output; messages go to
@@ -408,6 +411,14 @@ and its own members:
                (point, mt, ms, bandwidth), w, t_magnitude, t_db,
                t_phase_deg, s_magnitude, s_db, s_phase_deg, note
   nichols      points: [{w, db, phase_deg}]; CSV w, db, phase_deg, note
+  noise        temperature, points: [{w, onoise, inoise}] (V/sqrt(Hz): the
+               output density from 4kT/R of every resistor and the
+               amplifiers' EN and IN, and that over |H|), contributions:
+               [{element, total, share}] (V rms over the band, ranked),
+               total_onoise, total_inoise, rule. Densities are integrated
+               over f in Hz as the power law through neighbouring points.
+               CSV: kind (point, contribution, total), w, element, onoise,
+               inoise, total, share, note
 
   tolerance    distribution, tolerances: [{element, tolerance}],
                points: [{w, db, worst_low_db, worst_high_db, rss_low_db,
