@@ -51,7 +51,12 @@ NoiseAnalysis computeNoise(const CircuitModel& model, const std::vector<double>&
     r.points.resize(points);
     std::vector<double> response(points, 0.0);
     std::vector<bool> solved(points, false);
-    const int workers = workerCount(static_cast<int>(std::max<size_t>(points, 1)), threads);
+    // A worker per 50000 unknowns times frequencies (unless `threads` says):
+    // below that, starting threads and analysing the pattern once per
+    // worker costs more than the sparse solves themselves.
+    const size_t work = points * static_cast<size_t>(std::max(model.system.size, 1));
+    const int wanted = threads > 0 ? threads : static_cast<int>(std::max<size_t>(1, work / 50000));
+    const int workers = workerCount(static_cast<int>(std::max<size_t>(points, 1)), wanted);
     std::vector<std::optional<SparseAdjointSolver>> solvers(static_cast<size_t>(workers));
     forEachIndexInParallel(static_cast<int>(points), workers, [&](int i, int worker) {
         const size_t p = static_cast<size_t>(i);

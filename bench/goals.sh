@@ -74,3 +74,10 @@ echo "5. koru-import of a ladder of 200 nodes (goal < 0.3 s)"
 } >"$tmp/ladder.cir"
 s=$(cd "$tmp" && /usr/bin/time -f '%e' "$build/koru-import" --output n199 ladder.cir 2>&1 >/dev/null | tail -1)
 echo "   $s s: $(verdict "${s:-9} < 0.3")"
+
+echo "6. koru-analyze noise of a ladder of 200 nodes at 201 points against ngspice .noise (whole process; goal >= 20x)"
+if command -v ngspice > /dev/null; then
+  if python3 "$here/noise_vs_ngspice.py" --build "$build" | sed 's/^/   /'; then echo "   PASS"; else echo "   FAIL"; fi
+else
+  echo "   ngspice is not installed: not measured"
+fi
