@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the pictures of the README from the examples with koru-analyze:
 # the Bode plot, the sensitivity plot and the tolerance band (1 % resistors,
-# 5 % capacitors, 10 000 Monte Carlo circuits) of examples/butterworth4;
+# 5 % capacitors, 10 000 Monte Carlo circuits) and the step response of
+# examples/butterworth4; the root locus of examples/rc_ladder;
 # and koru-design's picture of the filter designed in the README.
 # The test DocsPictures.MatchTheExamples draws them again and compares, so
 # they stay true; after a deliberate change run this and commit docs/.
@@ -19,5 +20,7 @@ size=(--plot-size 900x600)
 "$tool" sensitivity "$filter" --from 0.1 --to 10 --points 201 --plot "$out/butterworth4_sensitivity.png" "${size[@]}" >/dev/null
 "$tool" tolerance "$filter" --tol 'R=1%,C=5%' --monte-carlo 10000 --from 0.1 --to 10 --points 201 \
     --plot "$out/butterworth4_tolerance.png" "${size[@]}" >/dev/null
+"$tool" step "$filter" --plot "$out/butterworth4_step.png" "${size[@]}" >/dev/null
+"$tool" rlocus "$root/examples/rc_ladder" --plot "$out/rc_ladder_rlocus.png" "${size[@]}" >/dev/null
 "$designer" lowpass --pass 1k --stop 3k --ripple 1 --attenuation 30 --realize best --tol 'R=1%,C=2%' \
     --monte-carlo 1000 --plot "$out/design_lowpass.png" >/dev/null

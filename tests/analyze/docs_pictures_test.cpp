@@ -27,6 +27,7 @@ TEST(DocsPictures, MatchTheExamples) {
                                 "' && echo done";
     ASSERT_EQ(commandOutput(command), "done\n");
     for (const char* name : {"butterworth4_bode.png", "butterworth4_sensitivity.png", "butterworth4_tolerance.png",
+                             "butterworth4_step.png", "rc_ladder_rlocus.png",
                              "design_lowpass.png"}) {
         const RgbImage made = readPngFile((dir / name).string());
         const RgbImage committed = readPngFile((root / "docs" / name).string());
