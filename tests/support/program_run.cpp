@@ -60,7 +60,7 @@ std::string commandOutput(const std::string& command) {
 }
 
 std::string refusalBounds() {
-    return kUnderSanitizer ? "ulimit -t 20; " : "ulimit -v 102400 -t 2; ";
+    return kUnderSanitizer ? "ulimit -t 20; " : "ulimit -v 102400; ulimit -t 2; ";
 }
 
 std::vector<std::string> splitLines(const std::string& text) {

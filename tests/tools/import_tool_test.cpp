@@ -266,6 +266,55 @@ TEST_F(ImportTool, DeepNestingIsRefusedWithItsPlace) {
     EXPECT_EQ(run("--output out fine.cir", true), 0) << output_.substr(0, 400);
 }
 
+// Includes and subcircuits that double at every level stop at the limits
+// of lines and elements as they are made, in the memory and time of a
+// refusal; a file or subcircuit that contains itself is told from a deep
+// hierarchy, which is read.
+TEST_F(ImportTool, ExplodingIncludesAndSubcircuitsStopAtTheLimits) {
+    write("top.cir", "doubling includes\nV1 in 0 AC 1\nR1 in out 1k\nC1 out 0 1u\n.include f1.inc\n.end\n");
+    for (int k = 1; k <= 31; ++k) {
+        const std::string next = "f" + std::to_string(k + 1) + ".inc";
+        write("f" + std::to_string(k) + ".inc", k < 31 ? ".include " + next + "\n.include " + next + "\n" : "* end\n");
+    }
+    std::string tree = "doubling subcircuits\nV1 in 0 AC 1\nR1 in out 1k\nC1 out 0 1u\nX1 out 0 L1\n";
+    for (int k = 1; k <= 30; ++k) {
+        const std::string next = "L" + std::to_string(k + 1);
+        tree += ".subckt L" + std::to_string(k) + " a b\n" +
+                (k < 30 ? "XA a m " + next + "\nXB m b " + next + "\n" : "R1 a b 1k\n") + ".ends\n";
+    }
+    write("tree.cir", tree + ".end\n");
+    std::string chain = "a deep hierarchy\nV1 in 0 AC 1\nR1 in out 1k\nX1 out 0 L1\n";
+    for (int k = 1; k <= 40; ++k) {
+        chain += ".subckt L" + std::to_string(k) + " a b\nR1 a b 1k\n" +
+                 (k < 40 ? "X1 a b L" + std::to_string(k + 1) + "\n" : "C1 a b 1u\n") + ".ends\n";
+    }
+    write("chain.cir", chain + ".end\n");
+    write("self.cir", "self\nV1 in 0 AC 1\nR1 in out 1k\nC1 out 0 1u\n.include self.cir\n.end\n");
+    write("ping.inc", ".include pong.inc\n");
+    write("pong.inc", "R2 out 0 1k\n.include ping.inc\n");
+    write("loop.cir", "loop\nV1 in 0 AC 1\nR1 in out 1k\nC1 out 0 1u\n.include ping.inc\n.end\n");
+    write("rec.cir", "rec\nV1 in 0 AC 1\nR1 in out 1k\nX1 out 0 L1\n.subckt L1 a b\nR1 a b 1k\nX1 a b L2\n.ends\n"
+                     ".subckt L2 a b\nX9 a b L1\n.ends\n.end\n");
+    struct Case {
+        const char* netlist;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"top.cir", "the netlist passes 100000 lines"},
+        {"tree.cir", "the flattened netlist passes 32767"},
+        {"self.cir", "self.cir line 5: the file self.cir includes itself"},
+        {"loop.cir", "pong.inc line 2: the file ping.inc includes itself"},
+        {"rec.cir", "X9: the subcircuit L1 contains itself"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(std::string("--output out ") + c.netlist, true), 1) << c.netlist << ": " << output_;
+        EXPECT_NE(output_.find(c.message), std::string::npos) << c.netlist << ": " << output_;
+        EXPECT_EQ(std::count(output_.begin(), output_.end(), '\n'), 1) << output_;
+    }
+    EXPECT_EQ(run("--output out chain.cir", true), 0) << output_;
+    EXPECT_NE(output_.find("43 elements"), std::string::npos) << output_;
+}
+
 // The same import with the values apart and after an equals sign.
 TEST_F(ImportTool, OptionValuesWithEqualsOrApart) {
     write("rc.cir", kFilter);

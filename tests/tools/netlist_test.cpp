@@ -360,7 +360,7 @@ const BadNetlist kBadNetlists[] = {
     {"subcircuit defined twice", "t\n.subckt amp a b\nR1 a b 1k\n.ends\n.subckt AMP a b\nR1 a b 1k\n.ends\n", "in",
      "bad.cir line 5: the subcircuit AMP is defined a second time (first in bad.cir line 2)"},
     {"subcircuit that contains itself", "t\n.subckt loop a\nXr a loop\n.ends\nV1 in 0 AC 1\nR1 in 0 1k\nX1 in loop\n", "in",
-     "subcircuits nested 32 deep (does loop contain itself?)"},
+     "XR: the subcircuit loop contains itself"},
     {"error inside an instance", "t\n.subckt amp a b\nR1 a b {rz}\n.ends\nV1 in 0 AC 1\nX1 in 0 amp\n", "in",
      "bad.cir line 3: the value {rz} of R.X1.R1: unknown parameter rz (in X1, bad.cir line 6)\n  rz\n  ^"},
     {"library section", "t\n.lib models.lib opamps\nV1 in 0 AC 1\n", "in",

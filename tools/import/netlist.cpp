@@ -20,8 +20,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Subcircuits may call subcircuits this deep, files include files this deep.
-constexpr int kMaxNesting = 32;
+// Subcircuits may call subcircuits this deep, files include files this
+// deep (a subcircuit or file that contains itself is told apart from a
+// deep one by its name in the chain).
+constexpr int kMaxNesting = 256;
+// The lines read, counted with every included file each time it is
+// included, and the elements of the flattened netlist, counted as they are
+// made: a netlist that includes or instances itself twice at each level
+// stops here instead of growing without end. The element table holds at
+// most 32767 elements.
+constexpr size_t kMaximumLines = 100000;
+constexpr size_t kMaximumElements = 32767;
 
 struct Token {
     std::string text;
@@ -157,6 +166,8 @@ struct Expansion {
     std::map<std::string, std::string> ports;
     std::string where;  // " (in X1)" for messages, empty at the top
     int depth = 0;
+    const Subcircuit* sub = nullptr;    // the subcircuit expanded here
+    const Expansion* outer = nullptr;   // the expansion it stands in
 };
 
 class Parser {
@@ -168,9 +179,14 @@ public:
         net.fileLabel = label_;
         const std::vector<std::string> lines = splitLines(text);
         if (lines.empty()) failNetlist(label_, 0, "the netlist is empty (line 1 is its title)");
+        if (lines.size() > kMaximumLines)
+            failNetlist(label_, 0, "the netlist has " + std::to_string(lines.size()) + " lines; at most " +
+                                       std::to_string(kMaximumLines) + " are read");
         net.title = trim(lines[0]);
         net.lastLine = static_cast<int>(lines.size());
         const std::string* top = &files_.emplace_back(label_);
+        std::error_code ec;
+        including_.push_back(fs::weakly_canonical(folder_ / fs::path(label_).filename(), ec));
         std::vector<Statement> statements;
         collect(lines, 1, top, folder_, statements, net.lastLine, 0);
         net.files = std::move(paths_);
@@ -202,6 +218,7 @@ private:
     void collect(const std::vector<std::string>& lines, size_t first, const std::string* file,
                  const fs::path& folder, std::vector<Statement>& out, int& lastLine, int depth) {
         bool inControl = false;
+        linesRead_ += lines.size();
         for (size_t i = first; i < lines.size(); ++i) {
             const int lineNo = static_cast<int>(i) + 1;
             const std::string body = trim(stripComment(lines[i]));
@@ -245,16 +262,35 @@ private:
         std::string name = tokens[1].text;
         if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front())
             name = name.substr(1, name.size() - 2);
-        if (depth >= kMaxNesting) fail(*file, lineNo, "the file " + name + " is included " + std::to_string(kMaxNesting) + " files deep (does it include itself?)");
         const fs::path path = folder / name;
         const std::string label = (fs::path(*file).parent_path() / name).lexically_normal().string();
-        std::string why;
-        const auto bytes = readRegularFile(path, &why);
-        if (!bytes) fail(*file, lineNo, "the included file " + label + " cannot be read: " + why);
+        // A file included again is read once (a netlist may include a
+        // library many times over).
+        auto cached = read_.find(path);
+        if (cached == read_.end()) {
+            std::string why;
+            const auto bytes = readRegularFile(path, &why);
+            if (!bytes) fail(*file, lineNo, "the included file " + label + " cannot be read: " + why);
+            std::error_code ec;
+            cached = read_.emplace(path, ReadFile{fs::weakly_canonical(path, ec), splitLines(*bytes)}).first;
+            paths_.push_back(path);
+        }
+        const fs::path& canonical = cached->second.canonical;
+        const std::vector<std::string>& lines = cached->second.lines;
+        if (std::find(including_.begin(), including_.end(), canonical) != including_.end())
+            fail(*file, lineNo, "the file " + label + " includes itself");
+        if (depth >= kMaxNesting)
+            fail(*file, lineNo, "the file " + label + " is included " + std::to_string(kMaxNesting) + " files deep");
+        if (linesRead_ + lines.size() > kMaximumLines) {
+            fail(*file, lineNo, "with the included file " + label + " the netlist passes " +
+                                    std::to_string(kMaximumLines) +
+                                    " lines (counted with every included file each time it is included)");
+        }
         const std::string* included = &files_.emplace_back(label);
-        paths_.push_back(path);
+        including_.push_back(canonical);
         int ignored = 0;
-        collect(splitLines(*bytes), 0, included, path.parent_path(), out, ignored, depth + 1);
+        collect(lines, 0, included, path.parent_path(), out, ignored, depth + 1);
+        including_.pop_back();
     }
 
     // Sorts the statements into the top-level body and the subcircuit
@@ -349,7 +385,18 @@ private:
                 instance(st, at, out);
                 continue;
             }
+            countElement(out, st, at);
             out.push_back(element(st, at));
+        }
+    }
+
+    // Refuses the element that would pass kMaximumElements.
+    void countElement(const std::vector<NetlistElement>& out, const Statement& st, const Expansion& at) const {
+        if (out.size() >= kMaximumElements) {
+            fail(st, st.line,
+                 "the flattened netlist passes " + std::to_string(kMaximumElements) +
+                     " elements (the element table holds no more)",
+                 at);
         }
     }
 
@@ -647,12 +694,25 @@ private:
                      std::to_string(sub.ports.size()) + " ports",
                  at);
         }
-        if (at.depth >= kMaxNesting) fail(st, st.line, name + ": subcircuits nested " + std::to_string(kMaxNesting) + " deep (does " + sub.name + " contain itself?)", at);
+        if (++instancesMade_ > kMaximumElements) {
+            fail(st, st.line,
+                 name + ": the flattened netlist passes " + std::to_string(kMaximumElements) +
+                     " subcircuit instances",
+                 at);
+        }
+        for (const Expansion* e = &at; e; e = e->outer) {
+            if (e->sub == &sub) fail(st, st.line, name + ": the subcircuit " + sub.name + " contains itself", at);
+        }
+        if (at.depth >= kMaxNesting) {
+            fail(st, st.line, name + ": subcircuits nested more than " + std::to_string(kMaxNesting) + " deep", at);
+        }
 
         Expansion inner;
         inner.path = at.path.empty() ? name : at.path + "." + name;
         inner.where = " (in " + inner.path + ", " + *st.file + " line " + std::to_string(st.line) + ")";
         inner.depth = at.depth + 1;
+        inner.sub = &sub;
+        inner.outer = &at;
         for (size_t k = 0; k < sub.ports.size(); ++k) inner.ports[sub.ports[k]] = nodeName(words[k].text, at);
 
         if (isIdealAmplifier(sub)) {
@@ -667,6 +727,7 @@ private:
             el.line = el.valueLine = st.line;
             el.file = *st.file;
             el.instance = at.path;
+            countElement(out, st, at);
             out.push_back(std::move(el));
             return;
         }
@@ -741,6 +802,14 @@ private:
     fs::path folder_;
     std::deque<std::string> files_;  // labels of the files read; statements point here
     std::vector<fs::path> paths_;    // the included files
+    std::vector<fs::path> including_;  // the files being included, outermost first
+    size_t linesRead_ = 0;             // lines of every file read, each time
+    struct ReadFile {
+        fs::path canonical;
+        std::vector<std::string> lines;
+    };
+    std::map<fs::path, ReadFile> read_;  // the included files by path, read once
+    size_t instancesMade_ = 0;         // subcircuit instances expanded
     std::map<std::string, std::unique_ptr<Subcircuit>> subcircuits_;  // by lower-case name
     std::deque<std::unique_ptr<ParameterScope>> scopes_;
 };
