@@ -49,9 +49,9 @@ int leadingExponent(double v) { return int(std::floor(std::log10(std::fabs(v)) +
 
 }  // namespace
 
-std::string tickLabel(double value, double step, int extraDigits) {
+std::string tickLabel(double value, double step, int extraDigits, double largest) {
     if (std::fabs(value) < step * 1e-6) return "0";
-    const double a = std::fabs(value);
+    const double a = std::max(std::fabs(value), std::fabs(largest));
     // A step of 2.5 times a power of ten needs one more digit.
     const double scaled = step / std::pow(10.0, std::floor(std::log10(step) + 1e-12));
     const int extra = (std::fabs(scaled - 2.5) < 1e-6 ? 1 : 0) + std::max(0, extraDigits);
@@ -70,9 +70,12 @@ std::string logTickLabel(double value) {
 }
 
 void labelDistinctly(std::vector<Tick>& ticks, double step) {
+    // One form for the whole axis: prefixed when its largest value is.
+    double largest = 0;
+    for (const Tick& t : ticks) largest = std::max(largest, std::fabs(t.value));
     for (int extra = 0; extra <= 17; ++extra) {
         for (Tick& t : ticks)
-            if (t.major) t.label = tickLabel(t.value, step, extra);
+            if (t.major) t.label = tickLabel(t.value, step, extra, largest);
         bool distinct = true;
         const Tick* previous = nullptr;
         for (const Tick& t : ticks) {

@@ -42,8 +42,9 @@ AxisTicks axisTicks(Scale scale, double lo, double hi, bool snapRange);
 // The label of a tick value: plain decimals with as many places as `step`
 // needs; beyond 1E+5 or for a step under 1E-3 with a metric prefix (k, M,
 // G, m, µ, n) or an exponent, with the significant digits the step needs
-// below the value's leading digit. `extraDigits` more digits on request.
-std::string tickLabel(double value, double step, int extraDigits = 0);
+// below the value's leading digit. `extraDigits` more digits on request;
+// `largest`, the largest |value| of the axis, decides the form for all.
+std::string tickLabel(double value, double step, int extraDigits = 0, double largest = 0);
 
 // Labels the major ticks of steps of `step` so that no two neighbours read
 // the same: with more digits where the shortest labels would repeat.

@@ -140,6 +140,9 @@ TEST(Ticks, NarrowRangesGetTheDigitsTheyNeed) {
     EXPECT_EQ(labels(t), (std::vector<std::string>{"-6.020604", "-6.020602", "-6.0206", "-6.020598", "-6.020596"}));
     EXPECT_EQ(labels(linearTicks(1e9, 1e9 + 4, true)).front(), "1G");
     EXPECT_EQ(labels(linearTicks(1e9, 1e9 + 4, true))[1], "1.000000001G");
+    // One form along an axis: 50k beside 100k, not 50000.
+    EXPECT_EQ(labels(linearTicks(-1e5, 1e5, true)),
+              (std::vector<std::string>{"-100k", "-50k", "0", "50k", "100k"}));
 }
 
 // Tick labels never repeat: seeded random ranges whose ends lie between
