@@ -81,7 +81,8 @@ Figure poleZeroFigure(const PoleZeroData& d) {
     for (auto z : d.poles) arrowTo(z, true);
     f.panels = {p};
     f.footnote = std::to_string(d.poles.size()) + " poles, " + std::to_string(d.zeros.size()) + " finite zeros";
-    if (far) f.footnote += "; the roots beyond " + shortValue(limit) + " " + d.unit + " are shown at the edge";
+    if (far) f.footnote += "; the roots with |s| above " + shortValue(kFarRatio * limit) + " " + d.unit +
+                          " are arrows at the edge, with their values";
     return f;
 }
 

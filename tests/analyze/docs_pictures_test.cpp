@@ -27,8 +27,8 @@ TEST(DocsPictures, MatchTheExamples) {
                                 "' && echo done";
     ASSERT_EQ(commandOutput(command), "done\n");
     for (const char* name : {"butterworth4_bode.png", "butterworth4_sensitivity.png", "butterworth4_tolerance.png",
-                             "butterworth4_step.png", "rc_ladder_rlocus.png",
-                             "design_lowpass.png"}) {
+                             "butterworth4_step.png", "rc_ladder_rlocus.png", "loop_nyquist.png",
+                             "mfb_bandpass_roots.png", "design_lowpass.png"}) {
         const RgbImage made = readPngFile((dir / name).string());
         const RgbImage committed = readPngFile((root / "docs" / name).string());
         ASSERT_GT(made.width, 0) << name;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <limits>
 
 #include "analysis/frequency_points.h"
@@ -25,7 +26,14 @@ void plotResponse(const FrequencyResponse& response, const CommandContext& conte
     d.title = plotTitle(context);
     d.frequencyLabel = frequencyAxisLabel(context);
     d.frequencyScale = context.linearSweep ? plot::Scale::linear : plot::Scale::log;
-    d.label = d.title;
+    // Beside overlays named after their files, the response is named after
+    // its input: the folder or netlist's name, or the typed function.
+    if (context.options.transferFunction) {
+        d.label = *context.options.transferFunction;
+    } else {
+        const std::filesystem::path input = std::filesystem::absolute(context.input.label).lexically_normal();
+        d.label = (input.has_filename() ? input : input.parent_path()).stem().string();
+    }
     for (const std::string& file : context.options.overlays)
         d.overlays.push_back(readResponseOverlay(file, context.units.unit));
     for (const ResponsePoint& p : response.points) {
