@@ -50,6 +50,16 @@ std::vector<SvgText> svgTexts(const std::string& svg) {
     return v;
 }
 
+// A tick label's value: a number with or without a metric prefix (100k).
+std::optional<double> tickValue(const std::string& label) {
+    static const std::pair<std::string, double> prefixes[] = {
+        {"k", 1e3}, {"M", 1e6}, {"G", 1e9}, {"m", 1e-3}, {"\xC2\xB5", 1e-6}, {"n", 1e-9}};
+    for (const auto& [symbol, factor] : prefixes)
+        if (label.size() > symbol.size() && label.compare(label.size() - symbol.size(), symbol.size(), symbol) == 0)
+            if (const auto v = parseNumber(label.substr(0, label.size() - symbol.size()))) return *v * factor;
+    return parseNumber(label);
+}
+
 bool has(const std::vector<SvgText>& texts, const std::string& text) {
     return std::any_of(texts.begin(), texts.end(), [&](const SvgText& t) { return t.text == text; });
 }
@@ -58,11 +68,11 @@ bool has(const std::vector<SvgText>& texts, const std::string& text) {
 std::map<double, double> bottomAxis(const std::vector<SvgText>& texts) {
     double lowest = 0;
     for (const SvgText& t : texts)
-        if (!t.vertical && parseNumber(t.text)) lowest = std::max(lowest, t.y);
+        if (!t.vertical && tickValue(t.text)) lowest = std::max(lowest, t.y);
     std::map<double, double> axis;
     for (const SvgText& t : texts)
         if (!t.vertical && std::fabs(t.y - lowest) < 0.5)
-            if (const auto v = parseNumber(t.text)) axis[*v] = t.x;
+            if (const auto v = tickValue(t.text)) axis[*v] = t.x;
     return axis;
 }
 
@@ -72,7 +82,7 @@ std::vector<double> leftAxis(const std::vector<SvgText>& texts, double y0, doubl
     std::vector<double> v;
     for (const SvgText& t : texts)
         if (!t.vertical && t.x < 120 && t.y >= y0 && t.y <= y1)
-            if (const auto n = parseNumber(t.text)) v.push_back(*n);
+            if (const auto n = tickValue(t.text)) v.push_back(*n);
     return v;
 }
 
