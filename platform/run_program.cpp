@@ -12,8 +12,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/backend.h"
-#include "platform/backend_factory.h"
-#include "platform/backend_headless.h"
+#include "platform/backend_table.h"
 #include "platform/command_line.h"
 #include "platform/file_read.h"
 #include "platform/key_script.h"
@@ -84,8 +83,8 @@ RunOptions parseOptions(int argc, char** argv) {
                                  shortItem(o.terminalGraphics) + "'");
         } else if (n == "display") {
             o.display = p.value;
-            if (o.display != "terminal" && o.display != "window" && o.display != "headless")
-                throw UsageError("--display must be terminal, window or headless, not '" + shortItem(o.display) + "'");
+            if (!findBackend(o.display))
+                throw UsageError("--display must be " + backendNames() + ", not '" + shortItem(o.display) + "'");
         }
     }
     if (o.keys && o.keysFile) throw UsageError("give either --keys or --keys-file, not both");
@@ -97,7 +96,7 @@ void printHelp(const ProgramInfo& info) {
               << info.summary << "\n\n"
               << "The program itself takes no arguments; these options choose how its PC is shown\n"
                  "and driven.\n\n"
-                 "  --display NAME        terminal, window or headless. Default: terminal when\n"
+                 "  --display NAME        " << backendNames() << ". Default: terminal when\n"
                  "                        standard input and output are a terminal; else the\n"
                  "                        window when there is a desktop (DISPLAY or\n"
                  "                        WAYLAND_DISPLAY); headless when keys are scripted.\n"
@@ -167,15 +166,6 @@ std::string readWholeFile(const std::string& path) {
     return std::string(withoutByteOrderMark(*bytes));
 }
 
-// A desktop to open the window on.
-bool desktopPresent() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* v = std::getenv(name);
-        if (v && *v) return true;
-    }
-    return false;
-}
-
 void loadDriveMap(DosFiles& files) {
     std::string error;
     const char* env = std::getenv("KORU_DRIVES");
@@ -239,27 +229,16 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, const std::functi
     std::string failure;
     int status = 0;
     try {
-        std::unique_ptr<Backend> backend;
-        std::string display = opts.display;
-        if (display.empty()) {
-            if (script) {
-                display = "headless";
-            } else if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
-                display = "terminal";
-            } else if (desktopPresent()) {
-                display = "window";  // started from a desktop menu
-            } else {
-                throw FatalError(
-                    "not a terminal; use --keys 'SCRIPT' (or --keys-file FILE) for a run without one, "
-                    "see --help");
-            }
+        const BackendRequest request{opts.terminalGraphics, script ? &*script : nullptr, onSnap};
+        const BackendChoice* choice = opts.display.empty() ? nullptr : findBackend(opts.display);
+        for (const BackendChoice& b : backendTable())
+            if (!choice && b.available(request)) choice = &b;
+        if (!choice) {
+            throw FatalError(
+                "not a terminal; use --keys 'SCRIPT' (or --keys-file FILE) for a run without one, "
+                "see --help");
         }
-        if (display == "headless") {
-            backend = makeHeadlessBackend(script ? *script : std::vector<ScriptItem>{}, onSnap);
-        } else {
-            backend = display == "window" ? makeWindowBackend() : makeTerminalBackend(opts.terminalGraphics);
-            if (script) backend = makeHeadlessBackend(*script, onSnap, std::move(backend));
-        }
+        std::unique_ptr<Backend> backend = choice->make(request);
         pc = std::make_unique<Pc>(std::move(backend), name);
         running = pc.get();
         loadDriveMap(pc->files());

@@ -1,0 +1,64 @@
+#include "platform/backend_table.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "platform/backend_factory.h"
+#include "platform/backend_headless.h"
+
+namespace koru {
+
+namespace {
+
+// A desktop to open the window on.
+bool desktopPresent() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) return true;
+    }
+    return false;
+}
+
+// A device backend, driven by the script when there is one.
+std::unique_ptr<Backend> scripted(std::unique_ptr<Backend> device, const BackendRequest& r) {
+    if (!r.script) return device;
+    return makeHeadlessBackend(*r.script, r.onSnap, std::move(device));
+}
+
+}  // namespace
+
+const std::vector<BackendChoice>& backendTable() {
+    static const std::vector<BackendChoice> table = {
+        {"terminal", "the terminal it runs in, the graphics as sixel, kitty or braille",
+         [](const BackendRequest& r) { return !r.script && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); },
+         [](const BackendRequest& r) { return scripted(makeTerminalBackend(r.terminalGraphics), r); }},
+        {"window", "a window on the desktop (the SDL2 plugin)",
+         [](const BackendRequest& r) { return !r.script && desktopPresent(); },
+         [](const BackendRequest& r) { return scripted(makeWindowBackend(), r); }},
+        {"headless", "no screen: the keys of a script, the screen in the dumps",
+         [](const BackendRequest& r) { return r.script != nullptr; },
+         [](const BackendRequest& r) {
+             return makeHeadlessBackend(r.script ? *r.script : std::vector<ScriptItem>{}, r.onSnap);
+         }},
+    };
+    return table;
+}
+
+const BackendChoice* findBackend(std::string_view name) {
+    for (const BackendChoice& b : backendTable())
+        if (b.name == name) return &b;
+    return nullptr;
+}
+
+std::string backendNames() {
+    const std::vector<BackendChoice>& table = backendTable();
+    std::string out;
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (i > 0) out += i + 1 == table.size() ? " or " : ", ";
+        out += table[i].name;
+    }
+    return out;
+}
+
+}  // namespace koru
