@@ -60,17 +60,40 @@ const std::vector<CommandInfo>& commandTable() {
          "exactly, with a note wherever they show that the first-order bands do\n"
          "not hold."},
         {"step", "y(t) of the unit step, exactly from poles and residues, with rise, peak, overshoot, settling",
-         SweepVariant::Loopcheck, CircuitUse::none, runStep, false, true, {"to", "points", "settle"}},
+         SweepVariant::Loopcheck, CircuitUse::none, runStep, false, true, {"to", "points", "settle"},
+         "The response to the unit step over 0 ... *--to* _T_ at *--points* _N_\n"
+         "(default ten of the slowest time constants, 1001 points), exactly from\n"
+         "the poles and residues, repeated poles included; the final value, rise\n"
+         "time (10-90 %), peak, overshoot, settling time (*--settle* _PCT_, default\n"
+         "2) and undershoot. A step that does not settle is noted."},
         {"impulse", "y(t) of the unit impulse, exactly from poles and residues",
-         SweepVariant::Loopcheck, CircuitUse::none, runImpulse, false, true, {"to", "points"}},
+         SweepVariant::Loopcheck, CircuitUse::none, runImpulse, false, true, {"to", "points"},
+         "The response to the unit impulse over 0 ... *--to* _T_ at *--points* _N_,\n"
+         "exactly from the poles and residues; an impulse at t = 0 is reported by\n"
+         "its weight."},
         {"rlocus", "the root locus of 1 + K P(s): branches, break-away points, asymptotes, axis crossings",
-         SweepVariant::Loopcheck, CircuitUse::none, runRootLocus, false, true, {"negative"}},
+         SweepVariant::Loopcheck, CircuitUse::none, runRootLocus, false, true, {"negative"},
+         "The root locus of 1 + K P(s) = 0 for K > 0 (*--negative*: K < 0): the\n"
+         "branches over a grid of K refined where the roots move fast, the\n"
+         "break-away points, the asymptotes and the gains where branches cross the\n"
+         "imaginary axis (the criterion's boundaries at 1/K' = -1/K)."},
         {"closed-loop", "T = K P/(1 + K P) and S = 1/(1 + K P) (--k K), their peaks Mt, Ms and the bandwidth",
-         SweepVariant::Loopcheck, CircuitUse::none, runClosedLoop, true, true, sweepAnd({"k"})},
+         SweepVariant::Loopcheck, CircuitUse::none, runClosedLoop, true, true, sweepAnd({"k"}),
+         "T = K P/(1 + K P) and S = 1/(1 + K P) for *--k* _K_ (default 1) at every\n"
+         "point, their peaks Mt and Ms over the whole axis with their frequencies,\n"
+         "and the bandwidth of T (-3 dB from T(0))."},
         {"nichols", "the open loop in dB against its phase (the Nichols chart with --plot)",
-         SweepVariant::Loopcheck, CircuitUse::none, runNichols, true, true, sweepAnd({})},
+         SweepVariant::Loopcheck, CircuitUse::none, runNichols, true, true, sweepAnd({}),
+         "The open loop in dB against its unwrapped phase at every point; *--plot*\n"
+         "draws the Nichols chart with its M and N contours."},
         {"noise", "output and input-referred noise of every resistor and amplifier, ranked, with the totals",
-         SweepVariant::Tolscan, CircuitUse::required, runNoise, true, true, sweepAnd({"temperature", "top"})},
+         SweepVariant::Tolscan, CircuitUse::required, runNoise, true, true, sweepAnd({"temperature", "top"}),
+         "The output noise density (V/sqrt(Hz)) from the thermal noise of every\n"
+         "resistor (4kTR at *--temperature* _K_, default 300.15) and the amplifiers'\n"
+         "EN and IN, every contribution from one adjoint solution per frequency;\n"
+         "the input-referred density, the totals over the band (each density\n"
+         "integrated as the power law through neighbouring points) and the\n"
+         "contributions ranked."},
     };
     return table;
 }
