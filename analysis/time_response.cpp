@@ -39,7 +39,23 @@ std::vector<Complex> rootsOf(const std::vector<double>& p, const std::vector<Roo
     const size_t degree = trimmed.empty() ? 0 : trimmed.size() - 1;
     std::vector<Complex> out;
     if (given.size() == degree) {
-        for (const Root& r : given) out.emplace_back(r.re, r.im);
+        // A data file holds its roots to ten digits: each is polished by
+        // Newton steps on the polynomial while they lower its value.
+        const std::vector<double> slope = polynomial::derivative(trimmed);
+        for (const Root& r : given) {
+            Complex x(r.re, r.im);
+            double residual = std::abs(polynomial::evaluate(trimmed, x));
+            for (int i = 0; i < 4 && residual > 0; ++i) {
+                const Complex d = polynomial::evaluate(slope, x);
+                if (d == Complex(0)) break;
+                const Complex next = x - polynomial::evaluate(trimmed, x) / d;
+                const double nextResidual = std::abs(polynomial::evaluate(trimmed, next));
+                if (!(nextResidual < residual)) break;
+                x = next, residual = nextResidual;
+            }
+            if (r.im == 0) x.imag(0);
+            out.push_back(x);
+        }
         return out;
     }
     return trimmed.size() > 1 ? polynomial::roots(trimmed) : out;

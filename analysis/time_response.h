@@ -56,7 +56,8 @@ struct TimeFunction {
 
 // The transform of N(s)/D(s) / s^extraPolesAtOrigin, from the zeros and
 // poles when they are given and complete (they are then the roots of the
-// polynomials), otherwise from the roots of the polynomials.
+// polynomials, polished on them by Newton steps), otherwise from the roots
+// of the polynomials.
 TimeFunction inverseLaplace(const std::vector<double>& numerator, const std::vector<double>& denominator,
                             const std::vector<Root>& zeros, const std::vector<Root>& poles,
                             int extraPolesAtOrigin = 0);
