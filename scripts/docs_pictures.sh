@@ -8,14 +8,14 @@
 # amplifier pole lies far out; the root locus of examples/rc_ladder; and
 # koru-design's picture of the filter designed in the README.
 # The test DocsPictures.MatchTheExamples draws them again and compares, so
-# they stay true; after a deliberate change run this and commit docs/.
-#   scripts/docs_pictures.sh [FOLDER]     (default docs/)
+# they stay true; after a deliberate change run this and commit doc/pictures/.
+#   scripts/docs_pictures.sh [FOLDER]     (default doc/pictures/)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 tool="${KORU_ANALYZE:-$root/build/koru-analyze}"
 designer="${KORU_DESIGN:-$root/build/koru-design}"
 [ -x "$tool" ] || "$root/scripts/setup.sh"
-out="${1:-$root/docs}"
+out="${1:-$root/doc/pictures}"
 mkdir -p "$out"
 filter="$root/examples/butterworth4"
 size=(--plot-size 900x600)

@@ -1,9 +1,9 @@
-// The pictures of the README (docs/) are what scripts/docs_pictures.sh
+// The pictures of the README (doc/pictures/) are what scripts/docs_pictures.sh
 // draws from the examples today: the script is run into a temporary folder
 // and each picture compared with the committed one, with the tolerance of
 // the plot goldens (tests/data/golden/README.md: antialiased text may move
 // by a pixel between font renderer versions). When the pictures change on
-// purpose, run scripts/docs_pictures.sh and commit docs/.
+// purpose, run scripts/docs_pictures.sh and commit doc/pictures/.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,11 +30,11 @@ TEST(DocsPictures, MatchTheExamples) {
                              "butterworth4_step.png", "rc_ladder_rlocus.png", "loop_nyquist.png",
                              "mfb_bandpass_roots.png", "design_lowpass.png"}) {
         const RgbImage made = readPngFile((dir / name).string());
-        const RgbImage committed = readPngFile((root / "docs" / name).string());
+        const RgbImage committed = readPngFile((root / "doc" / "pictures" / name).string());
         ASSERT_GT(made.width, 0) << name;
         ASSERT_EQ(made.width, committed.width) << name;
         ASSERT_EQ(made.height, committed.height) << name;
-        EXPECT_LE(differingPixels(made, committed), 20) << name << " differs from docs/" << name
+        EXPECT_LE(differingPixels(made, committed), 20) << name << " differs from doc/pictures/" << name
                                   << ": run scripts/docs_pictures.sh and look at the pictures";
     }
     fs::remove_all(dir);
