@@ -150,11 +150,12 @@ DesignCheck checkCircuit(const CircuitModel& model, double normalizeHz, const Ap
     for (double f : grid.stopHz) w.push_back(f / normalizeHz);
     const size_t maskCount = w.size();
     for (double f : check.hz) w.push_back(f / normalizeHz);
+    const double offsetDb = 20 * std::log10(options.referenceGain);
     std::vector<double> db(w.size(), std::nan(""));
     for (size_t k = 0; k < w.size(); ++k)
         if (const auto solution = solveModel(model, Complex(0, w[k]))) {
             const double m = std::abs(solution->response);
-            db[k] = m > 0 ? 20 * std::log10(m) : -std::numeric_limits<double>::infinity();
+            db[k] = m > 0 ? 20 * std::log10(m) - offsetDb : -std::numeric_limits<double>::infinity();
         }
     check.nominal = checkMask(ideal.mask, grid, db.data());
     check.realizedDb.assign(db.begin() + static_cast<long>(maskCount), db.end());
@@ -181,8 +182,8 @@ DesignCheck checkCircuit(const CircuitModel& model, double normalizeHz, const Ap
         std::vector<double> low(w.size()), high(w.size());
         for (size_t k = 0; k < w.size(); ++k) {
             const ToleranceBandPoint& b = bands.points[k].band;
-            low[k] = b.worstLowDb.value_or(-std::numeric_limits<double>::infinity());
-            high[k] = b.worstHighDb.value_or(std::nan(""));
+            low[k] = b.worstLowDb.value_or(-std::numeric_limits<double>::infinity()) - offsetDb;
+            high[k] = b.worstHighDb.value_or(std::nan("")) - offsetDb;
         }
         // The passband deviation is the larger of the two edges' |dB|, the
         // stopband attenuation that of the upper edge.
@@ -204,6 +205,7 @@ DesignCheck checkCircuit(const CircuitModel& model, double normalizeHz, const Ap
             PerturbedSolver solve = (*inner)();
             return PerturbedSolver([&, solve](std::span<const double> values, std::span<double> out) {
                 solve(values, out);
+                for (double& v : out) v -= offsetDb;
                 if (checkMask(mask, grid, out.data()).meets) ++passed;
             });
         };

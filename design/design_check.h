@@ -78,6 +78,9 @@ struct CheckOptions {
     uint64_t seed = 1;
     int threads = 0;
     double fromHz = 1, toHz = 1e6;
+    // The circuit's |H| that stands for 0 dB: 1 for the active cascades,
+    // sqrt(RL/Rs)/2 for a doubly terminated ladder.
+    double referenceGain = 1;
 };
 
 // The elements of the model that are the design's own parts: its R, C and L

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "design/lc_ladder.h"
 #include "design/opamp_library.h"
 #include "platform/command_line.h"
 #include "rational/function_input.h"
@@ -58,11 +59,14 @@ struct Realized {
 
 Realized realizeAndCheck(const DesignOptions& o, const DesignResult& r, Topology t, const CheckOptions& check) {
     Realized out;
-    out.realization = realizeCascade(r.sections, t, o.parts, o.amplifier);
+    out.realization = t == Topology::lcLadder ? realizeLadder(r.approximation, o.parts)
+                                              : realizeCascade(r.sections, t, o.parts, o.amplifier);
     out.realization.netlist = realizationNetlist(out.realization, r.title, r.fromHz, r.toHz);
     out.circuit = importRealization(out.realization.netlist, r.normalizeHz);
-    out.check = checkCircuit(makeCircuitModel(out.circuit.function, out.circuit.system, out.circuit.values), r.normalizeHz,
-                             r.approximation, check);
+    CheckOptions scaled = check;
+    scaled.referenceGain = std::fabs(out.realization.sign);
+    out.check = checkCircuit(makeCircuitModel(out.circuit.function, out.circuit.system, out.circuit.values),
+                             r.normalizeHz, r.approximation, scaled);
     return out;
 }
 
@@ -77,7 +81,9 @@ std::string refusalOf(Topology t, Family family, const std::vector<Section>& sec
     if (t == Topology::mfb && (!allPole || !allPoleSections(sections, true)))
         return "mfb realizes lowpass, highpass and bandpass sections of the all-pole families, not " +
                std::string(allPole ? "notch sections" : familyInfo(family).name) + ": take tow-thomas or khn";
-    if (t == Topology::lcLadder) return "lc-ladder is not made by this version: take an active topology";
+    if (t == Topology::lcLadder && !allPole)
+        return "lc-ladder is made for the all-pole families (butterworth, chebyshev, bessel), not " +
+               std::string(familyInfo(family).name) + ": take tow-thomas or khn";
     return "";
 }
 
@@ -90,6 +96,7 @@ std::vector<Topology> applicableTopologies(Family family, FilterType type) {
     if (familyInfo(family).allPole && type != FilterType::bandstop) out.push_back(Topology::mfb);
     out.push_back(Topology::towThomas);
     out.push_back(Topology::khn);
+    if (familyInfo(family).allPole) out.push_back(Topology::lcLadder);
     return out;
 }
 

@@ -9,6 +9,8 @@
 #include "design/design_check.h"
 #include "design/e_series.h"
 #include "design/filter_design.h"
+#include "design/lc_ladder.h"
+#include "design/prototype.h"
 #include "design/opamp_library.h"
 #include "design/sections.h"
 #include "tools/import/netlist.h"
@@ -82,6 +84,31 @@ TEST(Cascade, PairsEachNotchWithItsNearestPolePairAndOrdersByQ) {
     // A Butterworth bandpass: each pole pair one zero at 0.
     const Approximation bp = approximate({Family::butterworth, FilterType::bandpass, 3, {1000, 2000}, {}, 1, 40});
     for (const Section& sec : cascadeSections(bp.function)) EXPECT_EQ(sec.kind, SectionKind::bandpass);
+}
+
+TEST(Ladder, TheClassicElementValues) {
+    // Butterworth: g_k = 2 sin((2k - 1) pi / 2n), and the synthesis gives
+    // the same to about 1E-8 up to n = 8 (the continued fraction magnifies
+    // the rounding of the poles: 5E-7 at n = 12).
+    for (int n = 1; n <= 8; ++n) {
+        const std::vector<double> g = ladderPrototype(Family::butterworth, n, 1);
+        const std::vector<double> s = synthesizeAllPoleLadder(lowpassPrototype({Family::butterworth, n}));
+        ASSERT_EQ(g.size(), static_cast<size_t>(n + 2));
+        ASSERT_EQ(s.size(), g.size());
+        for (int k = 1; k <= n; ++k) {
+            EXPECT_NEAR(g[k], 2 * std::sin((2 * k - 1) * std::numbers::pi / (2 * n)), 1e-15);
+            EXPECT_NEAR(s[k], g[k], 2e-8 * g[k]) << n << " " << k;
+        }
+        EXPECT_NEAR(s[n + 1], 1, 1e-9);
+    }
+    // Chebyshev, the textbook tables (four digits): 0.5 dB, n = 3 and 4.
+    const std::vector<double> c3 = ladderPrototype(Family::chebyshev, 3, 0.5);
+    const double t3[] = {1, 1.5963, 1.0967, 1.5963, 1.0};
+    for (int k = 0; k < 5; ++k) EXPECT_NEAR(c3[k], t3[k], 5e-5);
+    const std::vector<double> c4 = ladderPrototype(Family::chebyshev, 4, 0.5);
+    const double t4[] = {1, 1.6703, 1.1926, 2.3661, 0.8419, 1.9841};
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(c4[k], t4[k], 5e-5);
+    EXPECT_THROW(ladderPrototype(Family::elliptic, 3, 1), DesignError);
 }
 
 TEST(Yield, TheCountOfTheSampledCircuitsOneByOne) {

@@ -67,6 +67,7 @@ TEST_F(DesignTool, BadInputIsOneLineAndNothingIsWritten) {
         {"lowpass --order 21 --pass 1k", 2, "--order"},
         {"lowpass --pass 1k --stop 2k --monte-carlo 10", 2, "needs --tol"},
         {"lowpass --pass 1k --stop 2k --realize khn --tol 'X=1'", 2, "--tol"},
+        {"lowpass --family elliptic --pass 1k --stop 2k --realize lc-ladder", 1, "lc-ladder is made for the all-pole"},
     };
     for (const Case& c : cases) {
         const Outcome r = run("koru-design", std::string(c.arguments) + " --dir made --plot made.svg");
@@ -125,7 +126,8 @@ TEST_F(DesignTool, TheReadmeDesignGivesWhatTheReadmeSays) {
     for (const char* text : {"smallest order 4", "passband deviation    0.9579 dB", "stopband attenuation  32.29 dB",
                              "worst-case margin to the mask -0.9145 dB", "yield 586 of 1000 (58.6 %), 95 % interval 55.5 ... 61.6 %",
                              "khn         worst case", "tow-thomas  worst case -0.9552 dB, yield 57.5 %",
-                             "sallen-key  worst case -0.4093 dB, yield 48.7 %", "mfb         worst case -0.6858 dB, yield 38.8 %"})
+                             "sallen-key  worst case -0.4093 dB, yield 48.7 %", "mfb         worst case -0.6858 dB, yield 38.8 %",
+                             "lc-ladder   worst case -0.61 dB, yield 0.0 %"})
         EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
     EXPECT_TRUE(fs::exists(dir_ / "work" / "lowpass" / "MATRIX.DAT"));
 }

@@ -94,7 +94,7 @@ CircuitModel finiteGainModel(const DesignResult& r) {
     std::string library = kOpampLibrary;
     library.replace(library.find("E1 out 0 inp inn 1E9\n"), 21, "E1 out 0 inp inn 1E9\nRLOAD out 0 1E6\n");
     std::string text = r.realization->netlist;
-    text.replace(text.find(".include opamp.lib\n"), 19, library + "\n");
+    if (const size_t at = text.find(".include opamp.lib\n"); at != std::string::npos) text.replace(at, 19, library + "\n");
     ImportOptions options;
     options.outputPlus = "out";
     options.normalizeHz = r.normalizeHz;
@@ -130,21 +130,27 @@ TEST_P(RealizationNgspice, ExactPartsGiveTheIdealFunction) {
         const Complex withGain = solveModel(finite, {0, p.hz / r.normalizeHz})->response;
         EXPECT_LE(std::abs(p.h - withGain), 1e-6 * std::abs(withGain) + floorOf(GetParam()) * peak)
             << GetParam().name << " at " << p.hz << " Hz: ngspice " << p.h << ", KORU " << withGain;
-        if (GetParam().topology != Topology::khn)
+        if (GetParam().topology != Topology::khn) {
             EXPECT_LE(std::abs(p.h - ideal), 1e-6 * std::abs(ideal) + 1e-9 * peak)
                 << GetParam().name << " at " << p.hz << " Hz: ngspice " << p.h << ", ideal " << ideal;
+        }
     }
     // KORU's own check of the exact circuit agrees with the ideal function.
-    EXPECT_NEAR(r.check.nominal.passbandDeviationDb, checkFunction(r.approximation, {.fromHz = r.fromHz, .toHz = r.toHz})
-                                                          .nominal.passbandDeviationDb, 1e-6);
+    CheckOptions range;
+    range.fromHz = r.fromHz;
+    range.toHz = r.toHz;
+    EXPECT_NEAR(r.check.nominal.passbandDeviationDb, checkFunction(r.approximation, range).nominal.passbandDeviationDb,
+                1e-6);
 }
 
 TEST_P(RealizationNgspice, StandardPartsGiveTheResponseTheReportChecked) {
     if (!haveNgspice()) GTEST_SKIP() << "ngspice is not installed";
     const DesignResult r = designFilter(optionsOf(GetParam(), "E24", "E6"));
     for (const Part& p : r.realization->parts) {
-        const double in = nearestInSeries(*eSeriesNamed(p.kind() == 'C' ? "E6" : "E24"), p.value);
-        EXPECT_EQ(in, p.value) << p.name;
+        // Inductors are as computed, a ladder's terminations exact.
+        if (p.series != "E6" && p.series != "E24") continue;
+        EXPECT_EQ(p.series, p.kind() == 'C' ? "E6" : "E24") << p.name;
+        EXPECT_EQ(nearestInSeries(*eSeriesNamed(p.series), p.value), p.value) << p.name;
     }
     std::string log;
     const std::vector<SpicePoint> points = runDesignInNgspice(r, &log);
@@ -177,8 +183,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"elliptic_highpass_khn", Family::elliptic, FilterType::highpass, 4, {1000}, {}, Topology::khn},
         Case{"butterworth_lowpass_khn", Family::butterworth, FilterType::lowpass, 4, {1000}, {}, Topology::khn},
         Case{"bessel_highpass_khn", Family::bessel, FilterType::highpass, 3, {1000}, {}, Topology::khn},
-        Case{"elliptic_bandstop_khn", Family::elliptic, FilterType::bandstop, 2, {700, 2000}, {}, Topology::khn}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+        Case{"elliptic_bandstop_khn", Family::elliptic, FilterType::bandstop, 2, {700, 2000}, {}, Topology::khn},
+        Case{"butterworth_lowpass_ladder", Family::butterworth, FilterType::lowpass, 5, {1000}, {}, Topology::lcLadder},
+        Case{"chebyshev_lowpass_ladder", Family::chebyshev, FilterType::lowpass, 4, {1000}, {}, Topology::lcLadder},
+        Case{"bessel_highpass_ladder", Family::bessel, FilterType::highpass, 5, {1000}, {}, Topology::lcLadder},
+        Case{"chebyshev_bandpass_ladder", Family::chebyshev, FilterType::bandpass, 3, {1000, 1500}, {},
+             Topology::lcLadder},
+        Case{"butterworth_bandstop_ladder", Family::butterworth, FilterType::bandstop, 2, {700, 2000}, {},
+             Topology::lcLadder}),
+    [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace koru::design

@@ -10,7 +10,7 @@ namespace koru::design {
 
 const char* const kDesignSynopsis =
     "koru-design lowpass|highpass|bandpass|bandstop [--family F] [--order N] [--pass HZ[,HZ]] [--stop HZ[,HZ]] "
-    "[--ripple DB] [--attenuation DB] [--realize none|sallen-key|mfb|tow-thomas|khn|best] [options]";
+    "[--ripple DB] [--attenuation DB] [--realize none|sallen-key|mfb|tow-thomas|khn|lc-ladder|best] [options]";
 
 namespace {
 
@@ -192,10 +192,13 @@ The circuit:
   --realize R            none (default: the function alone), sallen-key
                          (unity gain) or mfb (all-pole families), tow-thomas
                          or khn (every family; notch sections with a summer),
-                         best (every one that applies, ranked)
+                         lc-ladder (doubly terminated, all-pole families;
+                         --impedance is the source and load), best (every
+                         one that applies, ranked)
   --resistors S          exact, E6, E12, E24, E48, E96 (default), E192
   --capacitors S         the same (default E12)
-  --impedance OHMS       the resistor level of the sections (default 10k)
+  --impedance OHMS       the resistor level of the sections, the terminations
+                         of a ladder (default 10k)
   --amplifier A          ideal (OPAMP_IDEAL, default) or 'A0=1E5,GBW=10MEG'
                          (OPAMP_1P of opamp.lib)
 

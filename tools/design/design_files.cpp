@@ -18,11 +18,11 @@ std::vector<std::string> writeDesignFiles(const DesignResult& r, const std::stri
     removeStaleTemporaries(dir);
     std::vector<OutputFile> files;
     if (r.circuit) {
-        files.push_back({fs::path(dir) / "design.cir", r.realization->netlist});
-        if (!r.realization->amplifiers.empty()) files.push_back({fs::path(dir) / "opamp.lib", kOpampLibrary});
+        files.push_back({fs::path(dir) / "design.cir", r.realization->netlist, "the netlist"});
+        if (!r.realization->amplifiers.empty()) files.push_back({fs::path(dir) / "opamp.lib", kOpampLibrary, "the amplifier library"});
         for (OutputFile& f : importedFiles(*r.circuit, dir, "")) files.push_back(std::move(f));
     } else {
-        files.push_back({fs::path(dir) / "DATAFILE.DAT", writeNetworkFunction(r.function)});
+        files.push_back({fs::path(dir) / "DATAFILE.DAT", writeNetworkFunction(r.function), "the data file"});
     }
     std::string error;
     if (!writeFilesTogether(files, &error)) throw FatalError(error);

@@ -1,0 +1,225 @@
+#include "design/lc_ladder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+#include "design/prototype.h"
+#include "polynomial/companion_roots.h"
+
+namespace koru::design {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+using Long = long double;
+using Poly = std::vector<Long>;  // ascending powers
+
+Poly multiply(const Poly& a, const Poly& b) {
+    Poly c(a.size() + b.size() - 1, 0);
+    for (size_t i = 0; i < a.size(); ++i)
+        for (size_t j = 0; j < b.size(); ++j) c[i + j] += a[i] * b[j];
+    return c;
+}
+
+void trim(Poly& p) {
+    while (p.size() > 1 && p.back() == 0) p.pop_back();
+}
+
+}  // namespace
+
+std::vector<double> synthesizeAllPoleLadder(const Zpk& prototype) {
+    const int n = static_cast<int>(prototype.poles.size());
+    // D(s) monic from the poles, in long double.
+    Poly d{1};
+    for (const Complex& p : prototype.poles) {
+        if (p.imag() > 0) d = multiply(d, {std::norm(std::complex<Long>(p.real(), p.imag())), -2 * Long(p.real()), 1});
+        else if (p.imag() == 0) d = multiply(d, {-Long(p.real()), 1});
+    }
+    // E(x) = D(s) D(-s) - D(0)^2 with x = -s^2: the coefficient of s^(2j) of
+    // D(s) D(-s) is (-1)^j times that of x^j.
+    Poly dm = d;
+    for (size_t i = 1; i < dm.size(); i += 2) dm[i] = -dm[i];
+    const Poly dd = multiply(d, dm);
+    std::vector<double> e(n + 1);
+    std::vector<Long> ex(n + 1);
+    for (int j = 0; j <= n; ++j) ex[j] = dd[2 * j] * (j % 2 ? -1 : 1);
+    ex[0] = 0;  // D(0)^2 - D(0)^2: |rho| = 0 at w = 0
+    // Rounding residue (a coefficient that is 0, as all below x^n are for
+    // Butterworth) is taken as 0: a multiple root at 0 stays exact.
+    Long largest = 0;
+    for (const Long v : ex) largest = std::max(largest, std::fabs(v));
+    for (Long& v : ex)
+        if (std::fabs(v) < 1e-13L * largest) v = 0;
+    for (int j = 0; j <= n; ++j) e[j] = static_cast<double>(ex[j]);
+    // N(s): for each root x (polished in long double) the left-half-plane
+    // s = -sqrt(-x); a complex x's conjugate gives the conjugate s, a double
+    // root on the axis (x > 0) the pair +-j sqrt(x), taken in turn.
+    std::vector<std::complex<Long>> c{1};
+    bool upper = true;
+    for (const Root& r : polynomialRoots(e)) {
+        std::complex<Long> x(r.re, r.im);
+        for (int step = 0; step < 6 && x != std::complex<Long>(0); ++step) {
+            std::complex<Long> v = 0, dv = 0;
+            for (int j = n; j >= 0; --j) {
+                dv = dv * x + v;
+                v = v * x + ex[j];
+            }
+            if (dv == std::complex<Long>(0)) break;
+            x -= v / dv;
+        }
+        if (r.im == 0) x = x.real();
+        std::complex<Long> s = std::sqrt(-x);
+        if (s.real() > 0) s = -s;
+        if (std::fabs(s.real()) <= 1e-12L * std::abs(s) && s != std::complex<Long>(0)) {
+            s = std::complex<Long>(0, upper ? std::fabs(s.imag()) : -std::fabs(s.imag()));
+            upper = !upper;
+        }
+        std::vector<std::complex<Long>> product(c.size() + 1, 0);
+        for (size_t i = 0; i < c.size(); ++i) {
+            product[i + 1] += c[i];
+            product[i] -= s * c[i];
+        }
+        c = product;
+    }
+    Poly num(c.size());
+    for (size_t i = 0; i < c.size(); ++i) num[i] = c[i].real();
+    // Y(s) = (D + N) / (D - N) (source 1 ohm): the continued fraction at
+    // infinity, a shunt capacitor first.
+    Poly top(d.size()), bottom(d.size());
+    for (size_t i = 0; i < d.size(); ++i) {
+        top[i] = d[i] + num[i];
+        bottom[i] = d[i] - num[i];
+    }
+    trim(top);
+    bottom.back() = 0;
+    trim(bottom);
+    std::vector<double> g{1};
+    for (int k = 0; k < n; ++k) {
+        const Long q = top.back() / bottom.back();
+        g.push_back(static_cast<double>(q));
+        // top - q s bottom, one degree below bottom (its two leading terms
+        // cancel but for rounding), or the load's constant at the end.
+        Poly rest = top;
+        rest.resize(std::max(rest.size(), bottom.size() + 1), 0);
+        for (size_t i = 0; i < bottom.size(); ++i) rest[i + 1] -= q * bottom[i];
+        rest.resize(std::max<size_t>(1, bottom.size() - 1));
+        top = bottom;
+        bottom = rest;
+    }
+    // What is left is the load: top / bottom, both constants.
+    g.push_back(static_cast<double>(top[0] / bottom[0]));
+    return g;
+}
+
+std::vector<double> ladderPrototype(Family family, int n, double rippleDb) {
+    std::vector<double> g{1};
+    if (family == Family::butterworth) {
+        for (int k = 1; k <= n; ++k) g.push_back(2 * std::sin((2 * k - 1) * kPi / (2 * n)));
+        g.push_back(1);
+        return g;
+    }
+    if (family == Family::chebyshev) {
+        const double beta = std::log(1 / std::tanh(rippleDb / (40 / std::log(10.0))));
+        const double c = std::sinh(beta / (2 * n));
+        auto a = [&](int k) { return std::sin((2 * k - 1) * kPi / (2 * n)); };
+        auto b = [&](int k) { return c * c + std::pow(std::sin(k * kPi / n), 2); };
+        g.push_back(2 * a(1) / c);
+        for (int k = 2; k <= n; ++k) g.push_back(4 * a(k - 1) * a(k) / (b(k - 1) * g[k - 1]));
+        g.push_back(n % 2 ? 1 : std::pow(1 / std::tanh(beta / 4), 2));
+        return g;
+    }
+    if (family == Family::bessel) return synthesizeAllPoleLadder(lowpassPrototype({Family::bessel, n}));
+    throw DesignError(std::string("lc-ladder is made for the all-pole families (butterworth, chebyshev, bessel), not ") +
+                      std::string(familyInfo(family).name) + ": take tow-thomas or khn");
+}
+
+Realization realizeLadder(const Approximation& a, const PartSeries& series) {
+    const std::vector<double> g = ladderPrototype(a.spec.family, a.order, a.spec.rippleDb);
+    const int n = a.order;
+    const double r0 = series.impedance, kTwoPi = 2 * kPi;
+    const std::vector<double>& edge = a.spec.order && a.spec.family == Family::inverseChebyshev ? a.spec.stopHz
+                                                                                                 : a.spec.passHz;
+    const double lo = kTwoPi * edge[0], hi = edge.size() > 1 ? kTwoPi * edge[1] : 0;
+    const double w0 = std::sqrt(lo * hi), bw = hi - lo, scale = a.edgeScale;
+    Realization r;
+    r.topology = Topology::lcLadder;
+    r.amplifier.ideal = true;
+    auto part = [&](const std::string& name, const std::string& x, const std::string& y, double ideal, bool exact) {
+        Part p{name, x, y, ideal, ideal, "computed"};
+        if (name[0] == 'C' && !exact) {
+            p.value = nearestInSeries(series.capacitors, ideal);
+            p.series = std::string(series.capacitors.name);
+        }
+        if (name[0] == 'R') p.series = "exact";
+        r.parts.push_back(p);
+    };
+    part("RS", "in", "n1", r0, true);
+    std::string node = "n1";
+    int next = 2;
+    for (int k = 1; k <= n; ++k) {
+        const bool shunt = k % 2 == 1;
+        const std::string kk = std::to_string(k);
+        const std::string to = k == n || (!shunt && k + 1 > n) ? "out" : "n" + std::to_string(next);
+        // The prototype's element: a shunt capacitor g / r0 or a series
+        // inductor g r0, at the prototype's w = 1.
+        switch (a.spec.type) {
+        case FilterType::lowpass: {
+            const double wc = lo / scale;
+            if (shunt) part("C" + kk, node, "0", g[k] / (r0 * wc), false);
+            else part("L" + kk, node, to, g[k] * r0 / wc, false);
+            break;
+        }
+        case FilterType::highpass: {
+            const double wc = lo * scale;
+            if (shunt) part("L" + kk, node, "0", r0 / (g[k] * wc), false);
+            else part("C" + kk, node, to, 1 / (g[k] * r0 * wc), false);
+            break;
+        }
+        case FilterType::bandpass: {
+            const double b = bw / scale;
+            if (shunt) {
+                part("C" + kk, node, "0", g[k] / (r0 * b), false);
+                part("L" + kk, node, "0", r0 * b / (g[k] * w0 * w0), false);
+            } else {
+                const std::string mid = "m" + kk;
+                part("L" + kk, node, mid, g[k] * r0 / b, false);
+                part("C" + kk, mid, to, b / (g[k] * r0 * w0 * w0), false);
+            }
+            break;
+        }
+        case FilterType::bandstop: {
+            const double b = bw * scale;
+            if (shunt) {
+                const std::string mid = "m" + kk;
+                part("L" + kk, node, mid, r0 / (g[k] * b), false);
+                part("C" + kk, mid, "0", g[k] * b / (r0 * w0 * w0), false);
+            } else {
+                part("L" + kk, node, to, g[k] * r0 * b / (w0 * w0), false);
+                part("C" + kk, node, to, 1 / (g[k] * r0 * b), false);
+            }
+            break;
+        }
+        }
+        if (!shunt) {
+            node = to;
+            ++next;
+        }
+    }
+    // After the last shunt capacitor its node is the output.
+    if (node != "out")
+        for (Part& p : r.parts)
+            for (std::string* x : {&p.a, &p.b})
+                if (*x == node) *x = "out";
+    const double load = n % 2 ? g[n + 1] * r0 : r0 / g[n + 1];
+    part("RL", "out", "0", load, true);
+    r.sign = std::sqrt(load / r0) / 2;
+    r.note = "doubly terminated, source " + shortestNumber(r0) + " ohm, load " + shortestNumber(load) +
+             " ohm; capacitors from " + std::string(series.capacitors.name) +
+             " (nearest), inductors as computed; the passband of the voltage across the load is " +
+             shortestNumber(20 * std::log10(r.sign)) + " dB, taken out by the check";
+    return r;
+}
+
+}  // namespace koru::design
