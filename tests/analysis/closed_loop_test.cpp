@@ -73,7 +73,9 @@ TEST(ClosedLoop, PeaksAgainstDenseEvaluation) {
         // function takes, the largest about its frequency.
         EXPECT_GE(c.mt.value, mt * (1 - 1E-12));
         EXPECT_GE(c.ms.value, ms * (1 - 1E-12));
-        for (const auto& [peak, top] : {std::pair{c.mt, c.tNumerator}, std::pair{c.ms, c.sNumerator}}) {
+        for (const auto& pair : {std::pair{c.mt, c.tNumerator}, std::pair{c.ms, c.sNumerator}}) {
+            const FunctionPeak& peak = pair.first;
+            const std::vector<double>& top = pair.second;
             ASSERT_TRUE(peak.w);
             auto at = [&](double w) {
                 const std::complex<double> s(0, w);

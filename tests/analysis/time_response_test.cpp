@@ -57,7 +57,7 @@ struct SecondOrder {
 class SecondOrderStep : public testing::TestWithParam<SecondOrder> {};
 
 TEST_P(SecondOrderStep, ClosedFormAndInformation) {
-    const auto [zeta, wn] = GetParam();
+    const double zeta = GetParam().zeta, wn = GetParam().wn;
     const Poly num{wn * wn}, den{wn * wn, 2 * zeta * wn, 1};
     const double wd = wn * std::sqrt(1 - zeta * zeta);
     const double to = 12 / (zeta * wn);
