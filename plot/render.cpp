@@ -462,18 +462,50 @@ struct LegendEntry {
     MarkerShape shape = MarkerShape::dot;
 };
 
-std::vector<LegendEntry> legendEntries(const Panel& p) {
+// Two lines with the same points: the later one lies hidden under the
+// earlier one.
+bool sameLine(const Series& a, const Series& b) {
+    if (a.x.size() != b.x.size() || a.y.size() != b.y.size() || a.x.empty()) return false;
+    auto close = [](double u, double v) {
+        return (std::isnan(u) && std::isnan(v)) || std::fabs(u - v) <= 1e-12 * std::max(std::fabs(u), std::fabs(v));
+    };
+    for (size_t i = 0; i < a.x.size(); ++i)
+        if (!close(a.x[i], b.x[i]) || (i < a.y.size() && !close(a.y[i], b.y[i]))) return false;
+    return true;
+}
+
+// The legend's entries: a line hidden exactly under an earlier one joins
+// its entry ("L2 = L4") instead of pointing at nothing; markers only where
+// one of them is in view.
+std::vector<LegendEntry> legendEntries(const Panel& p, const PanelGeometry& g, double u) {
     std::vector<LegendEntry> v;
     for (const Band& b : p.bands)
         if (!b.label.empty()) v.push_back({LegendEntry::band, b.label, b.color, Dash::solid, b.opacity});
-    for (const Series& s : p.series)
-        if (!s.label.empty()) v.push_back({LegendEntry::line, s.label, s.color, s.dash});
+    std::vector<const Series*> drawn;
+    std::vector<size_t> entryOf;
+    for (const Series& s : p.series) {
+        if (s.label.empty()) continue;
+        size_t under = drawn.size();
+        for (size_t i = 0; i < drawn.size() && under == drawn.size(); ++i)
+            if (sameLine(*drawn[i], s)) under = i;
+        if (under < drawn.size()) {
+            v[entryOf[under]].label += " = " + s.label;
+            continue;
+        }
+        drawn.push_back(&s);
+        entryOf.push_back(v.size());
+        v.push_back({LegendEntry::line, s.label, s.color, s.dash});
+    }
     for (const Marker& m : p.markers) {
         if (m.label.empty()) continue;
         const bool seen = std::any_of(v.begin(), v.end(), [&](const LegendEntry& e) {
             return e.kind == LegendEntry::marker && e.label == m.label;
         });
-        if (!seen) v.push_back({LegendEntry::marker, m.label, m.color, Dash::solid, 1, m.shape});
+        const bool inView = std::any_of(p.markers.begin(), p.markers.end(), [&](const Marker& o) {
+            const Pt at = markerPoint(g, o, u);
+            return o.label == m.label && g.frame.contains(at.x, at.y);
+        });
+        if (!seen && inView) v.push_back({LegendEntry::marker, m.label, m.color, Dash::solid, 1, m.shape});
     }
     return v;
 }
@@ -487,7 +519,7 @@ struct LegendLayout {
 // points of the lines and markers and no text (top right first on a tie).
 std::optional<LegendLayout> placeLegend(TextSink& sink, const PanelGeometry& g, const Panel& p, double u) {
     cairo_t* cr = sink.cr;
-    std::vector<LegendEntry> entries = legendEntries(p);
+    std::vector<LegendEntry> entries = legendEntries(p, g, u);
     if (entries.empty()) return std::nullopt;
     const TextStyle style{14 * u};
     const double row = 21 * u, pad = 9 * u, swatch = 30 * u, gap = 8 * u;

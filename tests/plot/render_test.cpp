@@ -3,6 +3,7 @@
 // builders put the marks where the mathematics says.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <utility>
@@ -376,6 +377,32 @@ TEST(PlotBuilders, BodeOnALinearAxisWithAnOverlay) {
     ASSERT_EQ(f.panels[0].series.size(), 2u);
     EXPECT_EQ(f.panels[0].series[1].label, "measured");
     EXPECT_EQ(f.panels[0].series[0].label, "response");
+}
+
+// A line hidden exactly under another joins its legend entry; a marker
+// beyond the view has none.
+TEST(PlotRender, LegendNamesHiddenLinesWithTheLineOverThemAndOnlyMarkersInView) {
+    Figure f;
+    Panel p;
+    p.x = axis("x");
+    p.y = axis("y");
+    p.x.min = 0, p.x.max = 1, p.y.min = 0, p.y.max = 1;
+    p.series.push_back(line("L2", {0, 1}, {0.2, 0.8}, seriesColor(0)));
+    p.series.push_back(line("C1", {0, 1}, {0.5, 0.5}, seriesColor(1)));
+    p.series.push_back(line("L4", {0, 1}, {0.2, 0.8}, seriesColor(2)));
+    p.markers.push_back(marker(0.5, 0.2, MarkerShape::dot, kRed, "seen"));
+    p.markers.push_back(marker(5, 0.2, MarkerShape::dot, kRed, "beyond"));
+    f.panels = {p};
+    std::vector<TextItem> texts;
+    renderFigure(f, 900, 600, nullptr, &texts);
+    std::vector<std::string> strings;
+    for (const TextItem& t : texts) strings.push_back(t.text);
+    auto has = [&](const std::string& s) { return std::find(strings.begin(), strings.end(), s) != strings.end(); };
+    EXPECT_TRUE(has("L2 = L4"));
+    EXPECT_TRUE(has("C1"));
+    EXPECT_FALSE(has("L4"));
+    EXPECT_TRUE(has("seen"));
+    EXPECT_FALSE(has("beyond"));
 }
 
 TEST(PlotBuilders, TopSensitivitiesByPeakMagnitude) {
