@@ -235,8 +235,8 @@ TEST(PlotOptions, OverlaysAreSeriesOfTheirOwn) {
     std::ofstream(f.path / "ladder.cir") << "Symmetric fifth-order ladder\nV1 in 0 AC 1\nRS in n1 1\nC1 n1 0 0.618\n"
                                             "L2 n1 n2 1.618\nC3 n2 0 2\nL4 n2 n3 1.618\nC5 n3 0 0.618\nRL n3 0 1\n.end\n";
     const std::string ladder = f.file("ladder.cir");
-    ASSERT_EQ(runAnalyzeProgram({"sensitivity", ladder, "--node", "n3", "--from", "0.1", "--to", "10", "-o",
-                                 f.file("sens.csv")})
+    ASSERT_EQ(runAnalyzeProgram({"sensitivity", ladder, "--node", "n3", "--from", "0.1", "--to", "10", "--points", "31",
+                                 "-o", f.file("sens.csv")})
                   .status,
               0);
     const AnalyzeRun sens = runAnalyzeProgram({"sensitivity", ladder, "--node", "n3", "--from", "0.1", "--to", "10",
