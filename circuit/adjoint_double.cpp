@@ -52,16 +52,7 @@ std::optional<AdjointSolutionDouble> solveAdjointDouble(const MnaSystem& system,
 
 bool hasValueDerivativeDouble(const ElementRecord& element) {
     const ElementKind* kind = findKind(element);
-    if (!kind) return false;
-    if (kind->derivative != DerivativeRule::none) return true;
-    switch (kind->stamp) {
-        case StampRule::vcvs:
-        case StampRule::vccs:
-        case StampRule::cccs:
-        case StampRule::ccvs:
-        case StampRule::coupling: return true;
-        default: return false;
-    }
+    return kind && kind->has(ElementTrait::hasValueDerivative);
 }
 
 Complex frequencyDerivativeDouble(const AdjointSolutionDouble& solution, const MnaSystem& system) {

@@ -10,30 +10,35 @@ namespace {
 
 using S = StampRule;
 using D = DerivativeRule;
+using T = ElementTrait;
 
 // Rows are searched in order; the first one whose letter and code match is
 // the kind (so the ideal amplifier stands before the amplifier of any code).
 constexpr std::array<ElementKind, 15> kElementKinds{{
-    // letter code netlist meaning terminals extra sens stamp derivative current
-    {'R', "", 'R', "resistor (ohm)", 2, 0, true, S::resistor, D::resistor, false},
-    {'G', "", 0, "conductance (siemens)", 2, 0, true, S::conductance, D::conductance, false},
-    {'C', "", 'C', "capacitor (farad)", 2, 0, true, S::capacitor, D::capacitor, false},
-    {'L', "", 'L', "inductor (henry)", 2, 1, true, S::inductor, D::inductor, false},
+    // letter code netlist meaning terminals extra sens stamp derivative current traits
+    {'R', "", 'R', "resistor (ohm)", 2, 0, true, S::resistor, D::resistor, false, T::hasValueDerivative},
+    {'G', "", 0, "conductance (siemens)", 2, 0, true, S::conductance, D::conductance, false,
+     T::hasValueDerivative},
+    {'C', "", 'C', "capacitor (farad)", 2, 0, true, S::capacitor, D::capacitor, false,
+     T::scalesWithFrequency | T::hasValueDerivative},
+    {'L', "", 'L', "inductor (henry)", 2, 1, true, S::inductor, D::inductor, false,
+     T::scalesWithFrequency | T::hasValueDerivative},
     {'V', "", 'V', "voltage source: the input, or 0 V to sense a current", 2, 1, false,
-     S::voltageSource, D::none, false},
-    {'I', "", 'I', "current source: the input", 2, 0, false, S::currentSource, D::none, false},
+     S::voltageSource, D::none, false, T::setsBranchVoltage | T::isSource},
+    {'I', "", 'I', "current source: the input", 2, 0, false, S::currentSource, D::none, false,
+     T::isSource},
     {'S', "", 'E', "voltage-controlled voltage source (gain)", 4, 1, false, S::vcvs, D::none,
-     false},
+     false, T::setsBranchVoltage | T::hasValueDerivative},
     {'Y', "", 'G', "voltage-controlled current source (transconductance)", 4, 0, false, S::vccs,
-     D::none, false},
+     D::none, false, T::hasValueDerivative},
     {'F', "", 'F', "current-controlled current source (gain)", 2, 0, false, S::cccs, D::none,
-     true},
+     true, T::hasValueDerivative},
     {'T', "", 'H', "current-controlled voltage source (transresistance)", 2, 1, false, S::ccvs,
-     D::none, true},
+     D::none, true, T::setsBranchVoltage | T::hasValueDerivative},
     {'K', "", 'K', "coupling of two inductors (coefficient)", 4, 0, false, S::coupling, D::none,
-     false},
+     false, T::hasValueDerivative},
     {'O', "IDEAL", 'O', "ideal operational amplifier (nullor)", 3, 1, false, S::nullor, D::none,
-     false},
+     false, T::isNullor},
     {'O', "", 0, "operational amplifier", 3, 2, false, S::none, D::none, false},
     {'N', "", 0, "element with one branch current", 2, 1, false, S::none, D::none, false},
     {'P', "", 0, "element with one branch current", 2, 1, false, S::none, D::none, false},

@@ -57,6 +57,16 @@ enum class DerivativeRule {
     inductor,     // dC/dx = -1 on the branch row
 };
 
+// What the importer and the double-precision derivatives ask of a kind,
+// beyond its stamp: bits of ElementKind::traits.
+enum ElementTrait : unsigned {
+    scalesWithFrequency = 1,  // its value is multiplied by wo when a netlist is normalized (C, L)
+    setsBranchVoltage = 2,    // its branch row sets V(A) - V(B): A and B must differ (V, E, H)
+    isSource = 4,             // an independent source: the input, or 0 in the frequency domain (V, I)
+    isNullor = 8,             // the ideal amplifier: its output ties node C to the reference node
+    hasValueDerivative = 16,  // the double-precision adjoint differentiates by its value
+};
+
 struct ElementKind {
     char letter;                 // first character of the name in the table
     std::string_view code;       // the code that marks this row ("" = any)
@@ -68,6 +78,9 @@ struct ElementKind {
     StampRule stamp;
     DerivativeRule derivative;
     bool controlledByCurrent;    // code names the V element whose current controls it
+    unsigned traits = 0;         // ElementTrait bits
+
+    bool has(ElementTrait trait) const { return (traits & trait) != 0; }
 };
 
 // Every kind the suite tells apart.

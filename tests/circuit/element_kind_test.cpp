@@ -63,3 +63,26 @@ TEST(ElementKinds, NetlistLettersNeverBecomeAConductanceOrAMiscountedBranch) {
 
 }  // namespace
 }  // namespace koru
+
+namespace koru {
+namespace {
+
+// The traits the importer and the double derivatives read, against the
+// stamp each kind enters the matrix with.
+TEST(ElementKindTraits, FollowTheStamps) {
+    for (const ElementKind& kind : elementKinds()) {
+        SCOPED_TRACE(std::string(1, kind.letter) + std::string(kind.code));
+        const StampRule s = kind.stamp;
+        EXPECT_EQ(kind.has(ElementTrait::scalesWithFrequency), s == StampRule::capacitor || s == StampRule::inductor);
+        EXPECT_EQ(kind.has(ElementTrait::setsBranchVoltage),
+                  s == StampRule::voltageSource || s == StampRule::vcvs || s == StampRule::ccvs);
+        EXPECT_EQ(kind.has(ElementTrait::isSource), s == StampRule::voltageSource || s == StampRule::currentSource);
+        EXPECT_EQ(kind.has(ElementTrait::isNullor), s == StampRule::nullor);
+        const bool controlled = s == StampRule::vcvs || s == StampRule::vccs || s == StampRule::cccs ||
+                                s == StampRule::ccvs || s == StampRule::coupling;
+        EXPECT_EQ(kind.has(ElementTrait::hasValueDerivative), kind.derivative != DerivativeRule::none || controlled);
+    }
+}
+
+}  // namespace
+}  // namespace koru

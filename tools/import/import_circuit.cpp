@@ -207,8 +207,7 @@ private:
         int sources = 0;
         for (size_t k = 0; k < net_.elements.size(); ++k) {
             const NetlistElement& e = net_.elements[k];
-            const StampRule rule = e.kind->stamp;
-            if (rule != StampRule::voltageSource && rule != StampRule::currentSource) continue;
+            if (!e.kind->has(ElementTrait::isSource)) continue;
             if (!first) first = &e;
             ++sources;
             if (!e.hasAc || e.acMagnitude == 0) continue;
@@ -234,15 +233,14 @@ private:
     void checkElements() {
         for (const NetlistElement& e : net_.elements) {
             const StampRule rule = e.kind->stamp;
-            const bool branch = rule == StampRule::voltageSource || rule == StampRule::vcvs || rule == StampRule::ccvs;
-            if (branch && e.nodes[0] == e.nodes[1]) {
+            if (e.kind->has(ElementTrait::setsBranchVoltage) && e.nodes[0] == e.nodes[1]) {
                 fail(e, e.line, "both nodes of the source " + e.name + " are " + inQuotes(e.nodes[0]));
             }
             if (rule == StampRule::currentSource && e.nodes[0] == e.nodes[1] &&
                 &e - net_.elements.data() == input_) {
                 fail(e, e.line, "both nodes of the input source " + e.name + " are " + inQuotes(e.nodes[0]));
             }
-            if (rule == StampRule::nullor) {
+            if (e.kind->has(ElementTrait::isNullor)) {
                 if (e.nodes[0] == e.nodes[1]) {
                     fail(e, e.line, "both inputs of the amplifier " + e.name + " are " + inQuotes(e.nodes[0]) +
                                      ": its output would not be determined");
@@ -282,7 +280,7 @@ private:
     void checkFloating() {
         DisjointSets sets(static_cast<int>(names_.size()));
         for (const NetlistElement& e : net_.elements) {
-            if (e.kind->stamp == StampRule::nullor) sets.join(numbers_.at(e.nodes[2]), 0);
+            if (e.kind->has(ElementTrait::isNullor)) sets.join(numbers_.at(e.nodes[2]), 0);
             else if (e.kind->stamp != StampRule::coupling) sets.join(numbers_.at(e.nodes[0]), numbers_.at(e.nodes[1]));
         }
         const int ground = sets.find(0);
@@ -337,10 +335,10 @@ private:
             ElementRecord r;
             r.name = writtenName(e);
             double v = e.value;
-            if (e.kind->stamp == StampRule::capacitor || e.kind->stamp == StampRule::inductor) v *= w0;
+            if (e.kind->has(ElementTrait::scalesWithFrequency)) v *= w0;
             // The input drives with 1 (H is the response per unit input); any
             // other source is 0 V or 0 A in the frequency domain.
-            if (e.kind->stamp == StampRule::voltageSource || e.kind->stamp == StampRule::currentSource)
+            if (e.kind->has(ElementTrait::isSource))
                 v = &e - net_.elements.data() == input_ ? 1 : 0;
             values_.push_back(v);
             const float single = static_cast<float>(v);
@@ -381,7 +379,7 @@ private:
                 if (extraUnknowns(r) == 0 || branchCurrentIndex(nf, table, static_cast<int>(e) + 1) != index)
                     continue;
                 const NetlistElement& source = net_.elements[e];
-                const bool amplifier = source.kind->stamp == StampRule::nullor;
+                const bool amplifier = source.kind->has(ElementTrait::isNullor);
                 std::string place = source.file == net_.fileLabel && source.instance.empty()
                                         ? "line " + std::to_string(source.line)
                                         : placeOf(source, source.line);
