@@ -18,9 +18,13 @@ sanitize_build
 # The window backend's tests load SDL and the X and D-Bus libraries, some of
 # which are unloaded before the leak check, so that no suppression can name
 # their allocations: those tests run without the leak check, all the others
-# with it.
+# with it. DocsPictures redraws the README's pictures, among them a Monte
+# Carlo band of 10 000 circuits, which takes minutes at -O0 under the
+# sanitizers (330 s measured on a loaded machine); it checks pictures, not
+# memory, and the programs it runs are run under the sanitizers by the
+# analyze tests, so it runs in the normal build only.
 status=0
-ctest --test-dir "$sanitize_dir" --output-on-failure -j"$jobs" --timeout 300 -E '^Window' || status=1
+ctest --test-dir "$sanitize_dir" --output-on-failure -j"$jobs" --timeout 300 -E '^Window|^DocsPictures' || status=1
 ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" \
   ctest --test-dir "$sanitize_dir" --output-on-failure -j"$jobs" --timeout 300 -R '^Window' || status=1
 exit $status
