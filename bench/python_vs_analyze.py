@@ -7,8 +7,10 @@ koru-analyze (bench_analyze_computation_bench), on an RC ladder of 100 nodes
   sensitivity  every element at 201 points, c.sensitivity(w)
 
 Each Python call is timed --runs times and its median counts, against the
-real time Google Benchmark gives for the C++ call. Goal: at most 1.2 times
-koru-analyze's own. Then the GIL: two threads each computing the response
+median Google Benchmark gives for the C++ call. The response is one
+thread's work: its CPU time counts, which a loaded machine does not blur;
+the sensitivity spreads over the cores: its real time counts (run it on a
+quiet machine). Goal: at most 1.2 times koru-analyze's own. Then the GIL: two threads each computing the response
 at once, against one alone (goal: at most 1.3 times, on two cores or more).
 Exit status 1 when a goal is missed.
 
@@ -25,12 +27,12 @@ import threading
 import time
 
 
-def median_time(call, runs):
+def median_time(call, runs, clock=time.perf_counter):
     times = []
     for _ in range(runs):
-        start = time.perf_counter()
+        start = clock()
         call()
-        times.append(time.perf_counter() - start)
+        times.append(clock() - start)
     return statistics.median(times)
 
 
@@ -54,15 +56,16 @@ def main():
                               "--benchmark_format=json", "--benchmark_repetitions=5",
                               "--benchmark_report_aggregates_only=true"],
                              env=env, check=True, capture_output=True, text=True).stdout
-        native = {b["run_name"].split("/")[0]: b["real_time"] / 1000 for b in json.loads(out)["benchmarks"]
-                  if b.get("aggregate_name") == "median"}
+        medians = [b for b in json.loads(out)["benchmarks"] if b.get("aggregate_name") == "median"]
+        native = {b["run_name"].split("/")[0]: b["cpu_time" if b["run_name"].startswith("Response") else "real_time"] / 1000
+                  for b in medians}
         c = koru.read_netlist(netlist, output="n98", normalize=1000)
         w10k = 10.0 ** (-2 + 4 * np.arange(10000) / 9999)
         w201 = 10.0 ** (-2 + 4 * np.arange(201) / 200)
-        python = {"Response": median_time(lambda: c.response(w10k), args.runs),
+        python = {"Response": median_time(lambda: c.response(w10k), args.runs, time.process_time),
                   "Sensitivity": median_time(lambda: c.sensitivity(w201), args.runs)}
-        for name, what in [("Response", "response at 10 000 points"),
-                           ("Sensitivity", "sensitivity of every element at 201 points")]:
+        for name, what in [("Response", "response at 10 000 points (CPU time)"),
+                           ("Sensitivity", "sensitivity of every element at 201 points (real time)")]:
             ratio = python[name] / native[name]
             verdict = "PASS" if ratio <= 1.2 else "FAIL"
             ok &= ratio <= 1.2
