@@ -192,10 +192,10 @@ Tolerance tolerance(const Circuit& c, const py::dict& tolerances, const py::obje
 void bindCircuit(py::module_& m) {
     py::class_<Circuit, Function, std::shared_ptr<Circuit>>(
         m, "Circuit",
-        "A network function with its circuit: the element table and the matrix Y(s) = G + sC in double "
+        manual("A network function with its circuit: the element table and the matrix Y(s) = G + sC in double "
         "precision, as koru-analyze reads a netlist or a data folder with MATRIX.DAT. Everything a "
         "Function does, and the analyses that need the elements: sensitivity, tolerance, and roots with "
-        "their sensitivities.")
+        "their sensitivities."))
         .def_property_readonly(
             "elements",
             [](const Circuit& c) {
@@ -206,23 +206,23 @@ void bindCircuit(py::module_& m) {
                 }
                 return d;
             },
-            "{name: value} of every element in table order (values in the matrix's units).")
+            manual("{name: value} of every element in table order (values in the matrix's units)."))
         .def("sensitivity", &sensitivity, py::arg("w"), py::arg("hz") = false, py::arg("element") = py::none(),
-             "sensitivity(w, hz=False, element=None) -> Sensitivity\n\n"
+             manual("sensitivity(w, hz=False, element=None) -> Sensitivity\n\n"
              "The |H(jw)| sensitivity S = Re((x/H) dH/dx) of every R, C, L and G (or of the element named) at "
              "every frequency of w, from one LU factorization per frequency, the frequencies spread over the "
              "cores, as koru-analyze sensitivity gives it. Unpacks as names, S: the names ranked by the "
              "largest |S| over the band and S an array of elements x frequencies (NaN where the matrix is "
-             "singular or H = 0; the reasons in notes).")
+             "singular or H = 0; the reasons in notes)."))
         .def("tolerance", &tolerance, py::arg("tolerances"), py::arg("w"), py::arg("monte_carlo") = py::none(),
              py::arg("seed") = 1, py::arg("distribution") = "uniform", py::arg("hz") = false,
-             "tolerance(tolerances, w, monte_carlo=None, seed=1, distribution=\"uniform\", hz=False) -> Tolerance\n\n"
+             manual("tolerance(tolerances, w, monte_carlo=None, seed=1, distribution=\"uniform\", hz=False) -> Tolerance\n\n"
              "How far |H(jw)|, Q and wo move with the elements' tolerances, as koru-analyze tolerance gives it. "
              "tolerances maps a kind letter (\"R\": every resistor) or an element name (\"R3\", over its kind's) "
              "to a fraction (0.01 for 1 %). The first-order worst-case and RSS bands come from the "
              "sensitivities; monte_carlo=N also solves N circuits with values drawn within their tolerances "
              "(uniform, or normal with the tolerance as three sigma), exactly, over the cores, each sample "
-             "seeded by (seed, its number). ValueError for an element or kind the circuit does not have.");
+             "seeded by (seed, its number). ValueError for an element or kind the circuit does not have."));
 }
 
 }  // namespace koru::python

@@ -97,30 +97,30 @@ void writeDesign(const Design& d, const py::object& folder) {
 
 void bindDesign(py::module_& m) {
     py::class_<Design>(m, "Design",
-                       "A filter designed by koru.design: the report of koru-design --format json, the realized "
-                       "circuit (or the ideal function) and its netlist.")
+                       manual("A filter designed by koru.design: the report of koru-design --format json, the realized "
+                       "circuit (or the ideal function) and its netlist."))
         .def_readonly("report", &Design::report,
-                      "The report as koru-design --format json gives it: family, type, order, zeros, poles, "
-                      "sections, realization, check, yield, ranking.")
+                      manual("The report as koru-design --format json gives it: family, type, order, zeros, poles, "
+                      "sections, realization, check, yield, ranking."))
         .def_readonly("function", &Design::function,
-                      "The realized circuit as a koru.Circuit (frequencies normalized to the edge, or the centre "
-                      "of a band), or the ideal koru.Function without a realization.")
+                      manual("The realized circuit as a koru.Circuit (frequencies normalized to the edge, or the centre "
+                      "of a band), or the ideal koru.Function without a realization."))
         .def_property_readonly(
             "netlist", [](const Design& d) { return d.result->realization ? d.result->realization->netlist : std::string(); },
-            "design.cir, the netlist of the realization that ngspice runs (\"\" without one).")
+            manual("design.cir, the netlist of the realization that ngspice runs (\"\" without one)."))
         .def("write_folder", &writeDesign, py::arg("folder"),
-             "write_folder(folder) -> None\n\n"
+             manual("write_folder(folder) -> None\n\n"
              "Writes what koru-design --dir writes: design.cir with opamp.lib beside it, DATAFILE.DAT and "
-             "MATRIX.DAT, all together or none.");
+             "MATRIX.DAT, all together or none."));
     m.def("design", &runDesign, py::arg("type"),
-          "design(type, **options) -> Design\n\n"
+          manual("design(type, **options) -> Design\n\n"
           "koru-design from Python: type is \"lowpass\", \"highpass\", \"bandpass\" or \"bandstop\"; the keyword "
           "arguments are koru-design's options with _ for - : family, order, pass_hz (a number or a pair), "
           "stop_hz, ripple, attenuation, realize, resistors, capacitors, impedance, amplifier, tol (a text "
           "'R=1%,C=5%' or a dict of fractions), monte_carlo, seed, title. For example "
           "koru.design(\"lowpass\", family=\"chebyshev\", order=4, pass_hz=1000, realize=\"sallen-key\"). "
           "ValueError with koru-design's message for an option it refuses, koru.InputError for a "
-          "specification no design meets.");
+          "specification no design meets."));
 }
 
 }  // namespace koru::python

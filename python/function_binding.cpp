@@ -252,72 +252,72 @@ void writeFolder(const Function& f, const py::object& folder) {
 void bindFunction(py::module_& m) {
     py::class_<Function, std::shared_ptr<Function>>(
         m, "Function",
-        "A network function H(s) = N(s)/D(s), as the suite's DATAFILE.DAT holds it.\n\n"
+        manual("A network function H(s) = N(s)/D(s), as the suite's DATAFILE.DAT holds it.\n\n"
         "Made by koru.tf, koru.zpk, koru.read_folder (a folder without MATRIX.DAT) or "
         "Function.complement. Frequencies are in the function's unit (`frequency_unit`: multiples "
         "of wo for a normalized function, rad/s otherwise) unless a method is given hz=True. "
-        "Coefficients are numpy arrays, highest power first.")
+        "Coefficients are numpy arrays, highest power first."))
         .def_property_readonly("title", [](const Function& f) { return f.input.function.title; }, "The title.")
         .def_property_readonly("label", [](const Function& f) { return f.input.label; },
-                               "What the function was read from, as koru-analyze names its input.")
+                               manual("What the function was read from, as koru-analyze names its input."))
         .def_property_readonly("numerator", [](const Function& f) { return highestFirst(f.input.function.numerator); },
-                               "The coefficients of N(s), highest power first.")
+                               manual("The coefficients of N(s), highest power first."))
         .def_property_readonly("denominator",
                                [](const Function& f) { return highestFirst(f.input.function.denominator); },
-                               "The coefficients of D(s), highest power first.")
+                               manual("The coefficients of D(s), highest power first."))
         .def_property_readonly("zeros", [](const Function& f) { return complexArray(f.input.function.zeros); },
-                               "The zeros of N(s) as the file lists them (complex).")
+                               manual("The zeros of N(s) as the file lists them (complex)."))
         .def_property_readonly("poles", [](const Function& f) { return complexArray(f.input.function.poles); },
-                               "The zeros of D(s) as the file lists them (complex).")
+                               manual("The zeros of D(s) as the file lists them (complex)."))
         .def_property_readonly(
             "gain",
             [](const Function& f) {
                 const NetworkFunction& fn = f.input.function;
                 return fn.numerator.back() / fn.denominator.back();
             },
-            "k of H(s) = k prod(s - z) / prod(s - p): the ratio of the leading coefficients.")
+            manual("k of H(s) = k prod(s - z) / prod(s - p): the ratio of the leading coefficients."))
         .def_property_readonly("frequency_unit", [](const Function& f) { return unitsOf(f, false).unit; },
-                               "\"w/wo\" (normalized: w = 1 is wo = 2 pi f0) or \"rad/s\".")
+                               manual("\"w/wo\" (normalized: w = 1 is wo = 2 pi f0) or \"rad/s\"."))
         .def_property_readonly("hertz_per_unit", [](const Function& f) { return unitsOf(f, false).hertzPerUnit; },
                                "f in Hz = w * hertz_per_unit.")
         .def_property_readonly("notes", [](const Function& f) { return notesList(f.notes, unitsOf(f, false)); },
-                               "Notes on the function as made (a complement's power check), [{w, reason}].")
+                               manual("Notes on the function as made (a complement's power check), [{w, reason}]."))
         .def("response", &response, py::arg("w"), py::arg("hz") = false,
-             "response(w, hz=False) -> numpy.ndarray of complex\n\n"
+             manual("response(w, hz=False) -> numpy.ndarray of complex\n\n"
              "H(jw) at every frequency of w (a sequence or 1-D array of frequencies of at least 0, in the "
              "function's unit, or in hertz with hz=True). NaN + NaN j where H has no value (a pole on the "
-             "axis); Function.bode gives the reasons.")
+             "axis); Function.bode gives the reasons."))
         .def("bode", &bode, py::arg("w"), py::arg("hz") = false,
-             "bode(w, hz=False) -> Response\n\n"
+             manual("bode(w, hz=False) -> Response\n\n"
              "The frequency response as koru-analyze response gives it: magnitude, db, phase_deg "
              "(unwrapped), phase_360_deg and group_delay, one array entry per frequency, NaN where a value "
-             "does not exist and the reason in notes.")
+             "does not exist and the reason in notes."))
         .def("margins", &margins, py::arg("hz") = false,
-             "margins(hz=False) -> Margins\n\n"
+             manual("margins(hz=False) -> Margins\n\n"
              "Every crossing of the unit circle and of the real axis by P(jw) over the whole axis "
              "0 < w < oo (polynomial roots, not a grid), the gain and phase margins of the loop closed with "
-             "K = -1, and the vector margin, as koru-analyze margins gives them.")
+             "K = -1, and the vector margin, as koru-analyze margins gives them."))
         .def("criterion", &criterion,
-             "criterion() -> Criterion\n\n"
+             manual("criterion() -> Criterion\n\n"
              "The intervals of 1/K (feedback gain K, closed-loop polynomial D - K N) with their Nyquist "
              "verdicts and closed-loop right-half-plane poles, from +infinity down to -infinity, as "
-             "koru-analyze criterion gives them. The result iterates as a list of Interval.")
+             "koru-analyze criterion gives them. The result iterates as a list of Interval."))
         .def("complement", &complement, py::arg("type"),
-             "complement(type) -> Function\n\n"
+             manual("complement(type) -> Function\n\n"
              "The complementary function Hc = Nc/D with |Hc(jw)|^2 + |H(jw)|^2 = 1 of a \"high\" or "
              "\"low\" pass function, as koru-analyze complement --type computes it (and dualfn). Raises "
              "koru.InputError when its zeros cannot be found or the degree is beyond 10; a power check "
-             "that misses, or |H| above 1, is in the result's notes.")
+             "that misses, or |H| above 1, is in the result's notes."))
         .def("roots", &roots, py::arg("hz") = false, py::arg("element") = py::none(),
-             "roots(hz=False, element=None) -> list[Root]\n\n"
+             manual("roots(hz=False, element=None) -> list[Root]\n\n"
              "Every zero and pole with its Q and wo and, for a Circuit, their sensitivities to every element "
-             "(or to the one named), as koru-analyze roots gives them.")
+             "(or to the one named), as koru-analyze roots gives them."))
         .def("write_folder", &writeFolder, py::arg("folder"),
-             "write_folder(folder) -> None\n\n"
+             manual("write_folder(folder) -> None\n\n"
              "Writes DATAFILE.DAT (and, for a Circuit, MATRIX.DAT) into folder, made when missing, for "
              "tolscan, loopcheck and dualfn. The files are written together or not at all: each goes to a "
              "temporary file first and replaces its target only when all are complete. Raises OSError "
-             "naming the file that could not be written.")
+             "naming the file that could not be written."))
         .def("__repr__", [](const py::object& self) {
             const Function& f = self.cast<const Function&>();
             return "<koru." + std::string(py::str(self.get_type().attr("__name__"))) + " " + std::string(py::repr(py::str(f.input.function.title))) + ": degree " +

@@ -4,6 +4,9 @@
 
 PYBIND11_MODULE(_koru, m) {
     using namespace koru::python;
+    // Each docstring starts with its own signature, as a manual page would.
+    py::options options;
+    options.disable_function_signatures();
     m.doc() =
         "KORU's analyses of linear networks from Python, on the libraries koru-analyze runs: responses, "
         "every element's sensitivity from one solve, Q and wo of every root with their sensitivities, "

@@ -1,6 +1,8 @@
 #include "python/module_types.h"
 
 #include <cmath>
+#include <deque>
+#include <sstream>
 
 #include <pybind11/complex.h>
 
@@ -98,12 +100,44 @@ py::list notesList(const std::vector<analyze::Note>& notes, const analyze::Frequ
     return list;
 }
 
+const char* manual(const char* text) {
+    static std::deque<std::string> texts;
+    std::string out, paragraph;
+    auto fill = [&](const std::string& p) {
+        if (!out.empty()) out += "\n\n";
+        std::istringstream words(p);
+        std::string word, line;
+        while (words >> word) {
+            if (!line.empty() && line.size() + 1 + word.size() > 76) {
+                out += line + "\n";
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+        }
+        out += line;
+    };
+    const std::string all(text);
+    size_t at = 0;
+    while (at <= all.size()) {
+        const size_t end = std::min(all.find("\n\n", at), all.size());
+        const std::string p = all.substr(at, end - at);
+        if (at == 0 && p.find(" -> ") != std::string::npos && p.find('\n') == std::string::npos) {
+            out += p;  // the signature line
+        } else {
+            fill(p);
+        }
+        at = end + 2;
+    }
+    texts.push_back(out);
+    return texts.back().c_str();
+}
+
 void bindErrors(py::module_& m) {
     static py::exception<FatalError> inputError(m, "InputError", PyExc_ValueError);
-    inputError.doc() =
+    inputError.doc() = manual(
         "An input that cannot be read: a file or folder that is missing or malformed, a netlist "
         "that does not import, a typed function that does not parse. The message is the one "
-        "koru-analyze prints: the file, the line, the item and, under an expression, a caret.";
+        "koru-analyze prints: the file, the line, the item and, under an expression, a caret.");
     // A wrong argument is a ValueError, a bad input an InputError (itself a
     // ValueError). UsageError is a FatalError: it is caught first.
     py::register_exception_translator([](std::exception_ptr p) {

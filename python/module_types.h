@@ -67,6 +67,11 @@ py::object optionalFloat(const std::optional<double>& v);
 // [{"w": w or None, "reason": text}], as koru-analyze's JSON "notes".
 py::list notesList(const std::vector<analyze::Note>& notes, const analyze::FrequencyUnits& units);
 
+// A docstring as help() shows it: each paragraph filled to 76 columns
+// (a first line that is a signature, "name(...) -> T", stays one line).
+// The text lives as long as the module.
+const char* manual(const char* text);
+
 // Each part of the module.
 void bindErrors(py::module_& m);
 void bindResults(py::module_& m);

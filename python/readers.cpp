@@ -133,28 +133,28 @@ std::shared_ptr<Function> zpk(const py::object& zeros, const py::object& poles, 
 
 void bindReaders(py::module_& m) {
     m.def("read_netlist", &readNetlist, py::arg("path"), py::arg("output"), py::arg("normalize") = py::none(),
-          "read_netlist(path, output, normalize=None) -> Circuit\n\n"
+          manual("read_netlist(path, output, normalize=None) -> Circuit\n\n"
           "Imports a SPICE netlist in memory as koru-import imports it (nothing is written): output names the "
           "output node (\"out\") or pair (\"a,b\"), normalize=HZ makes it a function of s/wo, wo = 2 pi HZ "
           "(without it frequencies are in rad/s). Raises koru.InputError with koru-analyze's message (file, "
-          "line, item) for a netlist that does not import.");
+          "line, item) for a netlist that does not import."));
     m.def("read_folder", &readFolder, py::arg("path"),
-          "read_folder(path) -> Circuit | Function\n\n"
+          manual("read_folder(path) -> Circuit | Function\n\n"
           "Reads a data folder (DATAFILE.DAT, and MATRIX.DAT when there is one) as koru-analyze reads it: a "
           "Circuit when it has the matrix, a Function otherwise. Raises koru.InputError for a missing or "
-          "malformed file.");
+          "malformed file."));
     m.def("tf", &tf, py::arg("expression") = py::none(), py::kw_only(), py::arg("num") = py::none(),
           py::arg("den") = py::none(), py::arg("normalize") = py::none(), py::arg("title") = py::none(),
-          "tf(expression=None, *, num=None, den=None, normalize=None, title=None) -> Function\n\n"
+          manual("tf(expression=None, *, num=None, den=None, normalize=None, title=None) -> Function\n\n"
           "A typed function, as koru-import --tf or --num/--den types it: an expression in s "
           "(tf(\"2/(s*(s+1)*(s+2))\"), expanded as typed, nothing cancelled; koru.InputError with a caret "
           "under what does not parse) or the coefficients highest power first (tf(num=[2], den=[1, 3, 2, 0])). "
-          "normalize=HZ makes it a function of s/wo as for a netlist.");
+          "normalize=HZ makes it a function of s/wo as for a netlist."));
     m.def("zpk", &zpk, py::arg("zeros"), py::arg("poles"), py::arg("gain"), py::kw_only(),
           py::arg("normalize") = py::none(), py::arg("title") = py::none(),
-          "zpk(zeros, poles, gain, *, normalize=None, title=None) -> Function\n\n"
+          manual("zpk(zeros, poles, gain, *, normalize=None, title=None) -> Function\n\n"
           "The function gain * prod(s - z) / prod(s - p), as koru-import --zpk types it. Each complex root "
-          "needs its conjugate in the same list (the function is real).");
+          "needs its conjugate in the same list (the function is real)."));
 }
 
 }  // namespace koru::python
