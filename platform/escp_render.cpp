@@ -27,11 +27,11 @@ struct SkipRecord {
 
 class Interpreter {
 public:
-    explicit Interpreter(std::string_view bytes) : in_(bytes) {}
+    Interpreter(std::string_view bytes, size_t pageLimit) : in_(bytes), pageLimit_(pageLimit) {}
 
     Printout run() {
-        while (at_ < in_.size()) {
-            const size_t start = at_;
+        while (at_ < in_.size() && !out_.pastPageLimitAt) {
+            const size_t start = commandStart_ = at_;
             const uint8_t c = next();
             if (c == 27) escape(start);
             else if (c < 32 || c == 127) control(c, start);
@@ -55,6 +55,9 @@ public:
 private:
     std::string_view in_;
     size_t at_ = 0;
+    size_t pageLimit_;
+    size_t commandStart_ = 0;  // the first byte of the command being read
+    PrintedPage beyondLimit_;  // the marks of the command that passed the limit
     Printout out_;
     size_t page_ = 0;  // index of the page the head is on
     int x_ = kLeftEdge;
@@ -97,6 +100,11 @@ private:
     }
 
     PrintedPage& page() {
+        if (page_ >= pageLimit_) {
+            // A mark past the last page allowed ends the interpretation.
+            if (!out_.pastPageLimitAt) out_.pastPageLimitAt = commandStart_;
+            return beyondLimit_;
+        }
         while (out_.pages.size() <= page_) out_.pages.emplace_back();
         return out_.pages[page_];
     }
@@ -395,7 +403,7 @@ private:
 
 }  // namespace
 
-Printout interpretEscp(std::string_view bytes) { return Interpreter(bytes).run(); }
+Printout interpretEscp(std::string_view bytes, size_t pageLimit) { return Interpreter(bytes, pageLimit).run(); }
 
 const Font* printerFont(std::string* problem) {
     const Font* font = systemFont(8);

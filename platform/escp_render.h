@@ -45,6 +45,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,10 +95,19 @@ struct PrintedPage {
 struct Printout {
     std::vector<PrintedPage> pages;  // empty when nothing was printed
     std::vector<std::string> notes;  // skipped commands, one line each kind
+    // The byte whose mark would fall on the page after the page limit; the
+    // stream was not interpreted further.
+    std::optional<size_t> pastPageLimitAt;
 };
 
-// Interprets an ESC/P byte stream from the printer's power-on state.
-Printout interpretEscp(std::string_view bytes);
+// The pages a printout may have unless told otherwise (koru-print
+// --max-pages): far more than any job of the programs, far fewer than a
+// stream of form feeds would make.
+inline constexpr size_t kDefaultPageLimit = 1000;
+
+// Interprets an ESC/P byte stream from the printer's power-on state, up to
+// `pageLimit` pages.
+Printout interpretEscp(std::string_view bytes, size_t pageLimit = kDefaultPageLimit);
 
 // The page as a white picture with black dots at dpi dots per inch. A null
 // font leaves the characters out.

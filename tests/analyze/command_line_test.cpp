@@ -99,6 +99,16 @@ TEST(CommandLine, OutputFileGetsTheResultAndStandardOutputNothing) {
     EXPECT_NE(failed.err.find("x.csv"), std::string::npos) << failed.err;
 }
 
+// A sweep too large to hold is refused before anything is computed.
+TEST(CommandLine, TooManyPointsAreRefusedAtTheStart) {
+    const std::string folder = exampleFolder("rc_ladder");
+    for (const std::string points : {"100000000", "100001", "99999999999999999999"}) {
+        const AnalyzeRun run = runAnalyzeProgram({"response", folder, "--points", points});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("--points " + points + ": at most 100000"), std::string::npos) << run.err;
+    }
+}
+
 TEST(CommandLine, DefaultInputIsTheCurrentFolderAndItsSweep) {
     const AnalyzeRun run = runAnalyzeProgram({"response"}, exampleFolder("rc_ladder"));
     ASSERT_EQ(run.status, 0) << run.err;

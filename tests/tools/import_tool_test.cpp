@@ -315,6 +315,22 @@ TEST_F(ImportTool, ExplodingIncludesAndSubcircuitsStopAtTheLimits) {
     EXPECT_NE(output_.find("43 elements"), std::string::npos) << output_;
 }
 
+// A circuit whose dense matrix cannot be held is refused at the start, in
+// one line, in the memory and time of a refusal.
+TEST_F(ImportTool, ACircuitTooLargeToHoldIsRefusedAtTheStart) {
+    std::string ladder = "ladder\nV1 n0 0 AC 1\n";
+    for (int k = 1; k <= 8000; ++k) {
+        ladder += "R" + std::to_string(k) + " n" + std::to_string(k - 1) + " n" + std::to_string(k) + " 1\n";
+        ladder += "C" + std::to_string(k) + " n" + std::to_string(k) + " 0 1\n";
+    }
+    write("ladder.cir", ladder + ".end\n");
+    EXPECT_EQ(run("--output n8000 ladder.cir", true), 1) << output_;
+    EXPECT_NE(output_.find("ladder.cir line 16003: 8002 unknowns: a dense matrix of 1 GB, more than the 256 MB"),
+              std::string::npos)
+        << output_;
+    EXPECT_EQ(std::count(output_.begin(), output_.end(), '\n'), 1) << output_;
+}
+
 // The same import with the values apart and after an equals sign.
 TEST_F(ImportTool, OptionValuesWithEqualsOrApart) {
     write("rc.cir", kFilter);

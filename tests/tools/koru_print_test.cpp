@@ -7,14 +7,16 @@
 #include <fstream>
 
 #include "common/test_pc.h"
+#include "support/program_run.h"
 
 namespace koru {
 namespace {
 
 struct Tool {
-    int run(const std::string& args) {
-        const std::string command = "cd '" + folder.path().string() + "' && '" + KORU_BIN_DIR + "/koru-print' " +
-                                    args + " > out.txt 2> err.txt";
+    // `limits` go before the program (test::refusalBounds()).
+    int run(const std::string& args, const std::string& limits = "") {
+        const std::string command = "cd '" + folder.path().string() + "' && " + limits + "'" + KORU_BIN_DIR +
+                                    "/koru-print' " + args + " > out.txt 2> err.txt";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -73,6 +75,44 @@ TEST(KoruPrint, ClearErrors) {
     EXPECT_NE(t.out().find("Usage: koru-print JOB.PRN"), std::string::npos);
     EXPECT_EQ(t.run("--version"), 0);
     EXPECT_EQ(t.out().rfind("koru-print (KORU) ", 0), 0u) << t.out();
+}
+
+// A page limit (--max-pages, default 1000) stops a printout of form feeds
+// in the memory and time of a refusal, before a page is written.
+TEST(KoruPrint, APrintoutOfTooManyPagesIsRefused) {
+    Tool t;
+    std::string feeds;
+    for (int k = 0; k < 100000; ++k) feeds += "x\f";
+    t.folder.touch("FEEDS.PRN", feeds);
+    t.folder.touch("THREE.PRN", "1\f2\f3\f");
+    EXPECT_EQ(t.run("FEEDS.PRN --png p --pdf x.pdf", test::refusalBounds()), 1);
+    EXPECT_NE(t.err().find("koru-print: FEEDS.PRN passes 1000 pages at byte 2000: nothing written"), std::string::npos)
+        << t.err();
+    EXPECT_EQ(t.run("- --png p < FEEDS.PRN", test::refusalBounds()), 1);
+    EXPECT_NE(t.err().find("standard input passes 1000 pages"), std::string::npos) << t.err();
+    EXPECT_FALSE(t.folder.exists("p-1.png"));
+    EXPECT_FALSE(t.folder.exists("x.pdf"));
+    EXPECT_EQ(t.run("THREE.PRN --png p --max-pages 2"), 1);
+    EXPECT_NE(t.err().find("passes 2 pages at byte 4"), std::string::npos) << t.err();
+    ASSERT_EQ(t.run("THREE.PRN --png p --max-pages 3"), 0) << t.err();
+    EXPECT_TRUE(t.folder.exists("p-3.png"));
+    EXPECT_EQ(t.run("THREE.PRN --png p --max-pages 0"), 2);
+    EXPECT_EQ(t.run("THREE.PRN --png p --max-pages 1.5"), 2);
+}
+
+// Standard input is read with the limit of a file (256 MB): more is
+// refused, in the memory that limit takes (the bound here is 600 MB).
+TEST(KoruPrint, StandardInputHasTheLimitOfAFile) {
+    Tool t;
+    EXPECT_EQ(t.run("- --pdf x.pdf < /dev/null"), 1);
+    EXPECT_NE(t.err().find("standard input is empty"), std::string::npos) << t.err();
+    const std::string limits = test::refusalBounds().find("-v") == std::string::npos ? "" : "ulimit -v 614400; ";
+    const std::string command = "cd '" + t.folder.path().string() + "' && head -c 300000000 /dev/zero | { " + limits +
+                                "'" + KORU_BIN_DIR + "/koru-print' - --pdf x.pdf 2> err.txt; }";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    EXPECT_NE(t.err().find("standard input holds more than 256 MB"), std::string::npos) << t.err();
+    EXPECT_FALSE(t.folder.exists("x.pdf"));
 }
 
 }  // namespace

@@ -84,7 +84,12 @@ AnalyzeOptions parseAnalyzeOptions(const std::vector<std::string>& arguments) {
         } else if (o.name == "to") {
             options.to = numberArgument(option, value);
         } else if (o.name == "points") {
-            options.points = integerArgument(option, value);
+            // A number too large for an int is refused the same way.
+            const bool huge = value.size() > 9 && value.find_first_not_of("0123456789") == std::string::npos;
+            options.points = huge ? kMaximumPoints + 1 : integerArgument(option, value);
+            if (*options.points > kMaximumPoints) {
+                throw UsageError("--points " + value + ": at most " + std::to_string(kMaximumPoints));
+            }
         } else if (o.name == "log") {
             options.linear = false;
         } else if (o.name == "lin") {

@@ -23,6 +23,11 @@ inline constexpr int kMaxMonteCarloSamples = 1000000;
 // (platform/command_line.h).
 using koru::UsageError;
 
+// The most points a sweep or a time response may have: a response of that
+// size takes about 90 MB with its text (a million took 880 MB); a larger
+// --points is refused before anything is computed.
+inline constexpr int kMaximumPoints = 100000;
+
 struct AnalyzeOptions {
     std::string command;
     std::string input;                 // data folder or netlist; empty = current folder
@@ -31,7 +36,7 @@ struct AnalyzeOptions {
     OutputFormat format = OutputFormat::csv;
     std::optional<double> from;        // --from F
     std::optional<double> to;          // --to F
-    std::optional<int> points;         // --points N
+    std::optional<int> points;         // --points N, at most kMaximumPoints
     std::optional<bool> linear;        // --lin (true) / --log (false)
     bool hertz = false;                // --hz: frequencies in and out in hertz
     std::optional<std::string> element;  // --element NAME

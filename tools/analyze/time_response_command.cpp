@@ -97,8 +97,8 @@ void runTimeResponse(TimeResponseKind kind, CommandContext& context) {
         options.to = *o.to / context.units.shownDelay(1.0);
     }
     if (o.points) {
-        if (*o.points < 2 || *o.points > 1000000) {
-            throw UsageError("--points needs 2 ... 1000000 times");
+        if (*o.points < 2 || *o.points > kMaximumPoints) {
+            throw UsageError("--points needs 2 ... " + std::to_string(kMaximumPoints) + " times");
         }
         options.points = *o.points;
     }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <complex>
 #include <map>
 #include <numbers>
 #include <numeric>
@@ -79,6 +80,22 @@ class Importer {
 public:
     Importer(const Netlist& net, const ImportOptions& options) : net_(net), options_(options) {}
 
+    // The network function is found from dense complex matrices of the
+    // circuit's unknowns: a circuit whose matrix cannot be held is refused
+    // before the first one is made.
+    void refuseDenseBeyondMemory(size_t unknowns) const {
+        const double bytes = double(unknowns) * double(unknowns) * sizeof(std::complex<double>);
+        if (bytes > kMaximumDenseMatrixBytes) {
+            std::ostringstream size;
+            size.precision(2);
+            size << (bytes >= 1e9 ? bytes / 1e9 : bytes / 1e6) << (bytes >= 1e9 ? " GB" : " MB");
+            fail(net_.lastLine, std::to_string(unknowns) + " unknowns: a dense matrix of " + size.str() +
+                                    ", more than the " + std::to_string(kMaximumDenseMatrixBytes >> 20) +
+                                    " MB the importer may take (" + std::to_string(kMaximumDenseUnknowns) +
+                                    " unknowns at most)");
+        }
+    }
+
     ImportedCircuit run() {
         chooseInput();
         checkElements();
@@ -110,6 +127,7 @@ public:
             fail(net_.lastLine, "the circuit has " + std::to_string(mnaSize(nf, out.table)) +
                                     " unknowns; the matrix file holds at most 32767");
         }
+        refuseDenseBeyondMemory(mnaSize(nf, out.table));
         out.system = stampMnaSystem(nf, out.table, values_);
         out.values = values_;
         out.matrix = stampCircuitMatrix(nf, out.table);

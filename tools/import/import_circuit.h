@@ -38,6 +38,12 @@
 
 namespace koru {
 
+// The largest dense matrix of the circuit's unknowns the import makes
+// (complex, double precision): 4096 unknowns.
+inline constexpr size_t kMaximumDenseMatrixBytes = size_t(256) << 20;
+inline constexpr size_t kMaximumDenseUnknowns = 4096;
+static_assert(kMaximumDenseUnknowns * kMaximumDenseUnknowns * 16 == kMaximumDenseMatrixBytes);
+
 struct ImportOptions {
     std::string outputPlus;             // netlist node names
     std::string outputMinus = kReferenceNode;
