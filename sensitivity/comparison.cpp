@@ -5,7 +5,7 @@
 #include "common/number_format.h"
 #include "common/screen_kit.h"
 #include "sensitivity/element_selection.h"
-#include "sensitivity/network_agreement.h"
+#include "analysis/network_agreement.h"
 #include "sensitivity/tolscan_session.h"
 
 namespace koru {

@@ -48,7 +48,7 @@ struct ComparisonCircuit {
 // `previous`, whose output indices stay where the new file's output nodes
 // match no node) and reads the matrix sized for them. Throws DataFileError
 // naming the file, and FatalError naming both files when the matrix and the
-// function describe different networks (sensitivity/network_agreement.h).
+// function describe different networks (analysis/network_agreement.h).
 ComparisonCircuit loadComparisonCircuit(const DosFiles& files, const std::string& matrixName,
                                         const NodeIndexTable& previous);
 

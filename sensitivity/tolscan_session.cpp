@@ -1,6 +1,6 @@
 #include "sensitivity/tolscan_session.h"
 
-#include "sensitivity/network_agreement.h"
+#include "analysis/network_agreement.h"
 
 namespace koru {
 

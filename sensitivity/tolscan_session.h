@@ -21,7 +21,7 @@ std::string matrixFilePath(const std::string& dataPath);
 
 // Numbers the nodes (buildNodeIndex), reads MATRIX.DAT sized for them,
 // checks that it and DATAFILE.DAT describe the same network
-// (sensitivity/network_agreement.h) and loads the sweep settings. A
+// (analysis/network_agreement.h) and loads the sweep settings. A
 // function without element records (typed in, or a complement written by
 // dualfn) is a FatalError saying that it has no circuit and how to import
 // one; a missing or malformed MATRIX.DAT, or one whose size cannot hold the

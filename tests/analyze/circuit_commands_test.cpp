@@ -12,6 +12,7 @@
 #include <random>
 
 #include "analyze_support.h"
+#include "tools/import/transfer_polynomials.h"
 #include "circuit/adjoint_double.h"
 #include "circuit/circuit_matrix.h"
 #include "circuit/derivative_stamp.h"
@@ -74,12 +75,21 @@ Complex refineRoot(const NetworkFunction& fn, const std::vector<double>& values,
     return p;
 }
 
-// Writes DATAFILE.DAT and MATRIX.DAT for an element table into a new folder.
+// Writes DATAFILE.DAT and MATRIX.DAT for an element table into a new folder,
+// the network function that of the matrix (a pair of one circuit).
 std::string writeCircuitFolder(NetworkFunction fn) {
     NodeIndexTable table;
     buildNodeIndex(fn, table);
+    const CircuitMatrix matrix = stampCircuitMatrix(fn, table);
+    const TransferPolynomials h = computeTransferPolynomials(matrix, table.outputIndexPlus, table.outputIndexMinus);
+    fn.numerator = h.numerator;
+    fn.denominator = h.denominator;
+    fn.poles = h.poles;
+    fn.zeros.clear();
+    fn.params[BlockEntry::NumeratorDegree] = static_cast<float>(fn.numerator.size() - 1);
+    fn.params[BlockEntry::DenominatorDegree] = static_cast<float>(fn.denominator.size() - 1);
     const std::string folder = writeDataFolder(fn);
-    std::ofstream(folder + "/MATRIX.DAT", std::ios::binary) << formatCircuitMatrix(stampCircuitMatrix(fn, table));
+    std::ofstream(folder + "/MATRIX.DAT", std::ios::binary) << formatCircuitMatrix(matrix);
     return folder;
 }
 
@@ -222,10 +232,40 @@ TEST(SensitivityCommand, OneElementByName) {
 }
 
 TEST(SensitivityCommand, MissingMatrixIsAnInputError) {
-    const std::string folder = writeDataFolder(makeNetworkFunction({1}, {1, 1}, {}, {{-1, 0}}));
+    const std::string folder = writeDataFolder(readDataFolder(exampleFolder("rc_ladder")));
     const AnalyzeRun run = runAnalyzeProgram({"sensitivity", folder});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("MATRIX.DAT"), std::string::npos) << run.err;
+}
+
+// A DATAFILE.DAT and a MATRIX.DAT of two circuits (a new import beside an
+// old matrix) are refused by every command that takes the circuit.
+TEST(SensitivityCommand, APairOfTwoCircuitsIsRefused) {
+    NetworkFunction fn = readDataFolder(exampleFolder("rc_ladder"));
+    for (double& c : fn.numerator) c *= 2;  // the same circuit with twice the gain
+    const std::string folder = writeDataFolder(fn);
+    std::filesystem::copy_file(exampleFolder("rc_ladder") + "/MATRIX.DAT", folder + "/MATRIX.DAT");
+    for (const char* command : {"sensitivity", "tolerance", "roots"}) {
+        const AnalyzeRun run = runAnalyzeProgram({command, folder});
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_NE(run.err.find("describe different networks"), std::string::npos) << command << ": " << run.err;
+    }
+    EXPECT_EQ(runAnalyzeProgram({"sensitivity", exampleFolder("rc_ladder")}).status, 0);
+}
+
+// A function without an element table has no circuit, whatever MATRIX.DAT
+// lies beside it.
+TEST(SensitivityCommand, ATypedFunctionHasNoCircuitWhateverLiesBesideIt) {
+    const std::string folder = writeDataFolder(makeNetworkFunction({1}, {1, 1}, {}, {{-1, 0}}));
+    std::filesystem::copy_file(exampleFolder("rc_ladder") + "/MATRIX.DAT", folder + "/MATRIX.DAT");
+    const AnalyzeRun sensitivity = runAnalyzeProgram({"sensitivity", folder});
+    EXPECT_EQ(sensitivity.status, 1);
+    EXPECT_EQ(sensitivity.out, "");
+    EXPECT_NE(sensitivity.err.find("import a netlist with koru-import NETLIST"), std::string::npos) << sensitivity.err;
+    const AnalyzeRun roots = runAnalyzeProgram({"roots", folder});
+    EXPECT_EQ(roots.status, 0) << roots.err;
+    EXPECT_EQ(roots.err.find("cannot be solved"), std::string::npos) << roots.err;
+    EXPECT_EQ(roots.out.find("cannot be solved"), std::string::npos) << roots.out;
 }
 
 TEST(RootsCommand, RootSensitivitiesAgreeWithTheMovedRoots) {

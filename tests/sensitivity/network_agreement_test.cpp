@@ -1,7 +1,7 @@
 // The start-up check that MATRIX.DAT and DATAFILE.DAT describe one network:
 // every example pair agrees to single-precision rounding, every pair of two
 // examples disagrees, and a comparison load of such a pair is refused.
-#include "sensitivity/network_agreement.h"
+#include "analysis/network_agreement.h"
 
 #include <gtest/gtest.h>
 

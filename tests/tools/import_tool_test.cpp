@@ -331,6 +331,17 @@ TEST_F(ImportTool, ACircuitTooLargeToHoldIsRefusedAtTheStart) {
     EXPECT_EQ(std::count(output_.begin(), output_.end(), '\n'), 1) << output_;
 }
 
+// A typed function replaces the circuit of the folder: the MATRIX.DAT of the
+// circuit imported before is removed.
+TEST_F(ImportTool, ATypedFunctionRemovesTheMatrixOfTheCircuitBefore) {
+    write("rc.cir", kFilter);
+    ASSERT_EQ(run("--output out rc.cir"), 0) << output_;
+    ASSERT_EQ(names(dir_), (std::set<std::string>{"rc.cir", "DATAFILE.DAT", "MATRIX.DAT"}));
+    ASSERT_EQ(run("--tf '1/(s+1)'"), 0) << output_;
+    EXPECT_NE(output_.find("removed ./MATRIX.DAT"), std::string::npos) << output_;
+    EXPECT_EQ(names(dir_), (std::set<std::string>{"rc.cir", "DATAFILE.DAT"}));
+}
+
 // The same import with the values apart and after an equals sign.
 TEST_F(ImportTool, OptionValuesWithEqualsOrApart) {
     write("rc.cir", kFilter);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "analysis/network_agreement.h"
 #include "circuit/circuit_matrix.h"
 #include "common/data_items.h"
 #include "platform/dos_files.h"
@@ -128,6 +129,16 @@ AnalysisInput loadAnalysisInput(const AnalyzeOptions& options, CircuitUse circui
         return input;
     }
     const std::string matrixName = input.folder + "MATRIX.DAT";
+    // A function without an element table (a typed one) has no circuit,
+    // whatever MATRIX.DAT lies beside it.
+    if (input.function.elements.empty()) {
+        input.noCircuitReason = input.label + " holds a typed function (no element table): no circuit (no MATRIX.DAT is taken), so no element sensitivities";
+        if (circuit == CircuitUse::required) {
+            throw DataFileError(input.label + "/DATAFILE.DAT holds a function without an element table, so there is no "
+                                              "circuit for this command: import a netlist with koru-import NETLIST");
+        }
+        return input;
+    }
     if (!files.exists(matrixName)) {
         input.noCircuitReason = "no MATRIX.DAT in " + input.label + ": no circuit, so no element sensitivities";
         if (circuit == CircuitUse::required) {
@@ -139,6 +150,12 @@ AnalysisInput loadAnalysisInput(const AnalyzeOptions& options, CircuitUse circui
     buildNodeIndex(input.function, table);
     CircuitMatrix matrix;
     readCircuitMatrix(files, matrixName, matrix, table.nodeCount());
+    // A pair left from two imports (a new DATAFILE.DAT beside an old
+    // MATRIX.DAT) would answer from two circuits.
+    const NetworkAgreement agreement = checkNetworkAgreement(input.function, matrix, table);
+    if (!agreement.agree) {
+        throw DataFileError(disagreementMessage(agreement, matrixName, input.folder + "DATAFILE.DAT"));
+    }
     input.circuit = makeCircuitModel(input.function, doublePrecision(matrix));
     input.matrix = std::move(matrix);
     return input;

@@ -218,9 +218,16 @@ int importTypedFunction(const koru::CommandLine& line, const std::optional<doubl
     refuseClashes(files, {});
     std::string error;
     if (!koru::writeFilesTogether(files, &error)) throw koru::FatalError(error);
+    // A MATRIX.DAT beside it belongs to a circuit imported before: removed,
+    // so that no program takes it for this function's.
+    const std::filesystem::path staleMatrix = std::filesystem::path(dataDir) / "MATRIX.DAT";
+    std::error_code ec;
+    const bool removed = std::filesystem::is_regular_file(std::filesystem::symlink_status(staleMatrix, ec)) &&
+                         std::filesystem::remove(staleMatrix, ec);
     std::cout << title << ": no circuit (element count 0, no MATRIX.DAT)\n" << degrees(nf, normalizeHz) << "\n";
     showRoots(nf);
     std::cout << "wrote " << files[0].path.string() << "\n";
+    if (removed) std::cout << "removed " << staleMatrix.string() << " (the matrix of the circuit imported before)\n";
     return koru::ExitSuccess;
 }
 

@@ -1,4 +1,4 @@
-#include "sensitivity/network_agreement.h"
+#include "analysis/network_agreement.h"
 
 #include <algorithm>
 #include <cmath>
