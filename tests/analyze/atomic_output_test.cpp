@@ -23,7 +23,8 @@ TEST(AtomicOutput, WriteFsyncRenameFsyncOfTheFolder) {
     const fs::path dir = fs::temp_directory_path() / ("koru-atomic-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string trace = (dir / "trace.txt").string();
-    const std::string command = "cd '" + dir.string() + "' && strace -f -qq -e trace=openat,write,fsync,rename,renameat,renameat2 -o '" +
+    // LeakSanitizer cannot run under ptrace: a sanitizer build checks leaks elsewhere.
+    const std::string command = "cd '" + dir.string() + "' && ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -e trace=openat,write,fsync,rename,renameat,renameat2 -o '" +
                                 trace + "' '" + std::string(KORU_BIN_DIR) +
                                 "/koru-analyze' response --tf '1/(s+1)' --points 3 -o out.csv";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
