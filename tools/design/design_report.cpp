@@ -31,7 +31,12 @@ std::string engineering(double v) {
     return format("%g", v);
 }
 
-std::string hz(double f) { return engineering(f) + "Hz"; }
+// 1.5kHz, 10MHz (M, not SPICE's meg, before a unit).
+std::string hz(double f) {
+    std::string text = engineering(f);
+    if (text.size() > 3 && text.compare(text.size() - 3, 3, "meg") == 0) text.replace(text.size() - 3, 3, "M");
+    return text + "Hz";
+}
 
 std::string edges(const std::vector<double>& f) {
     return f.size() == 1 ? hz(f[0]) : hz(f[0]) + " ... " + hz(f[1]);
