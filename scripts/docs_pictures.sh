@@ -31,5 +31,5 @@ trap 'rm -rf "$tmp"' EXIT
     --plot "$out/butterworth4_tolerance.png" "${size[@]}" >/dev/null
 "$tool" step "$filter" --plot "$out/butterworth4_step.png" "${size[@]}" >/dev/null
 "$tool" rlocus "$root/examples/rc_ladder" --plot "$out/rc_ladder_rlocus.png" "${size[@]}" >/dev/null
-"$designer" lowpass --pass 1k --stop 3k --ripple 1 --attenuation 30 --realize best --tol 'R=1%,C=2%' \
-    --monte-carlo 1000 --plot "$out/design_lowpass.png" >/dev/null
+"$designer" lowpass --pass 1k --stop 3k --ripple 1 --attenuation 30 --realize khn --tol 'R=1%,C=2%' \
+    --plot "$out/design_lowpass.png" >/dev/null

@@ -13,6 +13,7 @@
 #include "design/prototype.h"
 #include "design/opamp_library.h"
 #include "design/sections.h"
+#include "support/sanitizer.h"
 #include "tools/import/netlist.h"
 
 namespace koru::design {
@@ -116,13 +117,15 @@ TEST(Yield, TheCountOfTheSampledCircuitsOneByOne) {
     o.spec = {Family::butterworth, FilterType::lowpass, std::nullopt, {1000}, {2000}, 1, 18};
     o.topology = Topology::sallenKey;
     o.tolerances = "R=1%,C=5%";
-    o.monteCarlo = 120;
+    o.monteCarlo = koru::test::kUnderSanitizer ? 16 : 120;  // each sample imported again below
     o.seed = 7;
     const DesignResult r = designFilter(o);
     ASSERT_TRUE(r.check.yield);
     const DesignYield& y = *r.check.yield;
-    EXPECT_GT(y.passed, 0);
-    EXPECT_LT(y.passed, y.samples);
+    if (!koru::test::kUnderSanitizer) {
+        EXPECT_GT(y.passed, 0);
+        EXPECT_LT(y.passed, y.samples);
+    }
     // The same draws (the seeded generator of the Monte Carlo run), each
     // circuit written as a netlist with its values, imported and solved.
     const std::vector<ElementRecord>& elements = r.circuit->function.elements;

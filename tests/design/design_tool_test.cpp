@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "common/network_function.h"
+#include "support/sanitizer.h"
 
 namespace {
 
@@ -81,15 +82,18 @@ TEST_F(DesignTool, BadInputIsOneLineAndNothingIsWritten) {
 }
 
 TEST_F(DesignTool, JsonHasTheFieldsOfTheFormat) {
+    // Fewer circuits in the sanitizer build, whose Monte Carlo run is slow.
+    const std::string samples = koru::test::kUnderSanitizer ? "4" : "50";
     const Outcome r = run("koru-design", "lowpass --family chebyshev --pass 1k --stop 3k --ripple 0.5 --attenuation 40 "
-                                     "--realize best --tol 'R=1%,C=5%' --monte-carlo 50 --format json");
+                                         "--realize best --tol 'R=1%,C=5%' --monte-carlo " + samples + " --format json");
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"samples\":" + samples), std::string::npos);
     for (const char* field :
          {"\"family\": \"chebyshev\"", "\"type\": \"lowpass\"", "\"order\": 4", "\"pass_hz\"", "\"stop_hz\"",
           "\"ripple_db\"", "\"attenuation_db\"", "\"gain\"", "\"zeros\"", "\"poles\"", "\"sections\"", "\"kind\"",
           "\"wo_hz\"", "\"q\"", "\"zero_hz\"", "\"realization\"", "\"topology\"", "\"netlist\"", "\"components\"",
           "\"ideal\"", "\"value\"", "\"series\":\"E96\"", "\"check\"", "\"passband_deviation_db\"",
-          "\"stopband_attenuation_db\"", "\"meets\"", "\"yield\"", "\"samples\":50", "\"passed\"", "\"fraction\"",
+          "\"stopband_attenuation_db\"", "\"meets\"", "\"yield\"", "\"passed\"", "\"fraction\"",
           "\"low\"", "\"high\"", "\"seed\":1", "\"ranking\"", "\"worst_case_db\"", "\"topology\":\"sallen-key\"",
           "\"topology\":\"khn\""})
         EXPECT_NE(r.out.find(field), std::string::npos) << field;
@@ -120,6 +124,7 @@ TEST_F(DesignTool, TheDataFolderOpensInTheAnalyses) {
 
 // The figures the README's section "Design a filter" quotes.
 TEST_F(DesignTool, TheReadmeDesignGivesWhatTheReadmeSays) {
+    if (koru::test::kUnderSanitizer) GTEST_SKIP() << "5000 Monte Carlo circuits: the normal build checks the figures";
     const Outcome r = run("koru-design", "lowpass --pass 1k --stop 3k --ripple 1 --attenuation 30 --realize best "
                                          "--tol 'R=1%,C=2%' --monte-carlo 1000 --dir work/lowpass");
     ASSERT_EQ(r.status, 0) << r.err;
