@@ -98,7 +98,8 @@ TEST(RootLocusCommand, FieldsInBothFormats) {
     EXPECT_EQ(branchRecords, points);
     const AnalyzeRun negative = runAnalyzeProgram({"rlocus", "--tf", "1/(s*(s+1)*(s+2))", "--negative", "--format", "json"});
     ASSERT_EQ(negative.status, 0);
-    for (const auto& b : parseJson(negative.out)["branches"])
+    const nlohmann::json negativeLocus = parseJson(negative.out);  // alive through the loop
+    for (const auto& b : negativeLocus["branches"])
         for (const auto& p : b) EXPECT_LE(p["k"].get<double>(), 0);
 }
 
