@@ -1,5 +1,7 @@
 // Text from a file or a command line made fit for a message: a control
-// character (below 32, or 127) is shown as \xNN, so that a message quoting
+// character (below 32, or 127), a byte that is no part of a UTF-8
+// character and a C1 control (U+0080 ... U+009F) are shown as \xNN per
+// byte, so that a message quoting
 // a malformed item names the byte and never sends a terminal control
 // sequence (ESC [ 2 J ...) to the terminal it is written to.
 #pragma once

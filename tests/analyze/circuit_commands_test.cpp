@@ -253,6 +253,25 @@ TEST(SensitivityCommand, APairOfTwoCircuitsIsRefused) {
     EXPECT_EQ(runAnalyzeProgram({"sensitivity", exampleFolder("rc_ladder")}).status, 0);
 }
 
+// A control character in a name of a data file reaches no terminal: the
+// CSV and JSON show it as the text \xNN.
+TEST(SensitivityCommand, ControlCharactersOfNamesAreEscaped) {
+    NetworkFunction fn = readDataFolder(exampleFolder("rc_ladder"));
+    size_t named = 0;
+    while (named < fn.elements.size() && fn.elements[named].name[0] != 'R') ++named;
+    ASSERT_LT(named, fn.elements.size());
+    fn.elements[named].name = "R\x1b[2J\x9b";
+    const std::string folder = writeDataFolder(fn);
+    std::filesystem::copy_file(exampleFolder("rc_ladder") + "/MATRIX.DAT", folder + "/MATRIX.DAT");
+    for (const char* format : {"csv", "json"}) {
+        const AnalyzeRun run = runAnalyzeProgram({"sensitivity", folder, "--format", format});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << format;
+        EXPECT_EQ(run.out.find('\x9b'), std::string::npos) << format;
+    }
+    EXPECT_NE(runAnalyzeProgram({"sensitivity", folder}).out.find("R\\x1B[2J\\x9B"), std::string::npos);
+}
+
 // A function without an element table has no circuit, whatever MATRIX.DAT
 // lies beside it.
 TEST(SensitivityCommand, ATypedFunctionHasNoCircuitWhateverLiesBesideIt) {

@@ -386,7 +386,13 @@ const BadNetlist kBadNetlists[] = {
     {"node fed by current sources only", "t\nI1 0 a AC 1\nI2 a b 0\nR1 b 0 1k\n", "b",
      "is singular at every frequency: the voltage of node \"a\" is not determined"},
     {"control character in a name", "t\nV1 in 0 AC 1\nR1 in out 1k\nR2 out 0 1k\nC1 x\x1b[2J y 1n\n", "out",
-     "bad.cir line 5: node \"x\\x1B[2j\" is floating"},
+     "bad.cir line 5: a control character (\\x1B) in \"C1 x\\x1B[2J y 1n\": names and values are printable text"},
+    {"control character in an element name", "t\nV1 in 0 AC 1\nR\x1b[31m in out 1k\nC1 out 0 1n\n", "out",
+     "bad.cir line 3: a control character (\\x1B)"},
+    {"control character in the title", "t\x07\nV1 in 0 AC 1\nR1 in out 1k\nC1 out 0 1n\n", "out",
+     "bad.cir line 1: the title \"t\\x07\" holds a control character"},
+    {"a C1 control byte is shown as a byte", "t\nV1 in 0 AC 1\nR1 in out 1k\nQ\x9b" "2J out 0 1n\n", "out",
+     "bad.cir line 4: unknown element Q\\x9B2J"},
 };
 
 void PrintTo(const BadNetlist& b, std::ostream* os) { *os << b.what; }

@@ -4,10 +4,15 @@
 #include <stdexcept>
 
 #include "common/number_format.h"
+#include "platform/printable.h"
 
 namespace koru::analyze {
 
-std::string csvField(std::string_view value) {
+// A control character of a name read from a data file reaches no terminal
+// the table is shown on: it is written as \xNN (platform/printable.h).
+std::string csvField(std::string_view raw) {
+    const std::string shown = printableText(raw);
+    const std::string_view value = shown;
     if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
         return std::string(value);
     }
@@ -42,11 +47,7 @@ void CsvTable::separator() {
 
 CsvTable& CsvTable::text(std::string_view value) {
     separator();
-    if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out_.append(value);
-    } else {
-        out_ += csvField(value);
-    }
+    out_ += csvField(value);
     return *this;
 }
 

@@ -5,10 +5,17 @@
 #include <stdexcept>
 
 #include "common/number_format.h"
+#include "platform/printable.h"
 
 namespace koru::analyze {
 
-std::string jsonString(std::string_view text) {
+std::string jsonString(std::string_view raw) {
+    // A control character, a C1 control or a byte of no UTF-8 character (a
+    // name read from a data file) is written as the text \xNN
+    // (platform/printable.h): the document stays UTF-8 and no terminal
+    // gets a control sequence.
+    const std::string shown = printableText(raw);
+    const std::string_view text = shown;
     std::string s = "\"";
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);

@@ -13,6 +13,7 @@
 #include "platform/command_line.h"
 #include "platform/file_read.h"
 #include "platform/output_file.h"
+#include "platform/printable.h"
 #include "rational/function_input.h"
 #include "rational/rational_expression.h"
 #include "tools/import/import_circuit.h"
@@ -297,7 +298,7 @@ int importMain(int argc, char** argv) {
                   << " nodes, matrix size " << circuit.matrix.matrixSize << "\n";
         std::cout << "nodes:";
         for (size_t k = 1; k < circuit.nodeNames.size(); ++k)
-            std::cout << " " << k << "=" << circuit.nodeNames[k];
+            std::cout << " " << k << "=" << koru::printableText(circuit.nodeNames[k]);
         std::cout << "\n" << degrees(nf, options.normalizeHz) << "\n";
         showRoots(nf);
         if (circuit.agreement.coefficientWorst > koru::kAgreementTolerance) {

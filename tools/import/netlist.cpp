@@ -60,6 +60,17 @@ std::string trim(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
+// The first control character of a line that is not a blank (tab, form
+// feed, vertical tab); npos when there is none. A name or value holding one
+// would reach the data files and every terminal the results are shown on.
+size_t firstStrayControl(std::string_view line) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        const auto b = static_cast<unsigned char>(line[i]);
+        if ((b < 0x20 || b == 0x7F) && !isBlank(line[i])) return i;
+    }
+    return std::string_view::npos;
+}
+
 std::vector<std::string> splitLines(std::string_view text) {
     text = withoutByteOrderMark(text);
     std::vector<std::string> lines;
@@ -183,6 +194,8 @@ public:
             failNetlist(label_, 0, "the netlist has " + std::to_string(lines.size()) + " lines; at most " +
                                        std::to_string(kMaximumLines) + " are read");
         net.title = trim(lines[0]);
+        if (firstStrayControl(net.title) != std::string::npos)
+            failNetlist(label_, 1, "the title \"" + shortItem(net.title) + "\" holds a control character");
         net.lastLine = static_cast<int>(lines.size());
         const std::string* top = &files_.emplace_back(label_);
         std::error_code ec;
@@ -223,6 +236,10 @@ private:
             const int lineNo = static_cast<int>(i) + 1;
             const std::string body = trim(stripComment(lines[i]));
             if (body.empty() || body[0] == '*') continue;
+            if (const size_t at = firstStrayControl(body); at != std::string::npos) {
+                fail(*file, lineNo, "a control character (" + printableText(body.substr(at, 1)) + ") in \"" +
+                                        shortItem(body) + "\": names and values are printable text");
+            }
             std::vector<Token> tokens = tokenize(body, lineNo);
             if (tokens.empty()) continue;
             const std::string command = lowerCase(tokens.front().text);
