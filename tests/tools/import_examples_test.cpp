@@ -121,21 +121,24 @@ TEST_P(ImportedExample, NumberingAndBlockAsTolscanReadsThem) {
 }
 
 // H(jw) from the written N and D equals the direct double-precision solve
-// of the written matrix: both describe the same single-precision circuit,
-// so they agree to double rounding (1e-11 relative; seen: 5e-14).
+// of the netlist's circuit (its values in double) to double rounding (1e-11
+// relative), and the solve of the written matrix, whose entries are singles,
+// to their 7 digits (1e-5, which a Q of 5 leaves room for).
 TEST_P(ImportedExample, NumeratorOverDenominatorEqualsTheSolvedMatrix) {
     const WrittenFiles w(folderOf(GetParam()));
-    for (double x : {0.0, 0.01, 0.1, 0.5, 0.9, 0.99, 1.0, 1.01, 1.1, 2.0, 10.0, 100.0}) {
-        const Complex s(0, x);
-        const Complex fromMatrix = test::solveResponse(w.matrix, w.table.outputIndexPlus, w.table.outputIndexMinus, s);
+    const ImportedCircuit now = reimport();
+    const MnaSystem single = doublePrecision(w.matrix);
+    auto check = [&](Complex s) {
+        const int plus = w.table.outputIndexPlus, minus = w.table.outputIndexMinus;
+        const Complex fromCircuit = test::solveResponse(now.system, plus, minus, s);
         const Complex fromFunction = test::functionResponse(w.nf, s);
-        EXPECT_LE(std::abs(fromFunction - fromMatrix), 1e-11 * std::abs(fromMatrix)) << "w/wo = " << x;
-    }
+        EXPECT_LE(std::abs(fromFunction - fromCircuit), 1e-11 * std::abs(fromCircuit)) << s;
+        const Complex fromMatrix = test::solveResponse(single, plus, minus, s);
+        EXPECT_LE(std::abs(fromFunction - fromMatrix), 1e-5 * std::abs(fromMatrix)) << s;
+    };
+    for (double x : {0.0, 0.01, 0.1, 0.5, 0.9, 0.99, 1.0, 1.01, 1.1, 2.0, 10.0, 100.0}) check({0, x});
     // And off the axis, where a wrong coefficient cannot hide in a phase.
-    for (Complex s : {Complex(-0.3, 0.7), Complex(0.5, -2.0), Complex(-4.0, 0.1)}) {
-        const Complex fromMatrix = test::solveResponse(w.matrix, w.table.outputIndexPlus, w.table.outputIndexMinus, s);
-        EXPECT_LE(std::abs(test::functionResponse(w.nf, s) - fromMatrix), 1e-11 * std::abs(fromMatrix)) << s;
-    }
+    for (Complex s : {Complex(-0.3, 0.7), Complex(0.5, -2.0), Complex(-4.0, 0.1)}) check(s);
 }
 
 // ngspice's .ac of the same netlist, ideal amplifiers as VCVS of gain 1e9.

@@ -33,13 +33,13 @@ ImportedCircuit importText(const std::string& text, const std::string& output,
     return importNetlist(parseNetlist(text, label, folder), options);
 }
 
-std::complex<double> solveResponse(const CircuitMatrix& m, int plus, int minus, std::complex<double> s) {
-    const int n = m.matrixSize;
+std::complex<double> solveResponse(const MnaSystem& m, int plus, int minus, std::complex<double> s) {
+    const int n = m.size;
     Eigen::MatrixXcd y(n, n);
     Eigen::VectorXcd b(n);
     for (int i = 1; i <= n; ++i) {
-        b(i - 1) = double(m.excitation[static_cast<size_t>(i)]);
-        for (int j = 1; j <= n; ++j) y(i - 1, j - 1) = double(m.g(i, j)) + s * double(m.c(i, j));
+        b(i - 1) = m.excitation[static_cast<size_t>(i)];
+        for (int j = 1; j <= n; ++j) y(i - 1, j - 1) = m.gAt(i, j) + s * m.cAt(i, j);
     }
     const Eigen::VectorXcd x = y.partialPivLu().solve(b);
     return (plus > 0 ? x(plus - 1) : 0.0) - (minus > 0 ? x(minus - 1) : 0.0);

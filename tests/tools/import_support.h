@@ -25,8 +25,8 @@ ImportedCircuit importText(const std::string& text, const std::string& output,
                            const std::string& label = "test.cir", const std::string& folder = "");
 
 // V(plus) - V(minus) of Y(s) x = excitation, solved in double precision
-// (LU with partial pivoting) from the single values of the matrix.
-std::complex<double> solveResponse(const CircuitMatrix& m, int plus, int minus, std::complex<double> s);
+// (LU with partial pivoting) from the entries of the matrix.
+std::complex<double> solveResponse(const MnaSystem& m, int plus, int minus, std::complex<double> s);
 
 // N(s)/D(s) of a network function.
 std::complex<double> functionResponse(const NetworkFunction& nf, std::complex<double> s);

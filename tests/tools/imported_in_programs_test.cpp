@@ -2,6 +2,9 @@
 // Sallen-Key low-pass of examples/sallen_key_import (Butterworth, 1 kHz).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <sstream>
+
 #include <string>
 
 #include "support/program_run.h"
@@ -40,7 +43,11 @@ TEST(ImportedCircuit, TolscanShowsQAndWoOfThePoles) {
     for (const std::string& row : screen) {
         if (row.find(" 1. -70.710E-02 +70.710E-02   7.0711E-01   1.0000E+00") == 0) {
             found = true;
-            EXPECT_NE(row.find("E-08"), std::string::npos) << row;  // S(Q) at rounding level
+            // S(Q) at rounding level.
+            std::istringstream fields(row);
+            std::string field;
+            for (int k = 0; k < 6; ++k) fields >> field;
+            EXPECT_LT(std::fabs(std::stod(field)), 1e-6) << row;
             EXPECT_NE(row.find("-5.0000E-01"), std::string::npos) << row;
         }
     }

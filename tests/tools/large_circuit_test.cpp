@@ -81,7 +81,7 @@ TEST(LargeCircuits, RealAttenuationIsNeverARefusal) {
         const double w = nf.poles.empty() ? 1.0 : std::hypot(nf.poles.front().re, nf.poles.front().im);
         for (const double f : {0.1, 1.0, 10.0}) {
             const Complex s(0, f * w);
-            const Complex direct = test::solveResponse(imported.matrix, imported.table.outputIndexPlus,
+            const Complex direct = test::solveResponse(imported.system, imported.table.outputIndexPlus,
                                                        imported.table.outputIndexMinus, s);
             const Complex factored = evaluateFactored(nf.numerator.back(), nf.zeros, nf.poles, s);
             EXPECT_LE(std::abs(factored - direct), 1e-8 * std::abs(direct)) << f;
@@ -89,8 +89,8 @@ TEST(LargeCircuits, RealAttenuationIsNeverARefusal) {
     }
     const ImportedCircuit divider = test::importText("t\nV1 in 0\nR1 in out 1e19\nR2 out 0 1\n", "out");
     ASSERT_EQ(divider.function.numerator.size(), 1u);
-    // H = g1 / (g1 + g2) of the single conductances (in = 1, out = 2).
-    const double g1 = -double(divider.matrix.g(1, 2)), g2 = double(divider.matrix.g(2, 2)) - g1;
+    // H = g1 / (g1 + g2) of the conductances (in = 1, out = 2).
+    const double g1 = -divider.system.gAt(1, 2), g2 = divider.system.gAt(2, 2) - g1;
     EXPECT_NEAR(divider.function.numerator[0], g1 / (g1 + g2), 1e-14 * g1);
 }
 
@@ -110,11 +110,11 @@ TEST(LargeCircuits, ABalancedBridgeHasNoOutputAnUnbalancedOneHas) {
     // is some 1E-16 against 3E-7.
     EXPECT_LE(off.agreement.worst, 1e-7);
     ASSERT_EQ(off.function.numerator.size(), 1u);
-    // At DC V(a) - V(b) = g1/(g1 + g2) - g3/(g3 + g4), of the single
+    // At DC V(a) - V(b) = g1/(g1 + g2) - g3/(g3 + g4), of the
     // conductances (in = 1, a = 2, b = 3).
-    const CircuitMatrix& m = off.matrix;
-    const double g1 = -double(m.g(1, 2)), g2 = double(m.g(2, 2)) - g1;
-    const double g3 = -double(m.g(1, 3)), g4 = double(m.g(3, 3)) - g3;
+    const MnaSystem& m = off.system;
+    const double g1 = -m.gAt(1, 2), g2 = m.gAt(2, 2) - g1;
+    const double g3 = -m.gAt(1, 3), g4 = m.gAt(3, 3) - g3;
     const double expected = g1 / (g1 + g2) - g3 / (g3 + g4);
     EXPECT_NEAR(off.function.numerator[0] / off.function.denominator[0], expected, 1e-6 * std::fabs(expected));
 }
@@ -127,7 +127,7 @@ TEST(LargeCircuits, TheMatrixCheckFindsAWrongFunction) {
     const NetworkFunction& nf = c.function;
     const int plus = c.table.outputIndexPlus, minus = c.table.outputIndexMinus;
     const MatrixAgreement good =
-        compareWithMatrix(nf.numerator, nf.denominator, nf.zeros, nf.poles, c.matrix, plus, minus, 1.0);
+        compareWithMatrix(nf.numerator, nf.denominator, nf.zeros, nf.poles, c.system, plus, minus, 1.0);
     EXPECT_LE(good.worst, 1e-10);
     EXPECT_LE(good.coefficientWorst, 1e-8);
     EXPECT_GE(good.points, 40);
@@ -135,12 +135,12 @@ TEST(LargeCircuits, TheMatrixCheckFindsAWrongFunction) {
     std::vector<Root> moved = nf.poles;
     moved[3].re *= 1 + 2e-4;
     const std::vector<double> movedD = polynomialFromRoots(moved, 1.0);
-    const MatrixAgreement wrongPole = compareWithMatrix(nf.numerator, movedD, nf.zeros, moved, c.matrix, plus, minus, 1.0);
+    const MatrixAgreement wrongPole = compareWithMatrix(nf.numerator, movedD, nf.zeros, moved, c.system, plus, minus, 1.0);
     EXPECT_GT(wrongPole.worst, kAgreementTolerance);
     EXPECT_GT(wrongPole.coefficientWorst, kAgreementTolerance);
 
     const std::vector<double> gain{nf.numerator[0] * 1.02};
-    EXPECT_GT(compareWithMatrix(gain, nf.denominator, nf.zeros, nf.poles, c.matrix, plus, minus, 1.0).worst, 0.019);
+    EXPECT_GT(compareWithMatrix(gain, nf.denominator, nf.zeros, nf.poles, c.system, plus, minus, 1.0).worst, 0.019);
 }
 
 // The 20-section unit ladder: loopcheck's first list row at w = .01 is
@@ -164,7 +164,7 @@ TEST(LargeCircuits, CoefficientsBeyondDoubleAreRefused) {
         test::importText(ladder(70, "10k", "1n"), "n70");
         ADD_FAILURE() << "accepted";
     } catch (const NetlistError& e) {
-        EXPECT_NE(std::string(e.what()).find("beyond double precision: give --normalize"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("beyond double precision"), std::string::npos)
             << e.what();
     }
 }

@@ -90,11 +90,11 @@ TEST(PolynomialRoots, ButterworthOfDegreeTwelveLiesOnTheCircle) {
 TEST(TransferPolynomials, UnnormalizedRadioFrequencyCircuit) {
     const ImportedCircuit c = test::importText(
         "t\nV1 in 0 AC 1\nR1 in a 12.566\nL1 a b 1u\nC1 b out 253.3p\nR2 out 0 1e-3\n", "out");
-    // The circuit the matrix holds: its single entries 1/R, L and C.
+    // The circuit the matrix holds: its entries 1/R, L and C in double.
     // Unknowns: in 1, a 2, b 3, out 4, the currents of V1 5 and L1 6.
-    const CircuitMatrix& m = c.matrix;
-    const double r1 = -1 / double(m.g(1, 2)), r2 = 1 / double(m.g(4, 4));
-    const double l = -double(m.c(6, 6)), cap = double(m.c(3, 3));
+    const MnaSystem& m = c.system;
+    const double r1 = -1 / m.gAt(1, 2), r2 = 1 / m.gAt(4, 4);
+    const double l = -m.cAt(6, 6), cap = m.cAt(3, 3);
     const double r = r1 + r2;
     // D = s^2 + (R/L) s + 1/(LC), N = R2/L s.
     ASSERT_EQ(c.function.denominator.size(), 3u);
@@ -117,7 +117,7 @@ TEST(TransferPolynomials, StructuralZerosAreExact) {
     ASSERT_EQ(notch.function.numerator.size(), 3u);
     EXPECT_EQ(notch.function.numerator[1], 0.0);
     for (const Root& z : notch.function.zeros) EXPECT_EQ(z.re, 0.0);
-    const double w = 1 / std::sqrt(double(notch.function.elements[2].value) * double(notch.function.elements[3].value));
+    const double w = 1 / std::sqrt(notch.values[2] * notch.values[3]);
     expectRoots(notch.function.zeros, {Complex(0, w), Complex(0, -w)}, 1e-12);
 
     const ImportedCircuit divider = test::importText("t\nV1 in 0\nR1 in out 3k\nR2 out 0 1k\n", "out");
@@ -151,7 +151,7 @@ TEST(TransferPolynomials, FifthOrderLadderInRadiansPerSecond) {
     EXPECT_NEAR(c.function.numerator[0] / c.function.denominator[0], 0.5, 1e-6);
     for (double f : {1e3, 3e5, 9.9e5, 1e6, 1.2e6, 5e6}) {
         const Complex s(0, 2 * std::numbers::pi * f);
-        const Complex direct = test::solveResponse(c.matrix, c.table.outputIndexPlus, c.table.outputIndexMinus, s);
+        const Complex direct = test::solveResponse(c.system, c.table.outputIndexPlus, c.table.outputIndexMinus, s);
         EXPECT_LE(std::abs(test::functionResponse(c.function, s) - direct), 1e-11 * std::abs(direct)) << f;
     }
     EXPECT_LT(c.residue, 1e-12);
@@ -177,7 +177,7 @@ TEST(TransferPolynomials, TenSectionLadderMatchesItsClosedForm) {
     expectRoots(c.function.poles, expected, 1e-6);
     for (double w : {1e3, 1e5, 1e6, 1e7}) {
         const Complex s(0, w);
-        const Complex direct = test::solveResponse(c.matrix, c.table.outputIndexPlus, c.table.outputIndexMinus, s);
+        const Complex direct = test::solveResponse(c.system, c.table.outputIndexPlus, c.table.outputIndexMinus, s);
         EXPECT_LE(std::abs(test::functionResponse(c.function, s) - direct), 1e-10 * std::abs(direct)) << w;
     }
 }
@@ -193,7 +193,7 @@ TEST(TransferPolynomials, ModesTheOutputDoesNotSeeCancel) {
     EXPECT_NEAR(c.function.poles[0].re, -1000, 1e-3);
     for (double w : {10.0, 1000.0, 1e5}) {
         const Complex s(0, w);
-        const Complex direct = test::solveResponse(c.matrix, c.table.outputIndexPlus, c.table.outputIndexMinus, s);
+        const Complex direct = test::solveResponse(c.system, c.table.outputIndexPlus, c.table.outputIndexMinus, s);
         EXPECT_LE(std::abs(test::functionResponse(c.function, s) - direct), 1e-10 * std::abs(direct)) << w;
     }
     // Two equal stages make a double pole: cancelled once, one pole left.
@@ -247,7 +247,7 @@ TEST(TransferPolynomials, IdealAmplifiersAndLosslessCircuits) {
         EXPECT_EQ(imported.cancelledPoles, 0);
         for (double w : {10.0, 1000.0, 3e4, 1e5}) {
             const Complex s(0, w);
-            const Complex direct = test::solveResponse(imported.matrix, imported.table.outputIndexPlus,
+            const Complex direct = test::solveResponse(imported.system, imported.table.outputIndexPlus,
                                                        imported.table.outputIndexMinus, s);
             EXPECT_LE(std::abs(test::functionResponse(nf, s) - direct), 1e-9 * std::abs(direct)) << w;
         }

@@ -138,54 +138,40 @@ public:
         // The circuit is taken as singular (or its output as zero) only when
         // that holds at three radii decades apart, so that a poor estimate
         // of the circuit's frequencies cannot condemn a sound circuit.
-        const double rho = initialFrequencyScale(out.matrix);
+        const double rho = initialFrequencyScale(out.system);
         const double radii[] = {rho, rho * 1e-3, rho * 1e3};
         std::vector<double> nullVector;
-        if (isSingularEverywhere(out.matrix, radii[0], &nullVector) &&
-            isSingularEverywhere(out.matrix, radii[1]) && isSingularEverywhere(out.matrix, radii[2])) {
+        if (isSingularEverywhere(out.system, radii[0], &nullVector) &&
+            isSingularEverywhere(out.system, radii[1]) && isSingularEverywhere(out.system, radii[2])) {
             singular(nf, out.table, nullVector);
         }
-        if (isZeroResponse(out.matrix, indexPlus, indexMinus, radii[0]) &&
-            isZeroResponse(out.matrix, indexPlus, indexMinus, radii[1]) &&
-            isZeroResponse(out.matrix, indexPlus, indexMinus, radii[2])) {
+        if (isZeroResponse(out.system, indexPlus, indexMinus, radii[0]) &&
+            isZeroResponse(out.system, indexPlus, indexMinus, radii[1]) &&
+            isZeroResponse(out.system, indexPlus, indexMinus, radii[2])) {
             failNetlist(net_.fileLabel, 0,
                         "the output " + outputName() +
                             " does not depend on the input source: no path carries the signal there");
         }
 
-        // N/D is written only when it is the function of the matrix as
-        // written; the methods are tried in turn until one is.
-        MatrixAgreement agreement;
-        bool anyFinite = false;
-        size_t degreeTried = 0;
-        for (const TransferMethod& method : kTransferMethods) {
-            const TransferPolynomials tp = computeTransferPolynomials(out.matrix, indexPlus, indexMinus, method);
-            if (!tp.finite) {
-                degreeTried = std::max(degreeTried, tp.poles.size());
-                continue;
-            }
-            anyFinite = true;
-            out.frequencyScale = tp.frequencyScale;
-            out.residue = tp.residue;
-            nf.numerator = tp.numerator;
-            nf.denominator = tp.denominator;
-            nf.poles = tp.poles;
-            nf.zeros = nf.numerator.size() > 1 ? polynomialRoots(nf.numerator) : std::vector<Root>{};
-            out.cancelledPoles = cancelCommonFactors(nf.numerator, nf.zeros, nf.denominator, nf.poles);
-            agreement = compareWithMatrix(nf.numerator, nf.denominator, nf.zeros, nf.poles, out.matrix,
-                                          indexPlus, indexMinus, rho, diagonalFrequencyRange(out.matrix));
-            // Every degree with its roots (a product of roots beyond double
-            // precision can lose its leading coefficient).
-            if (nf.zeros.size() + 1 != nf.numerator.size() || nf.poles.size() + 1 != nf.denominator.size())
-                agreement.worst = 1;
-            if (agreement.worst <= kAgreementTolerance) break;
-        }
-        if (!anyFinite) {
+        // N/D from the pencil of the matrix in double; written only when it
+        // is the function of that matrix.
+        const TransferPolynomials tp = computeTransferPolynomials(out.system, indexPlus, indexMinus);
+        if (!tp.finite) {
             failNetlist(net_.fileLabel, 0,
-                        "the coefficients of the network function of degree " + std::to_string(degreeTried) +
-                            " are beyond double precision: give --normalize a frequency near the "
-                            "circuit's own, so that its poles come near 1");
+                        "the coefficients of the network function of degree " + std::to_string(tp.poles.size()) +
+                            " are beyond double precision (the product of its " + std::to_string(tp.poles.size()) +
+                            " poles overflows): give --normalize a frequency near the circuit's own, so that its "
+                            "poles come near 1");
         }
+        out.frequencyScale = tp.frequencyScale;
+        out.residue = tp.residue;
+        nf.numerator = tp.numerator;
+        nf.denominator = tp.denominator;
+        nf.poles = tp.poles;
+        nf.zeros = tp.zeros;
+        out.cancelledPoles = tp.cancelledPoles;
+        const MatrixAgreement agreement = compareWithMatrix(nf.numerator, nf.denominator, nf.zeros, nf.poles, out.system,
+                                                            indexPlus, indexMinus, rho, diagonalFrequencyRange(out.system));
         out.agreement = agreement;
         if (!(agreement.worst <= kAgreementTolerance)) {
             failNetlist(net_.fileLabel, 0,
@@ -195,7 +181,8 @@ public:
                             (options_.normalizeHz ? "the normalized frequency " : "w = ") + written(agreement.frequency) +
                             (options_.normalizeHz ? "" : " rad/s") + ", beyond the tolerance " +
                             written(kAgreementTolerance) +
-                            ": its values are too far apart or too many for double precision");
+                            ": its element values are too far apart for double precision; try --normalize near "
+                            "the circuit's own frequency");
         }
         const int n = static_cast<int>(nf.numerator.size()) - 1;
         const int m = static_cast<int>(nf.denominator.size()) - 1;

@@ -15,13 +15,15 @@
 // entries 8 and 9 the degrees of N and D; every other entry 0.
 //
 // Network function: H(s) = (V(out+) - V(out-)) / V(input source), from the
-// matrix as written (its single values taken exactly) by
-// computeTransferPolynomials; zeros by polynomialRoots; a pole and a zero in
-// the same place (a mode the output does not see) cancelled by
-// cancelCommonFactors; then compared with the matrix solved directly at
-// frequencies across its range (compareWithMatrix), and refused when its
-// factored form differs by more than kAgreementTolerance. (Its coefficient
-// form may differ more at a high degree: the program says so.)
+// matrix in double precision (the netlist's values, normalized) by
+// computeTransferPolynomials: poles and zeros from the pencil, polished on
+// the matrix, a mode the output does not see cancelled; then compared with
+// the matrix solved directly at frequencies across its range
+// (compareWithMatrix), and refused when its factored form differs by more
+// than kAgreementTolerance. (Its coefficient form may differ more at a high
+// degree: the program says so.) MATRIX.DAT holds the matrix rounded to
+// single precision as its format says; the element table the values
+// rounded the same way.
 #pragma once
 
 #include <filesystem>

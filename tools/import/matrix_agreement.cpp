@@ -49,7 +49,7 @@ Complex evaluateFactored(double gain, const std::vector<Root>& zeros, const std:
 
 MatrixAgreement compareWithMatrix(const std::vector<double>& numerator, const std::vector<double>& denominator,
                                   const std::vector<Root>& zeros, const std::vector<Root>& poles,
-                                  const CircuitMatrix& matrix, int plus, int minus, double rho,
+                                  const MnaSystem& system, int plus, int minus, double rho,
                                   std::pair<double, double> range) {
     double lo = 0, hi = 0;
     auto include = [&](double size) {
@@ -65,7 +65,7 @@ MatrixAgreement compareWithMatrix(const std::vector<double>& numerator, const st
     const double from = std::log10(lo) - 1, to = std::log10(hi) + 1;
     const int points = std::clamp(static_cast<int>(std::ceil((to - from) * 8)) + 1, 2, 200);
     MatrixAgreement out;
-    MatrixResponse response(matrix, plus, minus);
+    MatrixResponse response(system, plus, minus);
     for (int k = 0; k < points; ++k) {
         // The offset 0.0317 of a step keeps the points off round values.
         const double w = std::pow(10.0, from + (to - from) * (k + 0.0317) / points);

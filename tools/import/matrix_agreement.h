@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "common/network_function.h"
-#include "circuit/circuit_matrix.h"
+#include "circuit/mna_stamp.h"
 
 namespace koru {
 
@@ -46,7 +46,7 @@ struct MatrixAgreement {
 
 MatrixAgreement compareWithMatrix(const std::vector<double>& numerator, const std::vector<double>& denominator,
                                   const std::vector<Root>& zeros, const std::vector<Root>& poles,
-                                  const CircuitMatrix& matrix, int plus, int minus, double rho,
+                                  const MnaSystem& system, int plus, int minus, double rho,
                                   std::pair<double, double> range = {0.0, 0.0});
 
 // gain prod (s - z) / prod (s - p), with a running binary exponent so that

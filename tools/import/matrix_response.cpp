@@ -20,21 +20,24 @@ struct MatrixResponse::Impl {
     Eigen::SparseLU<Eigen::SparseMatrix<Complex>, Eigen::COLAMDOrdering<int>> lu;
     bool analysed = false;
 
+    // Y(s) into the factors; false where it is singular.
+    bool factorize(Complex s);
+
     Complex output(const Eigen::VectorXcd& x) const {
         return (plus > 0 ? x(plus - 1) : Complex(0)) - (minus > 0 ? x(minus - 1) : Complex(0));
     }
 };
 
-MatrixResponse::MatrixResponse(const CircuitMatrix& m, int plus, int minus) : impl_(std::make_unique<Impl>()) {
+MatrixResponse::MatrixResponse(const MnaSystem& m, int plus, int minus) : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
-    d.n = m.matrixSize;
+    d.n = m.size;
     d.plus = plus;
     d.minus = minus;
     for (int j = 1; j <= d.n; ++j)
         for (int i = 1; i <= d.n; ++i)
-            if (m.g(i, j) != 0.0f || m.c(i, j) != 0.0f) d.entries.push_back({i - 1, j - 1, double(m.g(i, j)), double(m.c(i, j))});
+            if (m.gAt(i, j) != 0 || m.cAt(i, j) != 0) d.entries.push_back({i - 1, j - 1, m.gAt(i, j), m.cAt(i, j)});
     d.excitation.resize(d.n);
-    for (int i = 1; i <= d.n; ++i) d.excitation(i - 1) = double(m.excitation[static_cast<size_t>(i)]);
+    for (int i = 1; i <= d.n; ++i) d.excitation(i - 1) = m.excitation[static_cast<size_t>(i)];
     std::vector<Eigen::Triplet<Complex>> triplets;
     for (const Impl::Entry& e : d.entries) triplets.emplace_back(e.row, e.column, Complex(1));
     d.y.resize(d.n, d.n);
@@ -44,20 +47,44 @@ MatrixResponse::MatrixResponse(const CircuitMatrix& m, int plus, int minus) : im
 
 MatrixResponse::~MatrixResponse() = default;
 
+bool MatrixResponse::Impl::factorize(Complex s) {
+    if (n == 0) return false;
+    // The entries are stored in the order the pattern was built (column
+    // by column, rows ascending), which is the compressed order.
+    Complex* values = y.valuePtr();
+    for (size_t k = 0; k < entries.size(); ++k) values[k] = entries[k].g + s * entries[k].c;
+    if (!analysed) {
+        lu.analyzePattern(y);
+        analysed = true;
+    }
+    lu.factorize(y);
+    return lu.info() == Eigen::Success;
+}
+
+MatrixResponse::Projection MatrixResponse::project(Complex s, const std::vector<double>& u,
+                                                   const std::vector<double>& v) {
+    Impl& d = *impl_;
+    Projection out;
+    if (!d.factorize(s) || static_cast<int>(u.size()) != d.n || static_cast<int>(v.size()) != d.n) return out;
+    Eigen::VectorXcd vv(d.n), uu(d.n);
+    for (int i = 0; i < d.n; ++i) {
+        vv(i) = v[static_cast<size_t>(i)];
+        uu(i) = u[static_cast<size_t>(i)];
+    }
+    const Eigen::VectorXcd x = d.lu.solve(vv);
+    const Eigen::VectorXcd y = d.lu.transpose().solve(uu);
+    Eigen::VectorXcd cx = Eigen::VectorXcd::Zero(d.n);
+    for (const Impl::Entry& e : d.entries) cx(e.row) += e.c * x(e.column);
+    out.value = (uu.transpose() * x)(0);
+    out.slope = -(y.transpose() * cx)(0);
+    out.solved = std::isfinite(std::abs(out.value)) && std::isfinite(std::abs(out.slope));
+    return out;
+}
+
 MatrixResponse::Solution MatrixResponse::solve(Complex s) {
     Impl& d = *impl_;
     Solution out;
-    if (d.n == 0) return out;
-    // The entries are stored in the order the pattern was built (column
-    // by column, rows ascending), which is the compressed order.
-    Complex* values = d.y.valuePtr();
-    for (size_t k = 0; k < d.entries.size(); ++k) values[k] = d.entries[k].g + s * d.entries[k].c;
-    if (!d.analysed) {
-        d.lu.analyzePattern(d.y);
-        d.analysed = true;
-    }
-    d.lu.factorize(d.y);
-    if (d.lu.info() != Eigen::Success) return out;
+    if (!d.factorize(s)) return out;
     Eigen::VectorXcd x = d.lu.solve(d.excitation);
     if (!x.allFinite()) return out;
     // r = b - Y x in long double.

@@ -1,5 +1,5 @@
 // The response of a circuit matrix solved directly: Y(s) x = excitation
-// with Y(s) = G + s C taken from the single values exactly, for the output
+// with Y(s) = G + s C in double precision (an MnaSystem), for the output
 // V(plus) - V(minus) (indices of the unknowns, 0 = the reference node).
 //
 // Method: sparse LU with partial pivoting (the pattern of G and C analysed
@@ -14,13 +14,15 @@
 #include <complex>
 #include <memory>
 
-#include "circuit/circuit_matrix.h"
+#include <vector>
+
+#include "circuit/mna_stamp.h"
 
 namespace koru {
 
 class MatrixResponse {
 public:
-    MatrixResponse(const CircuitMatrix& matrix, int plus, int minus);
+    MatrixResponse(const MnaSystem& system, int plus, int minus);
     ~MatrixResponse();
     MatrixResponse(const MatrixResponse&) = delete;
     MatrixResponse& operator=(const MatrixResponse&) = delete;
@@ -35,6 +37,14 @@ public:
         bool solved = false;              // false: Y(s) singular at s
     };
     Solution solve(std::complex<double> s);
+
+    // g(s) = u^T Y(s)^-1 v and its derivative -u^T Y^-1 C Y^-1 v (u, v over
+    // the unknowns 1 ... n, index 0 ... n - 1), from one factorization.
+    struct Projection {
+        std::complex<double> value, slope;
+        bool solved = false;  // false: Y(s) singular at s
+    };
+    Projection project(std::complex<double> s, const std::vector<double>& u, const std::vector<double>& v);
 
 private:
     struct Impl;

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
-#include "polynomial/from_roots.h"
-#include "polynomial/matrix_balance.h"
-#include "tools/import/matrix_response.h"
+#include "circuit/pencil_eigenvalues.h"
+#include "polynomial/common_factors.h"
 #include "polynomial/companion_roots.h"
+#include "polynomial/from_roots.h"
+#include "tools/import/matrix_agreement.h"
+#include "tools/import/matrix_response.h"
 
 namespace koru {
 namespace {
@@ -18,29 +21,13 @@ using Complex = std::complex<double>;
 using DenseComplex = Eigen::MatrixXcd;
 
 // Y(s) = G + s C for the unknowns 1 ... n (Eigen index 0 ... n - 1).
-DenseComplex admittance(const CircuitMatrix& m, Complex s) {
-    const int n = m.matrixSize;
+DenseComplex admittance(const MnaSystem& m, Complex s) {
+    const int n = m.size;
     DenseComplex y(n, n);
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= n; ++j)
-            y(i - 1, j - 1) = double(m.g(i, j)) + s * double(m.c(i, j));
+            y(i - 1, j - 1) = m.gAt(i, j) + s * m.cAt(i, j);
     return y;
-}
-
-// Upper bound of the rank of C: its number of non-zero rows or columns.
-int degreeBound(const CircuitMatrix& m) {
-    const int n = m.matrixSize;
-    int rows = 0, columns = 0;
-    for (int i = 1; i <= n; ++i) {
-        bool row = false, column = false;
-        for (int j = 1; j <= n; ++j) {
-            row = row || m.c(i, j) != 0.0f;
-            column = column || m.c(j, i) != 0.0f;
-        }
-        rows += row;
-        columns += column;
-    }
-    return std::min(rows, columns);
 }
 
 // The reciprocal condition of LU factors: Eigen's estimate, but 0 when a
@@ -58,145 +45,11 @@ double luCondition(const Lu& lu) {
 // A power of 2 near 1/x (exact scaling).
 double inversePowerOfTwo(double x) { return x > 0 ? std::exp2(-std::round(std::log2(x))) : 1.0; }
 
-// The finite eigenvalues of the pencil, as described in the header.
-std::vector<Root> circuitPoles(const CircuitMatrix& m, double rho, double infiniteTolerance) {
-    const int n = m.matrixSize;
-    if (n == 0) return {};
-    Eigen::MatrixXd g(n, n), c(n, n);
-    for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= n; ++j) {
-            g(i - 1, j - 1) = double(m.g(i, j));
-            c(i - 1, j - 1) = double(m.c(i, j));
-        }
-    // The shift with the best conditioned matrix among a few around rho
-    // (one of them may lie on a real pole).
-    double bestCondition = -1, bestShift = rho;
-    Eigen::MatrixXd bestK;
-    for (const double factor : {1.0, 1.618, 0.618, 2.718, -1.0}) {
-        const double s0 = factor * rho;
-        Eigen::MatrixXd a = g + s0 * c;
-        Eigen::MatrixXd cs = c;
-        for (int pass = 0; pass < 2; ++pass) {
-            for (int i = 0; i < n; ++i) {
-                const double f = inversePowerOfTwo(a.row(i).cwiseAbs().maxCoeff());
-                a.row(i) *= f;
-                cs.row(i) *= f;
-            }
-            for (int j = 0; j < n; ++j) {
-                const double f = inversePowerOfTwo(a.col(j).cwiseAbs().maxCoeff());
-                a.col(j) *= f;
-                cs.col(j) *= f;
-            }
-        }
-        const Eigen::PartialPivLU<Eigen::MatrixXd> lu(a);
-        const double condition = luCondition(lu);
-        if (!(condition > bestCondition)) continue;
-        bestCondition = condition;
-        bestShift = s0;
-        bestK = lu.solve(cs);
-        if (condition > 1e-6) break;
-    }
-    if (!(bestCondition > 0) || !bestK.allFinite()) return {};
-    balanceMatrix(bestK);
-    const Eigen::EigenSolver<Eigen::MatrixXd> solver(bestK, false);
-    if (solver.info() != Eigen::Success) return {};
-    const auto& nu = solver.eigenvalues();
-    // The size of K, against which an eigenvalue is a finite pole or the
-    // rounding of an infinite one (a block of two at infinity, behind an
-    // ideal amplifier, rounds to sqrt(eps) of it).
-    const double size = bestK.norm();
-    std::vector<Root> poles;
-    for (int i = 0; i < n; ++i) {
-        const Complex v = nu(i);
-        if (!(std::abs(v) > infiniteTolerance * size) || v.imag() < 0) continue;
-        Complex p = bestShift - 1.0 / v;
-        const double magnitude = std::abs(p);
-        // Rounding residue: a pole at 0, on the frequency axis (lossless
-        // LC), or a double real pole split into a pair.
-        if (magnitude <= kResidueTolerance * std::fabs(bestShift)) p = 0;
-        if (std::fabs(p.real()) <= kResidueTolerance * magnitude) p = {0.0, p.imag()};
-        if (v.imag() == 0 || p.imag() == 0) {
-            poles.push_back({p.real(), 0.0});
-        } else if (std::fabs(p.imag()) <= kRealPairTolerance * magnitude) {
-            poles.push_back({p.real(), 0.0});
-            poles.push_back({p.real(), 0.0});
-        } else {
-            poles.push_back({p.real(), p.imag()});
-            poles.push_back({p.real(), -p.imag()});
-        }
-    }
-    sortByMagnitude(poles);
-    return poles;
-}
-
 double geometricMean(const std::vector<double>& values, double fallback) {
     if (values.empty()) return fallback;
     double logSum = 0;
     for (double v : values) logSum += std::log(v);
     return std::exp(logSum / static_cast<double>(values.size()));
-}
-
-// exp(i pi r / Np), the angle reduced modulo the circle so that the phase
-// stays exact; the sample points are t_k = unitRoot(2k + 1).
-Complex unitRoot(long long r, int points) {
-    return std::polar(1.0, std::numbers::pi * static_cast<double>(r % (2LL * points)) / points);
-}
-
-struct NumeratorSamples {
-    std::vector<Complex> a;  // a_j = c_j rho^(j - m)
-    double noise = 0;        // the rounding of the samples, the bound of theirs in a_j
-};
-
-// The coefficients a_j of N(s) = H(s) D(s) scaled by rho^-m, from the
-// samples at s_k = rho t_k. Noise of a sample: what the refinement changed
-// in H and the rounding of the two node voltages whose difference H is
-// (a bridge's output is the small difference of two large ones), times
-// |D(s_k)| / rho^m. Empty when the matrix is singular at a point.
-NumeratorSamples numeratorCoefficients(MatrixResponse& response, const std::vector<Root>& poles, double rho,
-                                       int points) {
-    constexpr double kEpsilon = 2.220446049250313e-16;
-    NumeratorSamples out;
-    std::vector<Complex> values(static_cast<size_t>(points));
-    for (int k = 0; k < points; ++k) {
-        const Complex t = unitRoot(2 * k + 1, points);
-        const MatrixResponse::Solution solution = response.solve(rho * t);
-        if (!solution.solved) return {};
-        Complex d = 1;
-        for (const Root& p : poles) d *= t - Complex(p.re, p.im) / rho;
-        values[static_cast<size_t>(k)] = solution.output * d;
-        out.noise = std::max(out.noise, (std::abs(solution.correction) + 4 * kEpsilon * solution.outputTerms) *
-                                            std::abs(d));
-    }
-    // a_j = (1/Np) sum_k v_k t_k^-j.
-    std::vector<Complex> a(static_cast<size_t>(points));
-    for (int j = 0; j < points; ++j) {
-        Complex sum = 0;
-        for (int k = 0; k < points; ++k)
-            sum += values[static_cast<size_t>(k)] * std::conj(unitRoot((2LL * k + 1) * j, points));
-        a[static_cast<size_t>(j)] = sum / double(points);
-    }
-    out.a = std::move(a);
-    return out;
-}
-
-double largestMagnitude(const std::vector<Complex>& a, int upTo) {
-    double largest = 0;
-    for (int j = 0; j <= upTo; ++j) largest = std::max(largest, std::abs(a[static_cast<size_t>(j)].real()));
-    return largest;
-}
-
-// Lowest and highest index (0 ... upTo) of a real part above `tolerance`
-// times the largest; -1, -1 when there is none.
-std::pair<int, int> significantRange(const std::vector<Complex>& a, int upTo, double tolerance) {
-    const double limit = tolerance * largestMagnitude(a, upTo);
-    int lo = -1, hi = -1;
-    for (int j = 0; j <= upTo; ++j) {
-        if (std::abs(a[static_cast<size_t>(j)].real()) > limit && limit > 0) {
-            if (lo < 0) lo = j;
-            hi = j;
-        }
-    }
-    return {lo, hi};
 }
 
 // Rows and columns scaled to a largest entry of 1 (powers of 2, so the
@@ -226,16 +79,16 @@ std::complex<double> evaluatePolynomial(const std::vector<double>& c, std::compl
 namespace {
 
 // The rates of the diagonal (see initialFrequencyScale).
-std::vector<double> diagonalRates(const CircuitMatrix& m) {
-    const int n = m.matrixSize;
+std::vector<double> diagonalRates(const MnaSystem& m) {
+    const int n = m.size;
     std::vector<double> conductances;
     for (int i = 1; i <= n; ++i)
-        if (m.g(i, i) != 0.0f && m.c(i, i) >= 0.0f) conductances.push_back(std::fabs(double(m.g(i, i))));
+        if (m.gAt(i, i) != 0 && m.cAt(i, i) >= 0) conductances.push_back(std::fabs(m.gAt(i, i)));
     const double typical = geometricMean(conductances, 1.0);
     std::vector<double> rates;
     for (int i = 1; i <= n; ++i) {
-        const double g = std::fabs(double(m.g(i, i)));
-        const double c = double(m.c(i, i));
+        const double g = std::fabs(m.gAt(i, i));
+        const double c = m.cAt(i, i);
         if (c == 0) continue;
         if (c < 0) rates.push_back(1.0 / (typical * -c));  // an inductor's branch row, C = -L
         else rates.push_back((g != 0 ? g : typical) / c);  // a node with capacitors
@@ -247,102 +100,272 @@ std::vector<double> diagonalRates(const CircuitMatrix& m) {
 
 }  // namespace
 
-double initialFrequencyScale(const CircuitMatrix& m) {
+double initialFrequencyScale(const MnaSystem& m) {
     const double rho = geometricMean(diagonalRates(m), 1.0);
     return std::isfinite(rho) && rho > 0 ? rho : 1.0;
 }
 
-std::pair<double, double> diagonalFrequencyRange(const CircuitMatrix& m) {
+std::pair<double, double> diagonalFrequencyRange(const MnaSystem& m) {
     const std::vector<double> rates = diagonalRates(m);
     if (rates.empty()) return {0.0, 0.0};
     const auto [lo, hi] = std::minmax_element(rates.begin(), rates.end());
     return {*lo, *hi};
 }
 
-TransferPolynomials computeTransferPolynomials(const CircuitMatrix& m, int plus, int minus,
-                                               const TransferMethod& method) {
-    const bool fullSampling = method.fullSampling;
-    TransferPolynomials out;
-    const double rho0 = initialFrequencyScale(m);
-    out.poles = circuitPoles(m, rho0, method.infiniteTolerance);
-    out.denominator = polynomialFromRoots(out.poles, 1.0);
-    const int degree = static_cast<int>(out.poles.size());
-    const int bound = std::max(degreeBound(m), degree);
-    const int limit = fullSampling ? bound : std::min(bound, degree + 2);
-    // Indices 0 ... limit and at least one above as a check; an even number,
-    // so that no point falls on the real axis.
-    const int points = (limit + 3) / 2 * 2;
+namespace {
 
-    std::vector<double> magnitudes;
-    for (const Root& p : out.poles)
-        if (p.re != 0 || p.im != 0) magnitudes.push_back(std::hypot(p.re, p.im));
-    double rho = geometricMean(magnitudes, rho0);
-    MatrixResponse response(m, plus, minus);
-    std::vector<Complex> a;
-    double noise = 0;
-    // Estimation passes accept coefficients far below the final tolerance
-    // (not below the noise of the samples): they only place rho.
-    constexpr double kEstimateTolerance = 1e-13;
-    for (int pass = 0; pass < 12; ++pass) {
-        NumeratorSamples samples = numeratorCoefficients(response, out.poles, rho, points);
-        a = std::move(samples.a);
-        noise = samples.noise;
-        if (a.empty()) {
-            // A point on a singular frequency: a slightly larger circle.
-            rho *= 1.0317;
+using RealMatrix = Eigen::MatrixXd;
+
+// G and C of the pencil over the unknowns (index 0 ... n - 1); bordered:
+// one more row (the output selector c) and column (the excitation b).
+void pencilOf(const MnaSystem& m, int plus, int minus, bool border, RealMatrix& g, RealMatrix& c) {
+    const int n = m.size;
+    const int size = border ? n + 1 : n;
+    g = RealMatrix::Zero(size, size);
+    c = RealMatrix::Zero(size, size);
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) {
+            g(i - 1, j - 1) = m.gAt(i, j);
+            c(i - 1, j - 1) = m.cAt(i, j);
+        }
+    if (!border) return;
+    for (int i = 1; i <= n; ++i) g(i - 1, n) = m.excitation[static_cast<size_t>(i)];
+    if (plus > 0) g(n, plus - 1) += 1;
+    if (minus > 0) g(n, minus - 1) -= 1;
+}
+
+std::vector<double> outputSelector(int n, int plus, int minus) {
+    std::vector<double> c(static_cast<size_t>(n), 0.0);
+    if (plus > 0) c[static_cast<size_t>(plus - 1)] += 1;
+    if (minus > 0) c[static_cast<size_t>(minus - 1)] -= 1;
+    return c;
+}
+
+// Fixed pseudo-random weights in [1, 2) with random signs, the same every
+// run (a linear congruential sequence), so that no mode is missed by them.
+std::vector<double> weights(int n, unsigned seed) {
+    std::vector<double> w(static_cast<size_t>(n));
+    unsigned long long state = 0x9E3779B97F4A7C15ULL ^ seed;
+    for (double& x : w) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double r = static_cast<double>(state >> 11) * 0x1.0p-53;
+        x = (state >> 7 & 1 ? 1 : -1) * (1 + r);
+    }
+    return w;
+}
+
+// Newton's method on the matrix from `start` with multiplicity `m`: a pole
+// is a zero of 1/g (g = u^T Y^-1 v), a zero a zero of H = c^T Y^-1 b.
+// nullopt when it does not converge near the start.
+std::optional<Complex> newton(MatrixResponse& response, const std::vector<double>& u, const std::vector<double>& v,
+                              bool pole, Complex start, int multiplicity, double rho) {
+    constexpr double kEpsilon = 2.220446049250313e-16;
+    const bool real = start.imag() == 0;
+    for (int m : {multiplicity, 1}) {
+        Complex s = start;
+        double last = HUGE_VAL;
+        bool shrinking = true;
+        for (int iteration = 0; iteration < 40 && shrinking; ++iteration) {
+            const MatrixResponse::Projection p = response.project(s, u, v);
+            if (!p.solved) return s;            // Y(s) exactly singular: a pole here
+            if (p.value == Complex(0)) return s;  // an exact zero
+            if (p.slope == Complex(0)) break;
+            Complex step = (pole ? 1.0 : -1.0) * double(m) * p.value / p.slope;
+            if (real) step = step.real();
+            const double size = std::abs(step);
+            if (!std::isfinite(size)) break;
+            s += step;
+            const double scale = std::max(std::abs(s), kResidueTolerance * rho);
+            if (std::abs(s - start) > 1e-3 * std::max(std::abs(start), kResidueTolerance * rho)) break;
+            if (size <= 4 * kEpsilon * scale) return s;
+            // Near the root the steps shrink fast; a step that does not
+            // shrink at all is rounding (or the wrong multiplicity).
+            if (size > 0.9 * last && iteration > 2) {
+                if (size <= 1e-12 * scale) return s;
+                shrinking = false;
+            }
+            last = size;
+        }
+        if (m == 1) break;
+    }
+    return std::nullopt;
+}
+
+// Roots of the upper half plane and the real axis, each a value and its
+// count; the rounding residue of the header taken out.
+struct RootGroup {
+    Complex value;
+    int count = 1;
+};
+
+std::vector<RootGroup> upperHalf(const std::vector<Complex>& roots, double rho) {
+    std::vector<RootGroup> out;
+    for (Complex r : roots) {
+        if (r.imag() < 0) continue;
+        const double magnitude = std::abs(r);
+        if (magnitude <= kResidueTolerance * rho) r = 0;
+        if (std::fabs(r.real()) <= kResidueTolerance * magnitude) r = {0.0, r.imag()};
+        if (r.imag() != 0 && std::fabs(r.imag()) <= kRealPairTolerance * magnitude) {
+            out.push_back({r.real(), 2});
             continue;
         }
-        const double size = largestMagnitude(a, limit);
-        const auto [lo, hi] =
-            significantRange(a, limit, size > 0 ? std::max(kEstimateTolerance, 10 * noise / size) : kEstimateTolerance);
-        if (hi <= lo) break;
-        const double ratio = std::pow(std::abs(a[static_cast<size_t>(lo)].real()) /
-                                          std::abs(a[static_cast<size_t>(hi)].real()),
-                                      1.0 / (hi - lo));
-        if (!std::isfinite(ratio) || ratio <= 0) break;
-        if (ratio > 0.5 && ratio < 2.0) break;
-        // A step of at most six decades: the estimate from a poorly scaled
-        // pass is rough, and a runaway radius would overflow the powers.
-        rho *= std::clamp(ratio, 1e-6, 1e6);
+        out.push_back({r, 1});
     }
-    out.frequencyScale = rho;
-    if (a.empty()) {
-        out.numerator = {0.0};
+    // Members of one cluster become one multiple root at their mean.
+    std::vector<RootGroup> groups;
+    std::vector<char> taken(out.size(), 0);
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (taken[i]) continue;
+        Complex sum = out[i].value * double(out[i].count);
+        int count = out[i].count;
+        for (size_t j = i + 1; j < out.size(); ++j) {
+            if (taken[j]) continue;
+            const double size = std::max(std::abs(out[i].value), std::abs(out[j].value));
+            if (std::abs(out[j].value - out[i].value) > kClusterTolerance * size) continue;
+            taken[j] = 1;
+            sum += out[j].value * double(out[j].count);
+            count += out[j].count;
+        }
+        Complex mean = sum / double(count);
+        if (std::fabs(mean.imag()) <= kRealPairTolerance * std::abs(mean)) mean = mean.real();
+        groups.push_back({mean, count});
+    }
+    return groups;
+}
+
+// True when H vanishes at r: |H(r)| is below a thousandth of |H| a step of
+// 1E-5 (relative) beside it. Newton's method alone does not tell: at a
+// mode the output does not see, H is smooth and not 0, but its computed
+// derivative is rounding over (s - p)^2, so a start that close takes no
+// step at all.
+bool vanishesAt(MatrixResponse& response, Complex r, double rho) {
+    const double size = std::max(std::abs(r), kResidueTolerance * rho);
+    const MatrixResponse::Solution at = response.solve(r);
+    const MatrixResponse::Solution beside = response.solve(r + std::polar(1e-5 * size, 1.0));
+    if (!at.solved || !beside.solved) return false;
+    return std::abs(at.output) <= 1e-3 * std::abs(beside.output);
+}
+
+// A group polished in place; false when Newton's method did not confirm it.
+bool polish(RootGroup& group, MatrixResponse& response, const std::vector<double>& u, const std::vector<double>& v,
+            bool pole, double rho) {
+    const auto polished = newton(response, u, v, pole, group.value, group.count, rho);
+    if (!polished) return false;
+    Complex r = *polished;
+    const double magnitude = std::abs(r);
+    if (magnitude <= kResidueTolerance * rho) r = 0;
+    if (std::fabs(r.real()) <= kResidueTolerance * magnitude) r = {0.0, r.imag()};
+    group.value = r;
+    return true;
+}
+
+// The groups as a root list with the conjugates (a complex group of count
+// m stands for m roots and their m conjugates), by magnitude.
+std::vector<Root> rootList(const std::vector<RootGroup>& groups) {
+    std::vector<Root> roots;
+    for (const RootGroup& group : groups)
+        for (int k = 0; k < group.count; ++k) {
+            const Complex r = group.value;
+            roots.push_back({r.real(), std::fabs(r.imag())});
+            if (r.imag() != 0) roots.push_back({r.real(), -std::fabs(r.imag())});
+        }
+    sortByMagnitude(roots);
+    return roots;
+}
+
+}  // namespace
+
+TransferPolynomials computeTransferPolynomials(const MnaSystem& system, int plus, int minus) {
+    TransferPolynomials out;
+    const int n = system.size;
+    const double rho0 = initialFrequencyScale(system);
+    RealMatrix g, c;
+    pencilOf(system, plus, minus, false, g, c);
+    const PencilEigenvalues poles = finitePencilEigenvalues(g, c, rho0);
+    pencilOf(system, plus, minus, true, g, c);
+    const PencilEigenvalues zeros = finitePencilEigenvalues(g, c, rho0);
+    if (!poles.regular || !zeros.regular) {
         out.finite = false;
         return out;
     }
-    const double largest = largestMagnitude(a, limit);
-    for (int j = 0; j < points && largest > 0; ++j) {
-        const Complex v = a[static_cast<size_t>(j)];
-        out.residue = std::max(out.residue, (j <= limit ? std::abs(v.imag()) : std::abs(v)) / largest);
-    }
-    // Below the residue tolerance, or below ten times the noise of the
-    // samples, a coefficient is rounding.
-    const double tolerance = largest > 0 ? std::max(kResidueTolerance, 10 * noise / largest) : kResidueTolerance;
-    // More zeros than the sampling allows for: sample again with all the
-    // points the rank of C may need.
-    if (!fullSampling && limit < bound && out.residue > tolerance)
-        return computeTransferPolynomials(m, plus, minus, {true, method.infiniteTolerance});
+    std::vector<double> magnitudes;
+    for (const auto* list : {&poles.values, &zeros.values})
+        for (const Complex& r : *list)
+            if (std::abs(r) > kResidueTolerance * rho0 && std::isfinite(std::abs(r))) magnitudes.push_back(std::abs(r));
+    const double rho = geometricMean(magnitudes, rho0);
+    out.frequencyScale = rho;
 
-    const auto [lo, hi] = significantRange(a, limit, tolerance);
-    const double logRho = std::log(rho);
-    if (hi < 0) {
-        out.numerator = {0.0};
-    } else {
-        out.numerator.assign(static_cast<size_t>(hi) + 1, 0.0);
-        for (int j = lo; j <= hi; ++j) {
-            const double v = a[static_cast<size_t>(j)].real();
-            if (std::abs(v) > tolerance * largest)
-                out.numerator[static_cast<size_t>(j)] = v * std::exp((degree - j) * logRho);
+    // Zeros first, by Newton's method on H. An eigenvalue of the bordered
+    // pencil where H does not vanish is a mode the output does not see (or
+    // the input does not reach): it is also a pole, and both go. A zero
+    // that H confirms stays, however near a pole (a twin-T's notch).
+    MatrixResponse response(system, plus, minus);
+    std::vector<double> b(static_cast<size_t>(n));
+    for (int i = 1; i <= n; ++i) b[static_cast<size_t>(i - 1)] = system.excitation[static_cast<size_t>(i)];
+    const std::vector<double> selector = outputSelector(n, plus, minus);
+    std::vector<RootGroup> zeroGroups = upperHalf(zeros.values, rho), poleGroups = upperHalf(poles.values, rho);
+    const std::vector<double> u = weights(n, 1), v = weights(n, 2);
+    for (RootGroup& pole : poleGroups)
+        if (!polish(pole, response, u, v, true, rho)) out.unpolished += pole.count;
+    std::vector<RootGroup> kept;
+    for (RootGroup& zero : zeroGroups) {
+        const RootGroup start = zero;
+        RootGroup mode = start;
+        double tolerance = kCoincidentRootTolerance;
+        if (!polish(zero, response, selector, b, false, rho) || !vanishesAt(response, zero.value, rho)) {
+            // A mode: polished as the pole it is.
+            zero = start;
+            polish(mode, response, u, v, true, rho);
+            tolerance = kCommonRootTolerance;
+        } else {
+            mode = zero;
+        }
+        for (RootGroup& pole : poleGroups) {
+            const double size = std::max(std::abs(pole.value), kResidueTolerance * rho);
+            while (zero.count > 0 && pole.count > 0 && std::abs(pole.value - mode.value) <= tolerance * size) {
+                --zero.count;
+                --pole.count;
+                out.cancelledPoles += zero.value.imag() == 0 ? 1 : 2;
+            }
+        }
+        if (zero.count == 0) continue;
+        if (tolerance == kCommonRootTolerance) out.unpolished += zero.count;
+        kept.push_back(zero);
+    }
+    std::erase_if(poleGroups, [](const RootGroup& g) { return g.count == 0; });
+    out.zeros = rootList(kept);
+    out.poles = rootList(poleGroups);
+
+    // The gain where the matrix gives it best: the point of the circle with
+    // the smallest imaginary part of H / (prod (s - z) / prod (s - p)).
+    double gain = 0;
+    out.residue = HUGE_VAL;
+    for (const double angle : {0.37, 1.13, 1.91, 2.71}) {
+        const Complex s = std::polar(rho, angle);
+        const MatrixResponse::Solution direct = response.solve(s);
+        if (!direct.solved) continue;
+        const Complex k = direct.output / evaluateFactored(1.0, out.zeros, out.poles, s);
+        if (!std::isfinite(std::abs(k)) || k == Complex(0)) continue;
+        const double residue = std::fabs(k.imag()) / std::abs(k);
+        if (residue < out.residue) {
+            out.residue = residue;
+            gain = k.real();
         }
     }
+    if (gain == 0) {
+        out.finite = false;
+        out.residue = 0;
+        return out;
+    }
+    out.numerator = polynomialFromRoots(out.zeros, gain);
+    out.denominator = polynomialFromRoots(out.poles, 1.0);
     for (const auto* list : {&out.numerator, &out.denominator})
         for (double v : *list) out.finite = out.finite && std::isfinite(v);
     return out;
 }
 
-bool isSingularEverywhere(const CircuitMatrix& m, double rho, std::vector<double>* nullVector) {
-    const int n = m.matrixSize;
+bool isSingularEverywhere(const MnaSystem& m, double rho, std::vector<double>* nullVector) {
+    const int n = m.size;
     if (n == 0) return false;
     bool first = true;
     for (const Complex& point : kProbePoints) {
@@ -362,7 +385,7 @@ bool isSingularEverywhere(const CircuitMatrix& m, double rho, std::vector<double
     return true;
 }
 
-bool isZeroResponse(const CircuitMatrix& m, int plus, int minus, double rho) {
+bool isZeroResponse(const MnaSystem& m, int plus, int minus, double rho) {
     MatrixResponse response(m, plus, minus);
     for (const Complex& point : kProbePoints) {
         const MatrixResponse::Solution x = response.solve(rho * point);

@@ -1,41 +1,38 @@
-// The network function H(s) = N(s)/D(s) of a circuit matrix, in double
-// precision, for the output V(plus) - V(minus) per unit excitation.
+// The network function H(s) = N(s)/D(s) of a circuit's matrix in double
+// precision, for the output V(plus) - V(minus) per unit excitation, from
+// the pencil G + sC itself.
 //
-// Poles: the finite eigenvalues of the pencil G + s C, found as the
-// eigenvalues nu of K = (G + s0 C)^-1 C for a real shift s0 where the matrix
-// is regular: (G + s C) x = 0 <=> K x = x / (s0 - s), so s = s0 - 1/nu. The
-// rows and columns of G + s0 C are scaled by powers of 2 first and K is
-// balanced (similarities that change no eigenvalue). An eigenvalue nu below
-// `infiniteTolerance` times the norm of K belongs to no finite pole (a row
-// without C: a source, an amplifier, a node without capacitors; behind
-// ideal amplifiers such eigenvalues form blocks whose rounding reaches
-// sqrt(eps) of the norm). A real matrix gives exactly real poles and
-// exactly conjugate pairs. Rounding residue: a pole within
-// kResidueTolerance of the shift's size from s = 0 is exactly 0, a real
-// part below kResidueTolerance of the pole's magnitude exactly 0 (a
+// Poles: the finite eigenvalues of the pencil (circuit/pencil_eigenvalues.h:
+// the infinite ones taken out by structural and rank-revealing deflation,
+// which no scaling of impedances or frequencies changes, then QZ). Zeros:
+// the finite eigenvalues of the pencil bordered with the excitation b and
+// the output selector c,
+//     [G  b] + s [C  0]      det = -c^T adj(G + sC) b = -N(s) (a constant
+//     [c' 0]     [0  0]      factor aside).
+// Every root is then polished on the matrix: a pole by Newton's method on
+// 1/g(s), g = u^T Y(s)^-1 v with fixed random u and v (so that a pole the
+// output hardly sees still converges), a zero by Newton's method on H(s)
+// itself (H' = -c^T Y^-1 C Y^-1 b), each from one sparse LU of Y(s) per
+// step. Roots closer than kClusterTolerance of their magnitude are one
+// multiple root: their mean (which QZ gives far better than each of them)
+// polished with the multiplicity. Rounding residue: a root within
+// kResidueTolerance of the frequency scale from s = 0 is exactly 0, a real
+// part below kResidueTolerance of the root's magnitude exactly 0 (a
 // lossless circuit's poles lie on the axis), a pair whose imaginary part is
-// below kRealPairTolerance of its magnitude two real poles (a double pole).
-// D(s) is the monic product of (s - p) over the poles, formed in real
-// arithmetic. This stays accurate where coefficients do not: the 100 poles
-// of a 100-section ladder spread over five decades, and their coefficients
-// over tens of decades.
+// below kRealPairTolerance of its magnitude two real roots.
 //
-// Numerator: N(s) = H(s) D(s), with H from the matrix solved directly
-// (MatrixResponse), sampled at Np points s_k = rho exp(i pi (2k + 1) / Np)
-// on a circle (Np even: off the real axis, where real poles lie) and its
-// coefficients recovered by the inverse discrete Fourier transform, which
-// gives c_j rho^j. Np exceeds the degree bound of N (the number of poles
-// plus 2, or the rank bound of C for a full sampling), so nothing aliases.
-// rho starts at the geometric mean of the pole magnitudes and moves to
-// (|c_lo| / |c_hi|)^(1/(hi - lo)) of the significant coefficients until it
-// changes by less than a factor of 2, which makes the scaled coefficients
-// of similar size.
+// Modes the output does not see: an eigenvalue of the bordered pencil
+// where H does not vanish (|H| there is not below a thousandth of |H|
+// beside it) is a mode, polished as a pole and cancelled with the pole
+// within kCommonRootTolerance; a zero that H confirms cancels only a pole
+// within kCoincidentRootTolerance (a twin-T's notch beside its pole stays).
 //
-// Rounding residue: a scaled coefficient of N below kResidueTolerance times
-// the largest, or below ten times the rounding of the samples (what the
-// refinement of the solve changed, and eps of the two node voltages whose
-// difference the output is), is taken as exactly 0 (a zero at s = 0, a
-// missing odd term); leading ones are dropped.
+// The gain k of H = k prod (s - z) / prod (s - p) is the matrix solved
+// directly (MatrixResponse) at points on the circle |s| = rho, the
+// geometric mean of the root magnitudes; D is monic. Both polynomials are
+// formed from their roots in real arithmetic: this stays accurate where
+// coefficients found any other way do not (the 100 poles of a 100-section
+// ladder spread over five decades, and their coefficients over tens).
 #pragma once
 
 #include <complex>
@@ -43,53 +40,46 @@
 #include <utility>
 #include <vector>
 
-#include "circuit/circuit_matrix.h"
+#include "circuit/mna_stamp.h"
 #include "common/network_function.h"
 #include "polynomial/companion_roots.h"
 
 namespace koru {
 
 inline constexpr double kResidueTolerance = 1e-10;
-
-// How the polynomials are found: the classification of the eigenvalues,
-// and a sampling of N with as many points as the rank bound of C allows
-// (for a function with more zeros than poles plus two).
-struct TransferMethod {
-    bool fullSampling = false;
-    double infiniteTolerance = 1e-7;
-};
-
-// The methods the importer tries in turn until one agrees with the matrix:
-// the second for more zeros than poles, the third for a block of three or
-// more at infinity (eps^(1/3) = 6E-6 of the norm).
-inline constexpr TransferMethod kTransferMethods[] = {{false, 1e-7}, {true, 1e-7}, {false, 1e-4}};
+// Roots closer than this (relative) are taken for one multiple root.
+inline constexpr double kClusterTolerance = 1e-6;
+// A zero that H confirms and a pole closer than this (relative), both
+// polished, are one root to double precision and cancel.
+inline constexpr double kCoincidentRootTolerance = 1e-10;
 
 struct TransferPolynomials {
-    std::vector<double> numerator;    // ascending powers; the degree trimmed
+    std::vector<double> numerator;    // ascending powers; k prod (s - z)
     std::vector<double> denominator;  // ascending powers, leading coefficient 1
+    std::vector<Root> zeros;          // the zeros of `numerator`
     std::vector<Root> poles;          // the zeros of `denominator`
-    double frequencyScale = 1;        // rho of the last pass
-    double residue = 0;               // largest imaginary part or coefficient
-                                      // above the degree bound, relative
+    double frequencyScale = 1;        // rho: where the gain was taken
+    double residue = 0;               // imaginary part of the gain, relative
     bool finite = true;               // false: a coefficient beyond double
+    int unpolished = 0;               // roots Newton's method did not confirm
+    int cancelledPoles = 0;           // poles cancelled by equal zeros
 };
 
-// The polynomials of `matrix` for the output indices `plus` and `minus`
+// The function of `system` for the output indices `plus` and `minus`
 // (0 = the reference node). Call only when D is not identically zero
 // (isSingularEverywhere) and H is not identically zero (isZeroResponse).
-TransferPolynomials computeTransferPolynomials(const CircuitMatrix& matrix, int plus, int minus,
-                                               const TransferMethod& method = {});
+TransferPolynomials computeTransferPolynomials(const MnaSystem& system, int plus, int minus);
 
 // The starting radius from the diagonal of the matrix: G(i,i)/C(i,i) of
 // capacitive rows, or g/C(i,i) where G(i,i) is 0, and 1/(g L) of an
 // inductor's branch row, C(k,k) = -L; g the geometric mean of the node
 // conductances. The geometric mean of these rates.
-double initialFrequencyScale(const CircuitMatrix& matrix);
+double initialFrequencyScale(const MnaSystem& system);
 
 // The smallest and the largest of those rates ({0, 0} without any): the
 // frequencies the circuit's own elements set, where a function that lost a
 // pole would show it.
-std::pair<double, double> diagonalFrequencyRange(const CircuitMatrix& matrix);
+std::pair<double, double> diagonalFrequencyRange(const MnaSystem& system);
 
 // True when Y(s) is singular at every frequency: at three points of
 // different magnitude and angle around |s| = rho, the ratio of the smallest
@@ -99,7 +89,7 @@ std::pair<double, double> diagonalFrequencyRange(const CircuitMatrix& matrix);
 // receives the unit vector (index 0 ... n - 1 for the unknowns 1 ... n)
 // that Y maps to nearly zero at the first point, which names the
 // undetermined unknowns.
-bool isSingularEverywhere(const CircuitMatrix& matrix, double rho,
+bool isSingularEverywhere(const MnaSystem& system, double rho,
                           std::vector<double>* nullVector = nullptr);
 
 // True when the output does not depend on the excitation: at three points
@@ -108,7 +98,7 @@ bool isSingularEverywhere(const CircuitMatrix& matrix, double rho,
 // changes it by a tenth or more: what is left is rounding, as behind a
 // balanced bridge). A small but determined output, however small, is a
 // real attenuation.
-bool isZeroResponse(const CircuitMatrix& matrix, int plus, int minus, double rho);
+bool isZeroResponse(const MnaSystem& system, int plus, int minus, double rho);
 
 // Evaluates a polynomial (ascending powers) at s.
 std::complex<double> evaluatePolynomial(const std::vector<double>& c, std::complex<double> s);
