@@ -133,6 +133,29 @@ bool deflateStructurally(Matrix& g, Matrix& c, int& removed) {
     return true;
 }
 
+// Takes out the eigenvalues at infinity of g + s c (with `weight` the
+// frequency scale for the balancing): structural deflation, then the rank
+// of c, until c is regular. False when the pencil is singular.
+bool deflateInfinite(Matrix& g, Matrix& c, double weight, int& removed) {
+    for (;;) {
+        if (!deflateStructurally(g, c, removed)) return false;
+        const int m = static_cast<int>(g.rows());
+        if (m == 0) return true;
+        equilibrate(g, c, weight);
+        // C alone equilibrated for its rank (G follows, the eigenvalues stay).
+        Matrix ce = c, ge = g;
+        equilibrate(ce, ge, 0.0);
+        const Eigen::ColPivHouseholderQR<Matrix> qr(ce);
+        const int rank = static_cast<int>(qr.rank());
+        if (rank == m) return true;
+        const Matrix qt = qr.householderQ().transpose();
+        g = qt * ge * qr.colsPermutation();
+        c = qt * ce * qr.colsPermutation();
+        c.bottomRows(m - rank).setZero();
+        equilibrate(g, c, weight);
+    }
+}
+
 }  // namespace
 
 PencilEigenvalues finitePencilEigenvalues(Matrix g, Matrix c, double rho) {
@@ -140,40 +163,39 @@ PencilEigenvalues finitePencilEigenvalues(Matrix g, Matrix c, double rho) {
     if (!(rho > 0) || !std::isfinite(rho)) rho = 1;
     const double scale = 1.0 / inversePowerOfTwo(rho);  // a power of 2 near rho
     equilibrate(g, c, scale);
-    for (;;) {
-        if (!deflateStructurally(g, c, out.infinite)) {
-            out.regular = false;
-            return out;
-        }
-        const int m = static_cast<int>(g.rows());
-        if (m == 0) return out;
-        equilibrate(g, c, scale);
-        // C alone equilibrated for its rank (G follows, the eigenvalues stay).
-        Matrix ce = c, ge = g;
-        equilibrate(ce, ge, 0.0);
-        const Eigen::ColPivHouseholderQR<Matrix> qr(ce);
-        const int rank = static_cast<int>(qr.rank());
-        if (rank == m) break;
-        const Matrix qt = qr.householderQ().transpose();
-        g = qt * ge * qr.colsPermutation();
-        c = qt * ce * qr.colsPermutation();
-        c.bottomRows(m - rank).setZero();
-        equilibrate(g, c, scale);
+    // The eigenvalues at infinity, then those at 0: the infinite ones of the
+    // reversed pencil c + (1/s) g, by the same steps with the roles swapped.
+    int zeros = 0;
+    if (!deflateInfinite(g, c, scale, out.infinite) || !deflateInfinite(c, g, 1 / scale, zeros)) {
+        out.regular = false;
+        return out;
     }
+    out.values.assign(static_cast<size_t>(zeros), 0.0);
+    if (g.rows() == 0) return out;
     // G x = -s C x; with C' = scale C the eigenvalue lambda = s / scale.
     const Matrix b = -scale * c;
     Eigen::GeneralizedEigenSolver<Matrix> solver;
     solver.setMaxIterations(std::max<Eigen::Index>(400, 40 * g.rows()));
     solver.compute(g, b, false);
-    if (solver.info() != Eigen::Success) {
-        out.regular = false;
-        return out;
+    std::vector<std::complex<double>> lambdas;
+    if (solver.info() == Eigen::Success) {
+        for (Eigen::Index k = 0; k < solver.alphas().size(); ++k) {
+            const double beta = solver.betas()(k);
+            lambdas.push_back(beta == 0 ? std::complex<double>(HUGE_VAL, 0) : solver.alphas()(k) / beta);
+        }
+    } else {
+        // QZ may not converge on a pencil of exact symmetries (double pairs
+        // on the axis); C is regular here, so the eigenvalues of -C^-1 G do
+        // as well before the polishing.
+        const Eigen::EigenSolver<Matrix> plain(b.partialPivLu().solve(g), false);
+        if (plain.info() != Eigen::Success) {
+            out.regular = false;
+            return out;
+        }
+        for (Eigen::Index k = 0; k < plain.eigenvalues().size(); ++k) lambdas.push_back(plain.eigenvalues()(k));
     }
-    const auto& alphas = solver.alphas();
-    const auto& betas = solver.betas();
-    for (Eigen::Index k = 0; k < alphas.size(); ++k) {
-        const std::complex<double> lambda = alphas(k) / betas(k);
-        if (betas(k) == 0 || !std::isfinite(lambda.real()) || !std::isfinite(lambda.imag())) {
+    for (const std::complex<double>& lambda : lambdas) {
+        if (!std::isfinite(lambda.real()) || !std::isfinite(lambda.imag())) {
             ++out.infinite;
             continue;
         }

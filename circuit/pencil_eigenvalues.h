@@ -21,10 +21,18 @@
 //   The pencil is rotated by Q^T, those rows of C set to exactly 0, and the
 //   structural deflation runs again.
 //
-// The regular pencil left has only finite eigenvalues; they are found by
+// The eigenvalues at s = 0 are the infinite ones of the reversed pencil
+// C + (1/s) G, taken out by the same two steps with G in the place of C
+// (a node joined by capacitors only is a row of G that is exactly 0): they
+// are exactly 0, however many (a high-pass filter's zeros, an integrator's
+// pole), where QZ would scatter a k-fold root over eps^(1/k) of the scale.
+//
+// The regular pencil left has only finite non-zero eigenvalues; they are found by
 // QZ (Eigen's generalized eigensolver) after the rows and columns of
 // G + sC have been balanced by powers of 2 at the frequency scale `rho`.
-// A real pencil gives exactly real eigenvalues and exactly conjugate pairs.
+// (Where QZ does not converge, the eigenvalues of -C^-1 G, C being regular
+// by then.) A real pencil gives exactly real eigenvalues and exactly
+// conjugate pairs.
 // The values are accurate in the norm of the pencil; a circuit's analysis
 // polishes them on its own matrix (transfer_polynomials.h).
 #pragma once

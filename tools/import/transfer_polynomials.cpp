@@ -160,6 +160,7 @@ std::vector<double> weights(int n, unsigned seed) {
 std::optional<Complex> newton(MatrixResponse& response, const std::vector<double>& u, const std::vector<double>& v,
                               bool pole, Complex start, int multiplicity, double rho) {
     constexpr double kEpsilon = 2.220446049250313e-16;
+    if (start == Complex(0)) return start;  // exactly 0: taken out of the pencil as such
     const bool real = start.imag() == 0;
     for (int m : {multiplicity, 1}) {
         Complex s = start;
@@ -179,9 +180,10 @@ std::optional<Complex> newton(MatrixResponse& response, const std::vector<double
             if (std::abs(s - start) > 1e-3 * std::max(std::abs(start), kResidueTolerance * rho)) break;
             if (size <= 4 * kEpsilon * scale) return s;
             // Near the root the steps shrink fast; a step that does not
-            // shrink at all is rounding (or the wrong multiplicity).
+            // shrink at all is rounding (or the wrong multiplicity). Two
+            // roots d apart are determined to eps / d only.
             if (size > 0.9 * last && iteration > 2) {
-                if (size <= 1e-12 * scale) return s;
+                if (size <= 1e-8 * scale) return s;
                 shrinking = false;
             }
             last = size;
@@ -196,6 +198,7 @@ std::optional<Complex> newton(MatrixResponse& response, const std::vector<double
 struct RootGroup {
     Complex value;
     int count = 1;
+    std::vector<RootGroup> members;  // a cluster's own roots (empty: none)
 };
 
 std::vector<RootGroup> upperHalf(const std::vector<Complex>& roots, double rho) {
@@ -228,22 +231,44 @@ std::vector<RootGroup> upperHalf(const std::vector<Complex>& roots, double rho) 
         }
         Complex mean = sum / double(count);
         if (std::fabs(mean.imag()) <= kRealPairTolerance * std::abs(mean)) mean = mean.real();
-        groups.push_back({mean, count});
+        RootGroup group{mean, count, {}};
+        if (count > out[i].count) {
+            for (size_t j = i; j < out.size(); ++j)
+                if (j == i || (taken[j] == 1 && std::abs(out[j].value - out[i].value) <=
+                                                   kClusterTolerance * std::max(std::abs(out[i].value), std::abs(out[j].value))))
+                    group.members.push_back(out[j]);
+        }
+        for (size_t j = i + 1; j < out.size(); ++j)
+            if (taken[j] == 1) taken[j] = 2;
+        groups.push_back(std::move(group));
     }
     return groups;
 }
 
-// True when H vanishes at r: |H(r)| is below a thousandth of |H| a step of
-// 1E-5 (relative) beside it. Newton's method alone does not tell: at a
+// True when H vanishes at r: |H(r)| is below a hundredth of |H| a step of
+// 1E-4 (relative) beside it. Newton's method alone does not tell: at a
 // mode the output does not see, H is smooth and not 0, but its computed
 // derivative is rounding over (s - p)^2, so a start that close takes no
 // step at all.
 bool vanishesAt(MatrixResponse& response, Complex r, double rho) {
+    if (r == Complex(0)) return true;  // exactly 0: taken out of the pencil as such
     const double size = std::max(std::abs(r), kResidueTolerance * rho);
     const MatrixResponse::Solution at = response.solve(r);
-    const MatrixResponse::Solution beside = response.solve(r + std::polar(1e-5 * size, 1.0));
+    const MatrixResponse::Solution beside = response.solve(r + std::polar(1e-4 * size, 1.0));
     if (!at.solved || !beside.solved) return false;
-    return std::abs(at.output) <= 1e-3 * std::abs(beside.output);
+    return std::abs(at.output) <= 1e-2 * std::abs(beside.output);
+}
+
+// True when g = u^T Y^-1 v has a pole at p: Y(p) is singular, or |g| a
+// step of 1E-3 (relative) beside p is below a tenth of |g(p)|. An
+// eigenvalue of the pencil that rounding moved in from infinity is none.
+bool blowsUpAt(MatrixResponse& response, const std::vector<double>& u, const std::vector<double>& v, Complex p,
+               double rho) {
+    const double size = std::max(std::abs(p), kResidueTolerance * rho);
+    const MatrixResponse::Projection at = response.project(p, u, v);
+    if (!at.solved) return true;
+    const MatrixResponse::Projection beside = response.project(p + std::polar(1e-3 * size, 1.0), u, v);
+    return beside.solved && std::abs(beside.value) <= 0.1 * std::abs(at.value);
 }
 
 // A group polished in place; false when Newton's method did not confirm it.
@@ -257,6 +282,31 @@ bool polish(RootGroup& group, MatrixResponse& response, const std::vector<double
     if (std::fabs(r.real()) <= kResidueTolerance * magnitude) r = {0.0, r.imag()};
     group.value = r;
     return true;
+}
+
+// A group polished as one multiple root, or, where that fails the check
+// (two close simple roots: the mean is no root, and Newton's method from it
+// goes astray), each of its members on its own. `confirmed` receives the
+// roots that pass `check`, `others` those that do not (as they were).
+template <typename Check>
+void polishGroup(const RootGroup& group, MatrixResponse& response, const std::vector<double>& u,
+                 const std::vector<double>& v, bool pole, double rho, const Check& check,
+                 std::vector<RootGroup>& confirmed, std::vector<RootGroup>& others) {
+    RootGroup whole = group;
+    if (polish(whole, response, u, v, pole, rho) && check(whole.value)) {
+        whole.members.clear();
+        confirmed.push_back(whole);
+        return;
+    }
+    if (group.members.empty()) {
+        others.push_back(group);
+        return;
+    }
+    for (const RootGroup& member : group.members) {
+        RootGroup one = member;
+        if (polish(one, response, u, v, pole, rho) && check(one.value)) confirmed.push_back(one);
+        else others.push_back(member);
+    }
 }
 
 // The groups as a root list with the conjugates (a complex group of count
@@ -305,32 +355,52 @@ TransferPolynomials computeTransferPolynomials(const MnaSystem& system, int plus
     const std::vector<double> selector = outputSelector(n, plus, minus);
     std::vector<RootGroup> zeroGroups = upperHalf(zeros.values, rho), poleGroups = upperHalf(poles.values, rho);
     const std::vector<double> u = weights(n, 1), v = weights(n, 2);
-    for (RootGroup& pole : poleGroups)
-        if (!polish(pole, response, u, v, true, rho)) out.unpolished += pole.count;
-    std::vector<RootGroup> kept;
-    for (RootGroup& zero : zeroGroups) {
-        const RootGroup start = zero;
-        RootGroup mode = start;
-        double tolerance = kCoincidentRootTolerance;
-        if (!polish(zero, response, selector, b, false, rho) || !vanishesAt(response, zero.value, rho)) {
-            // A mode: polished as the pole it is.
-            zero = start;
-            polish(mode, response, u, v, true, rho);
-            tolerance = kCommonRootTolerance;
-        } else {
-            mode = zero;
-        }
+    // Removes from `zero` and the poles the roots they share at `value`.
+    auto cancel = [&](RootGroup& zero, Complex value, double tolerance) {
         for (RootGroup& pole : poleGroups) {
             const double size = std::max(std::abs(pole.value), kResidueTolerance * rho);
-            while (zero.count > 0 && pole.count > 0 && std::abs(pole.value - mode.value) <= tolerance * size) {
+            while (zero.count > 0 && pole.count > 0 && std::abs(pole.value - value) <= tolerance * size) {
                 --zero.count;
                 --pole.count;
                 out.cancelledPoles += zero.value.imag() == 0 ? 1 : 2;
             }
         }
-        if (zero.count == 0) continue;
-        if (tolerance == kCommonRootTolerance) out.unpolished += zero.count;
-        kept.push_back(zero);
+    };
+    {
+        std::vector<RootGroup> confirmed, others;
+        for (const RootGroup& pole : poleGroups)
+            polishGroup(pole, response, u, v, true, rho,
+                        [&](Complex p) { return blowsUpAt(response, u, v, p, rho); }, confirmed, others);
+        // A pole Newton's method did not confirm stays where QZ put it if g
+        // grows there; otherwise it is one at infinity that rounding left.
+        for (const RootGroup& pole : others) {
+            if (blowsUpAt(response, u, v, pole.value, rho)) {
+                out.unpolished += pole.count;
+                confirmed.push_back(pole);
+            } else {
+                out.dropped += pole.count;
+            }
+        }
+        poleGroups = std::move(confirmed);
+    }
+    std::vector<RootGroup> kept;
+    for (const RootGroup& group : zeroGroups) {
+        std::vector<RootGroup> confirmed, others;
+        polishGroup(group, response, selector, b, false, rho,
+                    [&](Complex z) { return vanishesAt(response, z, rho); }, confirmed, others);
+        // A confirmed zero cancels only a pole it coincides with; an
+        // eigenvalue where H does not vanish is a mode, polished as the pole
+        // it is and cancelled with it, or else one at infinity.
+        for (RootGroup zero : confirmed) {
+            cancel(zero, zero.value, kCoincidentRootTolerance);
+            if (zero.count > 0) kept.push_back(zero);
+        }
+        for (RootGroup zero : others) {
+            RootGroup mode = zero;
+            polish(mode, response, u, v, true, rho);
+            cancel(zero, mode.value, kCommonRootTolerance);
+            out.dropped += zero.count;
+        }
     }
     std::erase_if(poleGroups, [](const RootGroup& g) { return g.count == 0; });
     out.zeros = rootList(kept);

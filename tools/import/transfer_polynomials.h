@@ -22,10 +22,12 @@
 // below kRealPairTolerance of its magnitude two real roots.
 //
 // Modes the output does not see: an eigenvalue of the bordered pencil
-// where H does not vanish (|H| there is not below a thousandth of |H|
+// where H does not vanish (|H| there is not below a hundredth of |H|
 // beside it) is a mode, polished as a pole and cancelled with the pole
 // within kCommonRootTolerance; a zero that H confirms cancels only a pole
 // within kCoincidentRootTolerance (a twin-T's notch beside its pole stays).
+// An eigenvalue that is neither (no zero of H, no pole of g: |g| does not
+// grow towards it) is one at infinity that rounding left finite, and goes.
 //
 // The gain k of H = k prod (s - z) / prod (s - p) is the matrix solved
 // directly (MatrixResponse) at points on the circle |s| = rho, the
@@ -63,6 +65,8 @@ struct TransferPolynomials {
     bool finite = true;               // false: a coefficient beyond double
     int unpolished = 0;               // roots Newton's method did not confirm
     int cancelledPoles = 0;           // poles cancelled by equal zeros
+    int dropped = 0;                  // eigenvalues that are no root of H (rounding
+                                      // of ones at infinity)
 };
 
 // The function of `system` for the output indices `plus` and `minus`
