@@ -81,11 +81,12 @@ std::string writeCircuitFolder(NetworkFunction fn) {
     NodeIndexTable table;
     buildNodeIndex(fn, table);
     const CircuitMatrix matrix = stampCircuitMatrix(fn, table);
-    const TransferPolynomials h = computeTransferPolynomials(matrix, table.outputIndexPlus, table.outputIndexMinus);
+    const TransferPolynomials h =
+        computeTransferPolynomials(doublePrecision(matrix), table.outputIndexPlus, table.outputIndexMinus);
     fn.numerator = h.numerator;
     fn.denominator = h.denominator;
     fn.poles = h.poles;
-    fn.zeros.clear();
+    fn.zeros = h.zeros;
     fn.params[BlockEntry::NumeratorDegree] = static_cast<float>(fn.numerator.size() - 1);
     fn.params[BlockEntry::DenominatorDegree] = static_cast<float>(fn.denominator.size() - 1);
     const std::string folder = writeDataFolder(fn);
