@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <unistd.h>
 #include <system_error>
 
 #include "platform/text_case.h"
@@ -32,6 +33,36 @@ std::string shortName(const fs::path& folder) {
 
 }  // namespace
 
+std::string makeDataFolder(const fs::path& examples, const fs::path& folder) {
+    std::error_code ec;
+    const fs::file_status there = fs::symlink_status(folder, ec);
+    if (fs::is_symlink(there)) {
+        if (!fs::exists(folder, ec)) return "it is a link to a missing folder (" + fs::read_symlink(folder, ec).string() + ")";
+    } else if (fs::exists(there) && !fs::is_directory(there)) {
+        return "a file of that name is in the way";
+    }
+    const fs::path parent = folder.parent_path().empty() ? fs::path(".") : folder.parent_path();
+    fs::create_directories(parent, ec);
+    if (ec) return ec.message();
+    const fs::path temporary = parent / (folder.filename().string() + ".tmp-koru-" + std::to_string(::getpid()) + "-0");
+    fs::remove_all(temporary, ec);
+    fs::create_directory(temporary, ec);
+    if (!ec) fs::copy(examples, temporary, fs::copy_options::recursive, ec);
+    // The installed copies are read-only for the user: the programs write
+    // their files back.
+    if (!ec) {
+        for (fs::recursive_directory_iterator it(temporary, ec), end; !ec && it != end; it.increment(ec))
+            fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ec);
+    }
+    if (!ec) fs::rename(temporary, folder, ec);
+    if (ec) {
+        const std::string why = ec.message();
+        fs::remove_all(temporary, ec);
+        return why;
+    }
+    return "";
+}
+
 fs::path installedExamples() {
     std::error_code ec;
     const fs::path exe = fs::canonical("/proc/self/exe", ec);
@@ -54,14 +85,9 @@ std::string openFirstRunDataFolder() {
     if (examples.empty()) return "";
     const fs::path folder = firstRunDataFolder();
     std::string made;
-    if (!fs::exists(folder, ec)) {
-        fs::create_directories(folder, ec);
-        if (!ec) fs::copy(examples, folder, fs::copy_options::recursive, ec);
-        if (ec) return "No data files here; " + shortName(folder) + " could not be made: " + ec.message();
-        // The installed copies are read-only for the user: the programs
-        // write their files back.
-        for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder, ec))
-            fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add, ec);
+    if (!fs::is_directory(folder, ec)) {
+        const std::string why = makeDataFolder(examples, folder);
+        if (!why.empty()) return "No data files here; " + shortName(folder) + " could not be made: " + why;
         made = " (made from the examples)";
     }
     fs::current_path(folder, ec);

@@ -17,6 +17,14 @@ std::filesystem::path installedExamples();
 // The data folder of a first run: $KORU_HOME, else ~/koru.
 std::filesystem::path firstRunDataFolder();
 
+// Makes `folder` as a copy of `examples` (made writable): the copy is made
+// in a temporary folder beside it and renamed into place when complete, so
+// that a failure (a full disk, a read-only home) leaves no half-made folder;
+// the temporary one is removed. "" when made, else the reason ("a file of
+// that name is in the way", "it is a link to a missing folder", the
+// system's reason).
+std::string makeDataFolder(const std::filesystem::path& examples, const std::filesystem::path& folder);
+
 // When the current folder holds neither DATAFILE.DAT nor CARD____.DAT and
 // the installed examples exist: makes the data folder from them if it is
 // missing, makes it the current folder and returns a one-line note saying
