@@ -385,6 +385,8 @@ const BadNetlist kBadNetlists[] = {
      "the current of V1 (line 2, nodes \"in\" and \"0\") and the current of E1 (line 3, nodes \"in\" and \"0\") are not determined"},
     {"node fed by current sources only", "t\nI1 0 a AC 1\nI2 a b 0\nR1 b 0 1k\n", "b",
      "is singular at every frequency: the voltage of node \"a\" is not determined"},
+    {"subcircuit port named twice", "t\n.subckt half a A b\nR1 a b 1k\n.ends\nV1 in 0 AC 1\nX1 in out 0 half\nC1 out 0 1u\n",
+     "out", "bad.cir line 2: the port A of half is named twice"},
     {"control character in a name", "t\nV1 in 0 AC 1\nR1 in out 1k\nR2 out 0 1k\nC1 x\x1b[2J y 1n\n", "out",
      "bad.cir line 5: a control character (\\x1B) in \"C1 x\\x1B[2J y 1n\": names and values are printable text"},
     {"control character in an element name", "t\nV1 in 0 AC 1\nR\x1b[31m in out 1k\nC1 out 0 1n\n", "out",

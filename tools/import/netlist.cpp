@@ -375,6 +375,9 @@ private:
             if (!sub->defaults.empty()) {
                 fail(*st.file, t[i].line, "the port " + t[i].text + " of " + sub->name + " follows its parameters");
             }
+            // A port named twice would join two nodes of every instance.
+            if (std::find(sub->ports.begin(), sub->ports.end(), lowerCase(t[i].text)) != sub->ports.end())
+                fail(*st.file, t[i].line, "the port " + t[i].text + " of " + sub->name + " is named twice");
             sub->ports.push_back(lowerCase(t[i].text));
         }
         const std::string key = lowerCase(sub->name);
