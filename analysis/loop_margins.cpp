@@ -84,6 +84,11 @@ const PhaseMargin* nearestPhaseMargin(const ClassicMargins& m) {
 ClassicMargins classicMargins(const std::vector<double>& num, const std::vector<double>& den) {
     ClassicMargins out;
     const LoopCrossings x = findLoopCrossings(num, den);
+    // P(0) < 0: the curve crosses the negative real axis at w = 0 itself
+    // (it is symmetric there), a gain margin like any other crossing:
+    // (s - 1)/((s + 1)(s + 2)) closes stably up to K = 2.
+    if (!x.degenerate && std::isfinite(x.valueAtZero) && x.valueAtZero < 0)
+        out.gain.push_back({0.0, x.valueAtZero, -20.0 * std::log10(-x.valueAtZero)});
     for (const RealAxisCrossing& r : x.realAxis)
         if (r.kind == AxisPass::finite && r.value < 0)
             out.gain.push_back({r.w, r.value, -20.0 * std::log10(-r.value)});

@@ -1,6 +1,7 @@
 // Classic margins of the loop closed with K = -1 (negative unity feedback,
 // critical point -1), read from the crossings of the whole frequency axis:
-// a gain margin at every crossing of the negative real axis, a phase margin
+// a gain margin at every crossing of the negative real axis (w = 0 among
+// them, where P(0) < 0), a phase margin
 // at every crossing of the unit circle, and the stability (vector) margin,
 // the least distance of the curve from -1.
 #pragma once

@@ -31,6 +31,8 @@ TEST(ClassicMargins, TextbookLoops) {
          {180 - 3 * std::atan(std::sqrt(std::pow(10.0, 2.0 / 3) - 1)) * 180 / M_PI}},
         {"1/(s(s+1)(s+2))", {1}, {0, 2, 3, 1}, {20 * std::log10(6.0)}, {}},
         {"pole pair on the axis 1/((s^2+1)(s+1))", {1}, {1, 1, 1, 1}, {}, {}},
+        // P(0) = -1/2: the crossing at w = 0 itself, stable up to K = 2.
+        {"(s-1)/((s+1)(s+2))", {-1, 1}, {2, 3, 1}, {20 * std::log10(2.0)}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
