@@ -280,8 +280,15 @@ void bindFunction(py::module_& m) {
                                manual("\"w/wo\" (normalized: w = 1 is wo = 2 pi f0) or \"rad/s\"."))
         .def_property_readonly("hertz_per_unit", [](const Function& f) { return unitsOf(f, false).hertzPerUnit; },
                                "f in Hz = w * hertz_per_unit.")
-        .def_property_readonly("notes", [](const Function& f) { return notesList(f.notes, unitsOf(f, false)); },
-                               manual("Notes on the function as made (a complement's power check), [{w, reason}]."))
+        .def_property_readonly(
+            "notes",
+            [](const Function& f) {
+                std::vector<Note> notes = f.notes;
+                if (!f.input.circuit && !f.input.noCircuitReason.empty()) notes.push_back({std::nullopt, f.input.noCircuitReason});
+                return notesList(notes, unitsOf(f, false));
+            },
+            manual("Notes on the function as made, [{w, reason}]: a complement's power check, why there is no "
+                   "circuit (and so no element sensitivities in roots)."))
         .def("response", &response, py::arg("w"), py::arg("hz") = false,
              manual("response(w, hz=False) -> numpy.ndarray of complex\n\n"
              "H(jw) at every frequency of w (a sequence or 1-D array of frequencies of at least 0, in the "

@@ -90,6 +90,9 @@ def test_roots(koru, kind, what):
     # koru-analyze's notes are the rows' notes, each named after its root.
     notes = [n["reason"] for n in j["notes"] if n["reason"].startswith(("zero ", "pole "))]
     assert notes == [f"{r.kind} {r.index}: {r.note}" for r in roots if r.note]
+    # Without a circuit, the reason is the function's own note.
+    others = [n for n in j["notes"] if not n["reason"].startswith(("zero ", "pole "))]
+    assert others == c.notes
 
 
 LOOPS = ["2/(s*(s+1)*(s+2))", "(s^2+9)/(s^3+2*s^2+2*s+1)", "100*(s+1)^2/((s+0.1)^3*(s+10))", "1/(s^2+1)",
@@ -153,7 +156,8 @@ def test_complement(koru, what, kind):
     assert_same(hc.zeros.imag, [z["im"] for z in j["zeros"]])
     np.testing.assert_array_equal(hc.poles, f.poles)
     assert hc.frequency_unit == f.frequency_unit
-    assert_notes(hc.notes, j["notes"])
+    assert_notes(hc.notes[:-1], j["notes"])
+    assert hc.notes[-1]["reason"] == "a complement has no circuit, so no element sensitivities"
     # The power complement: |Hc|^2 + |H|^2 = 1.
     w = np.logspace(-2, 2, 41)
     if j["power_check"]["passed"]:
