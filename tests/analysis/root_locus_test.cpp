@@ -13,6 +13,7 @@
 #include "polynomial/polynomial.h"
 #include "analysis/root_locus.h"
 #include "loop_checks.h"
+#include "support/sanitizer.h"
 
 namespace koru {
 namespace {
@@ -92,8 +93,9 @@ void expectCrossingsAgree(const Poly& num, const Poly& den) {
         const double sign = negative ? -1 : 1;
         int last = -1;
         double lastK = 0;
-        for (int i = 0; i <= 400; ++i) {
-            const double k = sign * std::pow(10.0, -4 + 8 * i / 400.0);
+        const int steps = test::kUnderSanitizer ? 100 : 400;
+        for (int i = 0; i <= steps; ++i) {
+            const double k = sign * std::pow(10.0, -4 + 8.0 * i / steps);
             const test::RouthResult r = test::closedLoopRouth(num, den, -1 / k);
             if (!r.regular) continue;
             if (last >= 0 && r.rhpRoots != last) {
@@ -128,7 +130,9 @@ TEST(RootLocus, CrossingsAgreeOnSeededRandomLoops) {
         }
         return {uniform(-2, 6), 1};
     };
-    for (int trial = 0; trial < 40; ++trial) {
+    // The unoptimized sanitizer build checks a quarter of them.
+    const int trials = test::kUnderSanitizer ? 10 : 40;
+    for (int trial = 0; trial < trials; ++trial) {
         Poly den{1}, num{uniform(0.2, 5) * (engine() % 2 ? 1 : -1)};
         const int n = 2 + int(engine() % 5);
         while (int(den.size()) - 1 < n) den = times(den, factor());
