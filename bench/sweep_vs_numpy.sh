@@ -4,27 +4,26 @@
 # reference BLAS and LAPACK the distribution installs, and with OpenBLAS
 # (one thread) where libopenblas0-pthread is installed.
 #
-# The share of the core's single-precision peak (32 flop/cycle: a 256-bit
-# multiply and add each cycle, without FMA) is given two ways:
+# The share of the core's single-precision peak, measured by
+# bench/peak_flops (chains of multiply-adds of the widest vectors the
+# processor runs, flops per CPU second), is given two ways:
 # - nominal: 12 n^3 flops a point, the plain elimination's count, over the
-#   time at the clock CLOCK_GHZ (default 3.0). The kernels leave out the
-#   updates that cannot change a bit, most of them in a ladder, so this
-#   counts work that is not done;
-# - measured: the flops the processor retired over the cycles it took
-#   (perf's fp_ret_sse_avx_ops.all, where this processor and kernel offer
-#   it), for the sweep and for the inversion of a dense matrix, where
-#   nothing is left out.
+#   sweep's CPU time. The kernels leave out the updates that cannot change a
+#   bit, most of them in a ladder, so this counts work that is not done;
+# - measured: the flops the processor retired (perf's
+#   fp_ret_sse_avx_ops.all, where this processor and kernel count it) over
+#   the CPU time, for the sweep and for the inversion of a dense matrix,
+#   where nothing is left out; left out where perf cannot count.
 #   bench/sweep_vs_numpy.sh [BUILD_DIR]
 set -euo pipefail
 build=${1:-build}
-clock=${CLOCK_GHZ:-3.0}
 bench="$build/bench/bench_sensitivity_bench"
 json=$(mktemp)
 trap 'rm -f "$json"' EXIT
 taskset -c 2 "$bench" --benchmark_filter='Sweep200/(40|100)$' \
   --benchmark_min_time=0.5 --benchmark_format=json >"$json" 2>/dev/null
 ours() { python3 -c "import json,sys; d=json.load(open('$json'));
-print(next(b['real_time'] for b in d['benchmarks'] if b['name']=='BM_SensitivitySweep200/$1')/1e3)"; }
+print(next(b['cpu_time'] for b in d['benchmarks'] if b['name']=='BM_SensitivitySweep200/$1')/1e3)"; }
 
 libs=/usr/lib/x86_64-linux-gnu
 numpy() {  # LIBRARY_DIRS: "n seconds" lines, or nothing
@@ -42,11 +41,23 @@ else
   echo "OpenBLAS is not installed (apt-get install libopenblas0-pthread): numpy with the reference BLAS only"
 fi
 
-# Retired flops per cycle of a benchmark, or nothing.
+# The peak: the most flops per CPU second of bench/peak_flops's kernels.
+"$build/bench/bench_peak_flops" --benchmark_min_time=0.2 --benchmark_format=json >"$json" 2>/dev/null || true
+peak=$(python3 -c "import json; d=json.load(open('$json'));
+print(max((b['flops'] for b in d['benchmarks'] if 'flops' in b), default=0))" 2>/dev/null || echo 0)
+if ! python3 -c "import sys; sys.exit(0 if $peak > 0 else 1)"; then
+  echo "the peak could not be measured (bench/peak_flops)" >&2
+  exit 1
+fi
+echo "measured peak of this core: $(python3 -c "print(f'{$peak/1e9:.1f}')") Gflop/s single precision"
+
+# Retired flops over the CPU time of a benchmark as a share of the peak, or
+# nothing where perf cannot count them.
 measured() {
-  perf stat -x, -e fp_ret_sse_avx_ops.all:u,cycles:u taskset -c 2 "$bench" \
+  perf stat -x, -e fp_ret_sse_avx_ops.all:u,task-clock taskset -c 2 "$bench" \
     --benchmark_filter="$1" --benchmark_min_time=0.5 2>&1 >/dev/null |
-    awk -F, '/fp_ret/ {f = $1} /cycles/ {c = $1} END {if (f > 0 && c > 0) printf "%.0f", 100 * f / c / 32}'
+    awk -F, -v peak="$peak" '/fp_ret/ {f = $1} /task-clock/ {t = $1 / 1e3}
+      END {if (f > 0 && t > 0) printf "%.0f", 100 * f / t / peak}' || true
 }
 
 for n in 40 100; do
@@ -58,7 +69,7 @@ for n in 40 100; do
     label=$([ "$side" = reference ] && echo "numpy" || echo "numpy+OpenBLAS")
     line="$line, $label $np_t s (ratio $(python3 -c "print(f'{$t/$np_t:.2f}')"))"
   done
-  share=$(python3 -c "print(f'{12*$n**3/($t/200)/($clock*1e9*32)*100:.0f}')")
+  share=$(python3 -c "print(f'{12*$n**3/($t/200)/$peak*100:.0f}')")
   sweep=$(measured "Sweep200/$n\$")
   dense=$(measured "DenseInversion/$n\$")
   echo "$line; $share % of peak nominal${sweep:+, $sweep % measured}${dense:+ (dense inversion $dense % measured)}"
