@@ -21,8 +21,9 @@ const ComplexKernels& portableKernels();
 // nullptr where the build or the processor lacks the instructions.
 const ComplexKernels* avx2Kernels();
 const ComplexKernels* avx512Kernels();
-// The fastest kernels this processor runs: AVX2, else AVX-512, else the
-// portable ones.
+// The fastest kernels this processor runs: AVX-512 where its 512-bit
+// instructions keep the clock, else AVX2, else AVX-512, else the portable
+// ones.
 const ComplexKernels& fastestKernels();
 
 }  // namespace koru
