@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 
+#include "circuit/adjoint_sparse.h"
 #include "circuit/mna_stamp.h"
 
 namespace koru {
@@ -69,15 +70,39 @@ bool solveInPlace(int n, double* ar, double* ai, double* br, double* bi, std::ve
     return true;
 }
 
+// From this many unknowns the sparse LU is the faster (an RC ladder: the
+// dense elimination takes 0.86 of its time at 60 unknowns and 1.4 times
+// it at 100).
+constexpr int kSparseFrom = 80;
+
 struct Shared {
     const CircuitModel* model;
     MnaSystem nominalStamp;
+    // Every entry that any drawn circuit can make non-zero: the circuit's
+    // matrix and the stamps at the nominal values and at other values, so
+    // that no cancellation at the nominal values hides an entry.
+    MnaSystem pattern;
     std::vector<double> frequencies;
 };
 
-class Solver {
+MnaSystem patternOf(const CircuitModel& model, const MnaSystem& nominalStamp) {
+    std::vector<double> other;
+    for (size_t e = 0; e < model.circuit.elements.size(); ++e)
+        other.push_back(model.circuit.elements[e].value * (1 + 1e-4 * double(1 + e % 7)));
+    const MnaSystem moved = stampSystem(model.circuit, other);
+    MnaSystem p = model.system;
+    for (size_t i = 0; i < p.g.size(); ++i) {
+        p.g[i] = std::abs(p.g[i]) + std::abs(nominalStamp.g[i]) + std::abs(moved.g[i]);
+        p.c[i] = std::abs(p.c[i]) + std::abs(nominalStamp.c[i]) + std::abs(moved.c[i]);
+    }
+    return p;
+}
+
+// Small circuits: the dense elimination, faster than a sparse LU below
+// kSparseFrom unknowns.
+class DenseSolver {
 public:
-    explicit Solver(std::shared_ptr<const Shared> shared)
+    explicit DenseSolver(std::shared_ptr<const Shared> shared)
         : shared_(std::move(shared)),
           n_(shared_->model->system.size),
           ar_(size_t(n_) * size_t(n_)),
@@ -130,20 +155,64 @@ private:
     std::vector<size_t> nonZero_;
 };
 
+// Larger circuits: the sparse LU, whose cost grows with the entries.
+class SparseSolver {
+public:
+    explicit SparseSolver(std::shared_ptr<const Shared> shared)
+        : shared_(std::move(shared)),
+          system_(shared_->pattern),
+          sparse_(system_, shared_->model->table.outputIndexPlus, shared_->model->table.outputIndexMinus) {}
+
+    void operator()(std::span<const double> values, std::span<double> db) {
+        const CircuitModel& model = *shared_->model;
+        const MnaSystem& base = model.system;
+        const MnaSystem& nominal = shared_->nominalStamp;
+        const MnaSystem drawn = stampSystem(model.circuit, values);
+        for (size_t i = 0; i < base.g.size(); ++i) {
+            system_.g[i] = base.g[i] + (drawn.g[i] - nominal.g[i]);
+            system_.c[i] = base.c[i] + (drawn.c[i] - nominal.c[i]);
+        }
+        for (size_t i = 0; i < base.excitation.size(); ++i)
+            system_.excitation[i] = base.excitation[i] + (drawn.excitation[i] - nominal.excitation[i]);
+        for (size_t k = 0; k < shared_->frequencies.size() && k < db.size(); ++k) {
+            db[k] = std::numeric_limits<double>::quiet_NaN();
+            const std::optional<std::complex<double>> h = sparse_.response({0.0, shared_->frequencies[k]});
+            if (!h) continue;
+            const double m = std::abs(*h);
+            if (m > 0 && std::isfinite(m)) db[k] = 20 * std::log10(m);
+        }
+    }
+
+private:
+    std::shared_ptr<const Shared> shared_;
+    // The drawn circuit; the sparse solver reads its values at each solve
+    // and took its pattern from `pattern` when made.
+    MnaSystem system_;
+    SparseAdjointSolver sparse_;
+};
+
 }  // namespace
 
 std::optional<PerturbedSolverFactory> circuitResponseSolver(const CircuitModel& model,
                                                             const std::vector<double>& frequencies) {
-    auto shared = std::make_shared<Shared>(
-        Shared{&model, stampSystem(model.circuit), frequencies});
-    const MnaSystem& s = shared->nominalStamp;
-    if (s.size != model.system.size || s.g.size() != model.system.g.size() || model.system.size == 0)
+    MnaSystem nominalStamp = stampSystem(model.circuit);
+    if (nominalStamp.size != model.system.size || nominalStamp.g.size() != model.system.g.size() ||
+        model.system.size == 0)
         return std::nullopt;
+    MnaSystem pattern = patternOf(model, nominalStamp);
+    auto shared = std::make_shared<Shared>(Shared{&model, std::move(nominalStamp), std::move(pattern), frequencies});
+    const MnaSystem& s = shared->nominalStamp;
     const int plus = model.table.outputIndexPlus, minus = model.table.outputIndexMinus;
     if (plus < 0 || plus > s.size || minus < 0 || minus > s.size) return std::nullopt;
     std::shared_ptr<const Shared> constShared = shared;
+    if (s.size < kSparseFrom) {
+        return PerturbedSolverFactory([constShared] {
+            auto solver = std::make_shared<DenseSolver>(constShared);
+            return PerturbedSolver([solver](std::span<const double> values, std::span<double> db) { (*solver)(values, db); });
+        });
+    }
     return PerturbedSolverFactory([constShared] {
-        auto solver = std::make_shared<Solver>(constShared);
+        auto solver = std::make_shared<SparseSolver>(constShared);
         return PerturbedSolver([solver](std::span<const double> values, std::span<double> db) { (*solver)(values, db); });
     });
 }

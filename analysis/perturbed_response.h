@@ -1,10 +1,12 @@
 // |H(jw)| in dB of a circuit whose element values are changed, for the
 // Monte Carlo run: the circuit's own matrix plus the change of the element
 // stamps (circuit/mna_stamp.h) from their values to the new ones, so that
-// the nominal circuit is exactly the one the file holds. Each solver keeps
-// its storage from call to call (one per thread, nothing allocated per
-// frequency) and solves Y(jw) V = excitation by Gaussian elimination with
-// partial pivoting in double precision.
+// the nominal circuit is exactly the one the file holds. Each solver (one
+// per thread) keeps its storage from call to call and solves Y(jw) V =
+// excitation in double precision: a small circuit by Gaussian elimination
+// with partial pivoting, a large one by a sparse LU (circuit/adjoint_sparse.h)
+// whose pattern and ordering are found once, so that a solve costs about
+// the circuit's entries, not n^3.
 #pragma once
 
 #include <optional>

@@ -30,7 +30,9 @@ __attribute__((target("avx512f"))) float fmaChains512(float seed) {
     const __m512 a = _mm512_set1_ps(0.999999f), b = _mm512_set1_ps(1e-7f);
     for (int s = 0; s < kSteps; ++s)
         for (int c = 0; c < kChains; ++c) acc[c] = _mm512_fmadd_ps(acc[c], a, b);
-    return _mm512_reduce_add_ps(acc[0]) + _mm512_reduce_add_ps(acc[kChains - 1]);
+    __m512 sum = acc[0];
+    for (int c = 1; c < kChains; ++c) sum = _mm512_add_ps(sum, acc[c]);
+    return _mm512_cvtss_f32(sum);
 }
 
 template <float (*kernel)(float), int lanes>

@@ -27,10 +27,10 @@ SparseAdjointSolver::SparseAdjointSolver(const MnaSystem& system, int plus, int 
     y_.makeCompressed();
 }
 
-std::optional<AdjointSolutionDouble> SparseAdjointSolver::solve(std::complex<double> s) {
+bool SparseAdjointSolver::factorAt(std::complex<double> s) {
     const int n = system_.size;
     if (plus_ < 0 || plus_ > n || minus_ < 0 || minus_ > n || n == 0) {
-        return std::nullopt;
+        return false;
     }
     for (int column = 0; column < n; ++column) {
         for (Eigen::SparseMatrix<std::complex<double>>::InnerIterator it(y_, column); it; ++it) {
@@ -44,9 +44,32 @@ std::optional<AdjointSolutionDouble> SparseAdjointSolver::solve(std::complex<dou
         patternReady_ = true;
     }
     lu_.factorize(y_);
-    if (lu_.info() != Eigen::Success) {
+    return lu_.info() == Eigen::Success;
+}
+
+std::optional<std::complex<double>> SparseAdjointSolver::response(std::complex<double> s) {
+    if (!factorAt(s)) {
         return std::nullopt;
     }
+    const int n = system_.size;
+    b_.resize(n);
+    for (int i = 1; i <= n; ++i) {
+        b_(i - 1) = system_.excitation[static_cast<size_t>(i)];
+    }
+    x_ = lu_.solve(b_);
+    auto node = [&](int index) { return index > 0 ? x_(index - 1) : std::complex<double>(0.0); };
+    const std::complex<double> h = node(plus_) - node(minus_);
+    if (!finite(h)) {
+        return std::nullopt;
+    }
+    return h;
+}
+
+std::optional<AdjointSolutionDouble> SparseAdjointSolver::solve(std::complex<double> s) {
+    if (!factorAt(s)) {
+        return std::nullopt;
+    }
+    const int n = system_.size;
     Eigen::VectorXcd b(n), c = Eigen::VectorXcd::Zero(n);
     for (int i = 1; i <= n; ++i) {
         b(i - 1) = system_.excitation[static_cast<size_t>(i)];

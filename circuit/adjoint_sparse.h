@@ -32,13 +32,22 @@ public:
     // As solveAdjointDouble: nullopt when Y(s) is singular or the solution
     // is not finite.
     std::optional<AdjointSolutionDouble> solve(std::complex<double> s);
+    // H(s) alone (V, no adjoint), for many solves of one pattern: nullopt
+    // as solve. The values are read from the system at each call, so a
+    // caller may change them (not the pattern) between calls.
+    std::optional<std::complex<double>> response(std::complex<double> s);
 
 private:
+    // Y(s) from the system's values into the pattern, factorized; false
+    // when singular.
+    bool factorAt(std::complex<double> s);
+
     const MnaSystem& system_;
     int plus_;
     int minus_;
     bool patternReady_ = false;
     Eigen::SparseMatrix<std::complex<double>> y_;
+    Eigen::VectorXcd b_, x_;
     Eigen::SparseLU<Eigen::SparseMatrix<std::complex<double>>, Eigen::COLAMDOrdering<int>> lu_;
 };
 
