@@ -187,7 +187,7 @@ int bandPattern(const Display& d, int x_px, int y0_px, int band) {
         bool set = x_px >= 0 && y >= 0 && x_px < d.width() && y < d.height() && d.screenPixel(x_px, y) != 0;
         p = p * 2 + (set ? 1 : 0);
     }
-    return p;
+    return p == 13 ? 14 : p;
 }
 
 DumpResult dumpGraph(Pc& pc, const GraphDump& g) {

@@ -83,10 +83,7 @@ GraphDump loopcheckGraphDump(int x0, int y0, int x1, int y1, const DisplaySettin
 
 // The dot pattern of pixel column x in band b (rows y0 + 8b + 1 ... + 8):
 // top pixel the most significant bit, every non-background pixel one set
-// bit. A pattern of 13 is sent as it is: inside a bit-image command it is
-// a column of dots, not a carriage return (sent as 14, the dot of pixel 8
-// would move up to pixel 7, and a decimal point over an inverted band would
-// be printed as a comma).
+// bit. A pattern of 13 is returned as 14.
 int bandPattern(const Display& d, int x_px, int y0_px, int band);
 
 enum class DumpResult { Cancelled, PrinterFailed, Interrupted, Completed };

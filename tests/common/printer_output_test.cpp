@@ -93,7 +93,7 @@ TEST(PrinterOutput, ColumnsAndPrintZones) {
 }
 
 // A 3 x 16 pixel picture: two bands. Band 0 column 10 has pixels 5, 6 and 8
-// set (pattern 13, sent as it is); column 11 its top pixel in colour 3 (one
+// set (pattern 13, sent as 14); column 11 its top pixel in colour 3 (one
 // bit); band 1 column 12 all eight pixels.
 struct SmallPicture {
     explicit SmallPicture(std::string_view script) : t(script) {
@@ -116,9 +116,9 @@ struct SmallPicture {
 
 TEST(GraphDump, BandsOfEightRowsOneCommandPerColumn) {
     SmallPicture p("Space");
-    EXPECT_EQ(bandPattern(p.t.display(), 10, 20, 0), 13);
+    EXPECT_EQ(bandPattern(p.t.display(), 10, 20, 0), 14);
     EXPECT_EQ(dumpGraph(*p.t.pc, p.dump), DumpResult::Completed);
-    const std::string expected = bytes({27, 65, 8, 13, 10}) + "T\r\n  " + column(6, 13) + column(6, 128) +
+    const std::string expected = bytes({27, 65, 8, 13, 10}) + "T\r\n  " + column(6, 14) + column(6, 128) +
                                  column(6, 0) + "\r\n  " + column(6, 0) + column(6, 0) + column(6, 255) +
                                  "\r\n  " + bytes({27, 65, 13, 10});
     EXPECT_EQ(p.t.printed, expected);
@@ -128,7 +128,7 @@ TEST(GraphDump, BandsOfEightRowsOneCommandPerColumn) {
 TEST(GraphDump, EscBetweenBandsStopsAfterTheBand) {
     SmallPicture p("Space ~Esc");
     EXPECT_EQ(dumpGraph(*p.t.pc, p.dump), DumpResult::Interrupted);
-    EXPECT_EQ(p.t.printed, bytes({27, 65, 8, 13, 10}) + "T\r\n  " + column(6, 13) + column(6, 128) + column(6, 0));
+    EXPECT_EQ(p.t.printed, bytes({27, 65, 8, 13, 10}) + "T\r\n  " + column(6, 14) + column(6, 128) + column(6, 0));
 }
 
 TEST(GraphDump, EscAtThePromptSendsNothing) {

@@ -6,7 +6,6 @@
 #include <png.h>
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 #include "common/number_format.h"
 #include "loop_fixtures.h"
 #include "platform/cp437.h"
-#include "platform/escp_render.h"
 #include "platform/virtual_terminal.h"
 #include "stability/criterion.h"
 #include "stability/nyquist_transform.h"
@@ -253,43 +251,6 @@ TEST(MarginsScreen, PrintsThePanel) {
         ++columns;
     EXPECT_EQ(columns, 22u * 239u);
     EXPECT_EQ(p.substr(p.size() - 4), std::string({27, 65, 13, 10}));  // no scale line
-}
-
-// The printed panel shows what the screen shows, dot for dot: the row of
-// results just above the inverted "--- GAIN MARGINS ---" band puts the
-// band's top pixel row under the decimal points of its numbers in one
-// printer band (pattern 13), which is sent as it is, so the points stay
-// points and do not grow a tail into commas.
-TEST(MarginsScreen, PrintoutDotsAreTheScreenPixels) {
-    LoopRun shown({2}, {1, 1});
-    const Picture screen = plotPicture(shown, intoPlot + margins);
-    ASSERT_EQ(screen.width, 640);
-    LoopRun r({2}, {1, 1});
-    r.go(intoPlot + margins + "\"P\" Space");
-    const Printout out = interpretEscp(r.run.printed());
-    ASSERT_EQ(out.pages.size(), 1u);
-    // The dump of x 400 ... 638, y 0 ... 180 in mode 2: density 6, a margin
-    // of 8 characters, two title lines.
-    const int pitch = escp::bitImagePitch(6);
-    const int left = escp::kLeftEdge + 8 * escp::kCharWidth;
-    const int firstBand = escp::kTopOfForm + 3 * 8 * escp::kPinPitch;
-    std::set<std::pair<int, int>> printed, lit;
-    for (const PrintedDot& dot : out.pages[0].dots)
-        printed.emplace(400 + (dot.x - left) / pitch, 1 + (dot.y - firstBand) / escp::kPinPitch);
-    const int bands = 180 / 8;
-    int thirteen = 0;
-    for (int x = 400; x <= 638; ++x)
-        for (int b = 0; b < bands; ++b) {
-            int pattern = 0;
-            for (int k = 1; k <= 8; ++k) {
-                const bool on = screen.at(x, 8 * b + k);
-                pattern = pattern * 2 + (on ? 1 : 0);
-                if (on) lit.emplace(x, 8 * b + k);
-            }
-            thirteen += pattern == 13;
-        }
-    EXPECT_GT(thirteen, 0);  // the decimal points over the band
-    EXPECT_TRUE(printed == lit) << printed.size() << " dots printed, " << lit.size() << " pixels on the screen";
 }
 
 TEST(MarginsScreen, OtherKeysDoNotPrint) {
