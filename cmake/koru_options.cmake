@@ -25,13 +25,17 @@ function(koru_set_options target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# A library made of every .cpp in the calling folder except main.cpp,
-# linked to the libraries named after DEPS. Position-independent, so that a
-# shared object (the Python module) can link it as the programs do.
+# A library made of every .cpp in the calling folder except main.cpp and
+# the files named after EXCLUDE, linked to the libraries named after DEPS.
+# Position-independent, so that a shared object (the Python module) can link
+# it as the programs do.
 function(koru_folder_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX ".*/main\\.cpp$")
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)

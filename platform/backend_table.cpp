@@ -6,11 +6,15 @@
 
 #include "platform/backend_factory.h"
 #include "platform/backend_headless.h"
+#if KORU_WEB
+#include "platform/backend_web.h"
+#endif
 
 namespace koru {
 
 namespace {
 
+#if !KORU_WEB
 // A desktop to open the window on.
 bool desktopPresent() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -19,6 +23,7 @@ bool desktopPresent() {
     }
     return false;
 }
+#endif
 
 // A device backend, driven by the script when there is one.
 std::unique_ptr<Backend> scripted(std::unique_ptr<Backend> device, const BackendRequest& r) {
@@ -30,12 +35,19 @@ std::unique_ptr<Backend> scripted(std::unique_ptr<Backend> device, const Backend
 
 const std::vector<BackendChoice>& backendTable() {
     static const std::vector<BackendChoice> table = {
+#if KORU_WEB
+        // The browser build has the page alone (and headless): always the
+        // default, under a key script too.
+        {"web", "the page's canvas (the browser build)", [](const BackendRequest&) { return true; },
+         [](const BackendRequest& r) { return scripted(makeWebBackend(r.script != nullptr), r); }},
+#else
         {"terminal", "the terminal it runs in, the graphics as sixel, kitty or braille",
          [](const BackendRequest& r) { return !r.script && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); },
          [](const BackendRequest& r) { return scripted(makeTerminalBackend(r.terminalGraphics), r); }},
         {"window", "a window on the desktop (the SDL2 plugin)",
          [](const BackendRequest& r) { return !r.script && desktopPresent(); },
          [](const BackendRequest& r) { return scripted(makeWindowBackend(), r); }},
+#endif
         {"headless", "no screen: the keys of a script, the screen in the dumps",
          [](const BackendRequest& r) { return r.script != nullptr; },
          [](const BackendRequest& r) {

@@ -1,28 +1,15 @@
-// The screen as a PNG of its true pixels (--screen-png): the text mode
-// rendered from its cells with the 8 x 16 font and the 16-colour palette
-// (640 x 400), a graphics mode pixel for pixel (colour 0 black, any other
-// colour white).
+// PNG files: the screen as a PNG of its true pixels (--screen-png; the
+// picture of platform/screen_picture.h) and the grey pictures of the
+// printouts.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/palette.h"
+#include "platform/screen_picture.h"
 
 namespace koru {
-
-// An RGB picture, row by row, 3 bytes a pixel.
-struct RgbImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-// The screen's pixels. Without the font, text cells show only their
-// background; *fontProblem then says why ("" otherwise).
-RgbImage renderScreen(const Display& display, std::string* fontProblem = nullptr);
 
 // The PNG bytes of an image; false with a reason (an empty picture).
 bool encodePng(const RgbImage& image, std::string& bytes, std::string* why = nullptr);

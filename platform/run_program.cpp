@@ -55,6 +55,20 @@ constexpr KnownOption kOptions[] = {
 
 const char* const kSynopsis = "PROGRAM [--keys 'SCRIPT' | --keys-file FILE] [--display NAME] [OPTION VALUE]...";
 
+#if KORU_WEB
+// The options of the devices the browser build has not, and why.
+struct AbsentOption {
+    const char* name;
+    const char* why;
+};
+constexpr AbsentOption kAbsentInBrowser[] = {
+    {"printer-command", "there are no child programs; the printouts go to the --printer file, which the page downloads"},
+    {"printer-pdf", "the printout pictures are a plugin; the page downloads the printer's bytes"},
+    {"printer-png", "the printout pictures are a plugin; the page downloads the printer's bytes"},
+    {"terminal-graphics", "there is no terminal; the page shows the screen"},
+};
+#endif
+
 RunOptions parseOptions(int argc, char** argv) {
     const CommandLine line = parseCommandLine(argc, argv, kOptions);
     if (!line.operands.empty())
@@ -65,6 +79,11 @@ RunOptions parseOptions(int argc, char** argv) {
     o.version = line.version;
     for (const ParsedOption& p : line.options) {
         const std::string& n = p.name;
+#if KORU_WEB
+        for (const AbsentOption& absent : kAbsentInBrowser)
+            if (n == absent.name)
+                throw UsageError("--" + n + " is absent in the browser build (" + absent.why + ")");
+#endif
         if (n == "keys") o.keys = p.value;
         else if (n == "keys-file") o.keysFile = p.value;
         else if (n == "screen-text") o.screenText = p.value;
@@ -157,6 +176,12 @@ void printHelp(const ProgramInfo& info) {
                  "Exit status: 0 at the program's end and when a key script is used up; 1 when\n"
                  "the program cannot go on or its key script is wrong; 2 when an option is wrong\n"
                  "(one line on standard error); 130 after an interrupt.\n";
+#if KORU_WEB
+    std::cout << "\nIn the browser build the display is the page (--display web, the default, also\n"
+                 "under --keys) or headless; the terminal, the window, signals, plugins and child\n"
+                 "programs are absent, and so are --printer-command, --printer-pdf, --printer-png,\n"
+                 "--terminal-graphics and PNG files (--screen-png).\n";
+#endif
 }
 
 std::string readWholeFile(const std::string& path) {

@@ -12,7 +12,8 @@ packages=(build-essential cmake ninja-build pkg-config libpng-dev zlib1g-dev
           clang libclang-rt-14-dev
           nlohmann-json3-dev python3
           python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-matplotlib
-          scdoc lintian man-db strace)
+          scdoc lintian man-db strace
+          emscripten node-acorn chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
