@@ -41,6 +41,8 @@ constexpr double kBeepHz = 800;
 constexpr double kBeepSeconds = 0.25;
 // A program that only checks for keys gives the browser its turn this often.
 constexpr double kBusyYieldMs = 25;
+// How often the page gets a picture during a scripted run.
+constexpr double kScriptedShowMs = 200;
 // How often a wait looks at the page's key queue.
 constexpr int kWaitStepMs = 15;
 
@@ -52,6 +54,11 @@ public:
     // largest whole scale that fits, the monitor's shape of the mode.
     void present(const Display& display) override {
         shown_ = &display;
+        // Under a script no time passes: the page gets a picture now and
+        // then (and the final one at finish), not one for every frame.
+        const double now = emscripten_get_now();
+        if (scripted_ && now - lastShownAt_ < kScriptedShowMs) return;
+        lastShownAt_ = now;
         const int areaWidth = koruWebAreaWidth(), areaHeight = koruWebAreaHeight();
         if (shownVersion_ == display.version() && shownMode_ == display.mode().number && areaWidth == areaWidth_ &&
             areaHeight == areaHeight_)
@@ -104,6 +111,7 @@ public:
     void setTitle(const std::string& title) override { koruWebSetTitle(title.c_str()); }
     void showFailure(const std::string& message) override { koruWebFailure(message.c_str()); }
     void finish(const Display& display) override {
+        lastShownAt_ = -kScriptedShowMs;
         present(display);
         koruWebFinished();
     }
@@ -132,6 +140,7 @@ private:
     int shownMode_ = -1;
     std::vector<uint8_t> rgba_;
     double lastYield_ = 0;
+    double lastShownAt_ = -kScriptedShowMs;
 };
 
 }  // namespace

@@ -168,6 +168,9 @@ void Pc::pause(double seconds) {
 // ---- command processor -------------------------------------------------------
 
 int Pc::runCommand(const std::string& commandLineIn) {
+#if KORU_WEB
+    return -1;  // the browser build starts no child program
+#endif
     // As commandExists() and the DOS command processor do, a program named
     // without a folder is looked for in the current directory (its name
     // matched without regard to case) before the search path.
@@ -190,6 +193,9 @@ int Pc::runCommand(const std::string& commandLineIn) {
 }
 
 int Pc::runShell(const std::string& greeting) {
+#if KORU_WEB
+    return -1;  // nor a shell
+#endif
     const char* shell = std::getenv("SHELL");
     std::string path = shell && *shell ? shell : "/bin/sh";
     backend_->suspend();
@@ -204,6 +210,9 @@ int Pc::runShell(const std::string& greeting) {
 }
 
 bool Pc::commandExists(const std::string& nameIn) const {
+#if KORU_WEB
+    return false;  // no program can be started in the browser build
+#endif
     std::string name = nameIn;
     while (!name.empty() && name.back() == ' ') name.pop_back();
     if (name.empty()) return false;
