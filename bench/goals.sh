@@ -25,13 +25,25 @@ verdict() {
 }
 fail() { echo "   FAIL: $1"; echo "$1" >>"$tmp/failed"; }
 # measure NAME COMMAND...: runs COMMAND in $tmp with its output to
-# $tmp/NAME.out and sets cpu (s), wall (s) and mb (peak resident MB); false
-# (with a FAIL printed) when the command fails or runs past 300 s.
+# $tmp/NAME.out and sets cpu (s, from the kernel's accounting, to the
+# microsecond), wall (s) and mb (peak resident MB); false (with a FAIL
+# printed) when the command fails or runs past 300 s.
 measure() {
   local name=$1; shift
-  if (cd "$tmp" && /usr/bin/time -f '%U %S %e %M' -o "$tmp/$name.time" timeout 300 "$@" >"$tmp/$name.out" 2>"$tmp/$name.err"); then
-    read -r u s wall kb <"$tmp/$name.time"
-    cpu=$(python3 -c "print(f'{$u + $s:.3f}')"); mb=$((kb / 1024))
+  if (cd "$tmp" && python3 -c '
+import os, resource, subprocess, sys, time
+start = time.perf_counter()
+with open(sys.argv[2], "w") as out, open(sys.argv[3], "w") as err:
+    try:
+        status = subprocess.run(sys.argv[4:], stdout=out, stderr=err, timeout=300).returncode
+    except subprocess.TimeoutExpired:
+        err.write("no end within 300 s\n"); status = 124
+wall = time.perf_counter() - start
+r = resource.getrusage(resource.RUSAGE_CHILDREN)
+with open(sys.argv[1], "w") as f:
+    f.write(f"{r.ru_utime + r.ru_stime:.4f} {wall:.3f} {r.ru_maxrss // 1024}\n")
+sys.exit(status)' "$tmp/$name.time" "$tmp/$name.out" "$tmp/$name.err" "$@"); then
+    read -r cpu wall mb <"$tmp/$name.time"
   else
     fail "$name: $* failed ($(tail -1 "$tmp/$name.err" | cut -c1-120))"; cpu=""; wall=""; mb=""; return 1
   fi
@@ -119,6 +131,7 @@ echo "   koru (with its title): headless $(startup koru headless), terminal $(st
 
 echo "4. peak memory with each printer option (loopcheck's list printed; tolscan's sensitivity graph of a"
 echo "   100-unknown ladder printed; goal < 16 MB)"
+cp "$examples"/*.DAT "$examples"/KORU.PCW "$tmp/" 2>/dev/null
 for opt in "" "--printer-pdf out.pdf" "--printer-png page"; do
   if measure print "$build/loopcheck" --keys 'Down Down Enter Esc Enter' $opt; then
     echo "   loopcheck ${opt:-LPT1.PRN}: $mb MB: $(verdict "$mb < 16" "loopcheck printout ${opt:-LPT1.PRN}")"
@@ -128,10 +141,12 @@ mkdir -p "$tmp/graph"
 ladder 99 "$tmp/graph/ladder.cir"
 if (cd "$tmp/graph" && "$build/koru-import" --normalize 1000 --output n99 ladder.cir >/dev/null 2>&1); then
   cp "$tmp/graph/DATAFILE.DAT" "$tmp/graph/DATAFILE.ORIG"
-  # Sensitivity of |H(jw)|, element R1, Sensitivity Graph of the file's sweep, [P]rint.
+  printf '2,1,1,""\r\n' >"$tmp/graph/CARD____.DAT"
+  # As bench/terminal_vs_headless.sh: sensitivity of |H(jw)|, element R1,
+  # Sensitivity Graph of 200 points; then [P]rint and out again.
   for opt in "" "--printer-pdf out.pdf" "--printer-png page"; do
     cp "$tmp/graph/DATAFILE.ORIG" "$tmp/graph/DATAFILE.DAT"
-    if measure graph_print sh -c "cd graph && exec '$build/tolscan' --keys 'Down Down Enter Down Enter Enter \"P\" Space Esc Esc Esc Esc' $opt"; then
+    if measure graph_print sh -c "cd graph && exec '$build/tolscan' --keys 'Down Down Enter Down Enter Enter Enter Enter Enter Enter \"200\" Enter Enter Esc \"P\" Space Esc Esc Esc Esc' $opt"; then
       echo "   tolscan graph ${opt:-LPT1.PRN}: $mb MB: $(verdict "$mb < 16" "tolscan graph printout ${opt:-LPT1.PRN}")"
     fi
   done
@@ -163,8 +178,8 @@ if command -v ngspice > /dev/null; then
       echo ".control"; echo "set filetype=ascii"; echo "ac dec 250 10 100k"; echo "write r$nodes.raw v(n$sections)"
       echo "quit"; echo ".endc"; echo ".end"; } >"$tmp/r$nodes.sp"
     measure "ngspice$nodes" ngspice -b "r$nodes.sp" && ng=$cpu || continue
-    measure "response$nodes" "$analyze" response "r$nodes.cir" --node "n$sections" --hz --from 10 --to 100000 \
-      --points 1001 -o "r$nodes.csv" && ours=$cpu || continue
+    measure "response$nodes" "$analyze" response "r$nodes.cir" --node "n$sections" --normalize 1000 --hz \
+      --from 10 --to 100000 --points 1001 -o "r$nodes.csv" && ours=$cpu || continue
     echo "   $nodes nodes: koru-analyze $ours s, ngspice $ng s:" \
          "$(verdict "$ours <= 1.0 * max($ng, 0.001)" "response $nodes nodes against ngspice")"
   done
@@ -244,7 +259,7 @@ declare -A per
 for nodes in 20 100; do
   sections=$((nodes - 1))
   ladder "$sections" "$tmp/m$nodes.cir"
-  common=(tolerance "m$nodes.cir" --node "n$sections" --hz --from 10 --to 100000 --points 201 --tol 'R=1%,C=5%')
+  common=(tolerance "m$nodes.cir" --node "n$sections" --normalize 1000 --hz --from 10 --to 100000 --points 201 --tol 'R=1%,C=5%')
   measure "mc0_$nodes" "$analyze" "${common[@]}" -o "m0_$nodes.csv" && c0=$cpu || continue
   measure "mc_$nodes" "$analyze" "${common[@]}" --monte-carlo 2000 --seed 1 -o "m_$nodes.csv" || continue
   per[$nodes]=$(python3 -c "print(f'{max($cpu - $c0, 1e-6) / (2000 * 201) * 1e9:.0f}')")
@@ -254,7 +269,7 @@ if [ -n "${per[20]:-}" ] && [ -n "${per[100]:-}" ]; then
   exponent=$(python3 -c "import math; print(f'{math.log(${per[100]} / ${per[20]}) / math.log(5):.2f}')")
   echo "    grows as n^$exponent: $(verdict "$exponent <= 1.2" "Monte Carlo growth")"
 fi
-if measure mc100k "$analyze" tolerance m100.cir --node n99 --hz --from 10 --to 100000 --points 201 \
+if measure mc100k "$analyze" tolerance m100.cir --node n99 --normalize 1000 --hz --from 10 --to 100000 --points 201 \
      --tol 'R=1%,C=5%' --monte-carlo 100000 --seed 1 -o m100k.csv; then
   echo "    100 000 samples: $wall s wall, $cpu s CPU, $mb MB:" \
        "$(verdict "$wall <= 5" "Monte Carlo 100 000 samples wall")  memory $(verdict "$mb <= 64" "Monte Carlo memory")"
@@ -264,13 +279,13 @@ echo "11. 1000-node ladder analysed from the netlist in memory at 201 points (CP
 ladder 999 "$tmp/k1000.cir"
 for command in response sensitivity "tolerance --tol R=1%,C=5%"; do
   # shellcheck disable=SC2086
-  if measure big "$analyze" $command k1000.cir --node n999 --hz --from 10 --to 100000 --points 201 -o big.csv; then
+  if measure big "$analyze" $command k1000.cir --node n999 --normalize 1000 --hz --from 10 --to 100000 --points 201 -o big.csv; then
     echo "    ${command%% *}: $cpu s: $(verdict "$cpu < 1" "1000 nodes ${command%% *}")"
   fi
 done
 
 echo "12. sensitivity CSV of a 1000-node ladder at 1001 points (goal: peak memory <= 64 MB)"
-if measure sens1001 "$analyze" sensitivity k1000.cir --node n999 --hz --from 10 --to 100000 --points 1001 -o sens.csv; then
+if measure sens1001 "$analyze" sensitivity k1000.cir --node n999 --normalize 1000 --hz --from 10 --to 100000 --points 1001 -o sens.csv; then
   echo "    $(wc -l <"$tmp/sens.csv") lines, $mb MB: $(verdict "$mb <= 64" "sensitivity CSV memory")"
 fi
 
