@@ -174,11 +174,17 @@ PencilEigenvalues finitePencilEigenvalues(Matrix g, Matrix c, double rho) {
     if (g.rows() == 0) return out;
     // G x = -s C x; with C' = scale C the eigenvalue lambda = s / scale.
     const Matrix b = -scale * c;
+    // The solver's info() asserts where QZ failed, so QZ alone says first
+    // whether it converges.
+    const Eigen::Index iterations = std::max<Eigen::Index>(400, 40 * g.rows());
+    Eigen::RealQZ<Matrix> qz(g.rows());
+    qz.setMaxIterations(iterations);
+    qz.compute(g, b, false);
     Eigen::GeneralizedEigenSolver<Matrix> solver;
-    solver.setMaxIterations(std::max<Eigen::Index>(400, 40 * g.rows()));
-    solver.compute(g, b, false);
     std::vector<std::complex<double>> lambdas;
-    if (solver.info() == Eigen::Success) {
+    if (qz.info() == Eigen::Success) {
+        solver.setMaxIterations(iterations);
+        solver.compute(g, b, false);
         for (Eigen::Index k = 0; k < solver.alphas().size(); ++k) {
             const double beta = solver.betas()(k);
             lambdas.push_back(beta == 0 ? std::complex<double>(HUGE_VAL, 0) : solver.alphas()(k) / beta);
