@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/backend_factory.h"
 #include "platform/display.h"
@@ -257,6 +258,10 @@ TerminalBackend::TerminalBackend(int fd, bool ownsFd, const std::string& graphic
     : fd_(fd), ownsFd_(ownsFd) {
     if (guard.installed) throw FatalError("the terminal is already in use by this program");
     if (!isatty(fd_)) throw FatalError("the terminal display needs a terminal");
+    // A dumb terminal cannot place the cursor: refused before anything is
+    // written to it or its modes are changed.
+    if (const char* term = std::getenv("TERM"); term && std::string_view(term) == "dumb")
+        throw FatalError("the terminal display needs a terminal that can address the cursor (TERM is dumb)");
     termios saved{};
     if (tcgetattr(fd_, &saved) != 0)
         throw FatalError(std::string("cannot read the terminal's modes: ") + std::strerror(errno));

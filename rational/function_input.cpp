@@ -1,6 +1,10 @@
 #include "rational/function_input.h"
 
 #include <cmath>
+#include <complex>
+#include <cstdio>
+#include <limits>
+#include <tuple>
 #include <numbers>
 
 #include "common/number_scan.h"
@@ -150,7 +154,76 @@ NetworkFunction typedNetworkFunction(const RationalFunction& f, const std::strin
     nf.params[BlockEntry::DenominatorDegree] = static_cast<float>(m);
     nf.zeros = n > 0 ? polynomialRoots(nf.numerator) : std::vector<Root>{};
     nf.poles = m > 0 ? polynomialRoots(nf.denominator) : std::vector<Root>{};
+    if (nf.zeros.size() != size_t(n) || nf.poles.size() != size_t(m))
+        throw TypedFunctionError(0, "the root finder gave " + std::to_string(nf.zeros.size()) + " zeros and " +
+                                        std::to_string(nf.poles.size()) + " poles for degrees " + std::to_string(n) +
+                                        " and " + std::to_string(m));
+    for (const auto& [c, roots, kind] : {std::tuple{&nf.numerator, &nf.zeros, "zeros"},
+                                         std::tuple{&nf.denominator, &nf.poles, "poles"}})
+        if (const std::string lost = rootsUnconfirmed(*c, *roots, kind); !lost.empty())
+            throw TypedFunctionError(0, lost);
     return nf;
+}
+
+namespace {
+
+std::string listed(const std::vector<Root>& roots) {
+    std::string out;
+    for (size_t i = 0; i < roots.size() && i < 4; ++i) {
+        char buf[64];
+        if (roots[i].im == 0)
+            std::snprintf(buf, sizeof buf, "%.6g", roots[i].re);
+        else
+            std::snprintf(buf, sizeof buf, "%.6g%+.6gj", roots[i].re, roots[i].im);
+        out += (i ? ", " : "") + std::string(buf);
+    }
+    if (roots.size() > 4) out += " and " + std::to_string(roots.size() - 4) + " more";
+    return out;
+}
+
+}  // namespace
+
+std::string rootsUnconfirmed(const std::vector<double>& c, const std::vector<Root>& found, const std::string& kind) {
+    std::vector<Root> bad;
+    for (const Root& r : found) {
+        const std::complex<double> x(r.re, r.im);
+        std::complex<double> value = 0;
+        double size = 0;
+        for (size_t k = c.size(); k-- > 0;) {
+            value = value * x + c[k];
+            size = size * std::abs(x) + std::abs(c[k]);
+        }
+        if (!std::isfinite(size) || !(std::abs(value) <= kRootResidualTolerance * size)) bad.push_back(r);
+    }
+    if (bad.empty()) return "";
+    return "the " + kind + " found (" + listed(bad) + ") are not roots of the polynomial within a relative residual of " +
+           "1e-8: its coefficients span too many decades for double precision";
+}
+
+std::string typedRootsLost(const std::vector<Root>& typed, const std::vector<Root>& found, const std::string& kind) {
+    std::vector<bool> used(found.size(), false);
+    std::vector<Root> lost;
+    for (const Root& z : typed) {
+        const std::complex<double> zc(z.re, z.im);
+        int times = 0;
+        for (const Root& other : typed) times += other == z;
+        const double tolerance =
+            std::max(kTypedRootTolerance, 100 * std::pow(std::numeric_limits<double>::epsilon(), 1.0 / times));
+        int best = -1;
+        for (size_t i = 0; i < found.size(); ++i)
+            if (!used[i] && (best < 0 || std::abs(std::complex<double>(found[i].re, found[i].im) - zc) <
+                                             std::abs(std::complex<double>(found[size_t(best)].re, found[size_t(best)].im) - zc)))
+                best = int(i);
+        if (best >= 0 &&
+            std::abs(std::complex<double>(found[size_t(best)].re, found[size_t(best)].im) - zc) <= tolerance * std::abs(zc)) {
+            used[size_t(best)] = true;
+            continue;
+        }
+        lost.push_back(z);
+    }
+    if (lost.empty()) return "";
+    return "the typed " + kind + " " + listed(lost) + " are not found again from the polynomial (relative tolerance 1e-6)" +
+           ": their magnitudes span too many decades for double precision";
 }
 
 }  // namespace koru

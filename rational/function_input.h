@@ -51,9 +51,25 @@ std::vector<Root> parseRootList(std::string_view text);
 RationalFunction functionFromRoots(const std::vector<Root>& zeros, const std::vector<Root>& poles, double gain);
 
 // The model of a typed function (see above). Throws TypedFunctionError (at 0)
-// for a zero numerator or denominator, or for coefficients that overflow
-// with the normalization.
+// for a zero numerator or denominator, for coefficients that overflow with
+// the normalization, or for roots the polynomials do not confirm
+// (rootsUnconfirmed).
 NetworkFunction typedNetworkFunction(const RationalFunction& f, const std::string& title,
                                      std::optional<double> normalizeHz);
+
+// A found root r of the polynomial c is confirmed when its backward error
+// |c(r)| / sum |c_k| |r|^k is at most kRootResidualTolerance (a root from a
+// sound finder is within a few units of rounding, a multiple one too).
+inline constexpr double kRootResidualTolerance = 1e-8;
+// A typed root z and the found root f nearest to it agree when
+// |f - z| <= tol |z|, tol = max(kTypedRootTolerance, 100 eps^(1/k)) for a
+// root typed k times (a multiple root is found only to eps^(1/k)).
+inline constexpr double kTypedRootTolerance = 1e-6;
+
+// The sentence naming the roots (of "zeros" or "poles") that the
+// polynomial c does not confirm, or "" when all are.
+std::string rootsUnconfirmed(const std::vector<double>& c, const std::vector<Root>& found, const std::string& kind);
+// The sentence naming the typed roots that no found root matches, or "".
+std::string typedRootsLost(const std::vector<Root>& typed, const std::vector<Root>& found, const std::string& kind);
 
 }  // namespace koru

@@ -106,6 +106,27 @@ for e in "${endings[@]}"; do
   done
   printf 'terminal %-16s %d of %d restored\n' "$name" "$ok" "$trials"
 done
+# A dumb terminal (no cursor addressing): one line on standard error, exit
+# status 1, the terminal as it was (modes, main screen, no escapes shown).
+dumb() {
+  type_line "clear; stty -g > before; TERM=dumb '$loopcheck' 2> err; echo EXIT=\$?; stty -g > after; cmp -s before after && echo MODES SAME; echo LINES=\$(wc -l < err); cat err; rm -f before after err; echo DUMB''DONE"
+  wait_for "DUMBDONE" 100 || { echo "no end: $(screen | tail -3 | tr '\n' '|')"; return; }
+  sleep 0.1
+  local s
+  s=$(screen)
+  grep -qF "EXIT=1" <<<"$s" || echo "status: $(grep -o 'EXIT=[0-9]*' <<<"$s" | tail -1), not 1"
+  grep -qF "MODES SAME" <<<"$s" || echo "terminal modes changed"
+  grep -qF "LINES=1" <<<"$s" || echo "not one line: $(screen | tail -4 | tr '\n' '|')"
+  grep -qF "address the cursor" <<<"$s" || echo "no reason given: $(screen | tail -3 | tr '\n' '|')"
+  [ "$(t display -p -t trials '#{alternate_on}')" = 0 ] || echo "went to the alternate screen"
+  [[ "$(t capture-pane -p -e -t trials)" != *$'\e['* ]] || echo "escapes reached the terminal"
+}
+problems=$(dumb)
+if [ -z "$problems" ]; then
+  passed=$((passed + 1)); echo "terminal dumb             refused in one line"
+else
+  failed=$((failed + 1)); echo "trial dumb: $problems"
+fi
 total=$((passed + failed))
 echo "terminal trials: $passed of $total restored ($((100 * passed / total)) %)"
 echo "terminal: $passed passed, $failed failed"

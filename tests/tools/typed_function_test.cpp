@@ -4,6 +4,7 @@
 // refusal of what does not parse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "import_support.h"
@@ -141,6 +142,39 @@ TEST(TypedFunction, FaultsAreShownWithACaretAndNothingIsWritten) {
         EXPECT_EQ(status, c.status);
         if (c.status == 1) EXPECT_EQ(output, c.output);
         else EXPECT_EQ(output.rfind(c.output, 0), 0u) << output;
+        EXPECT_FALSE(run.exists("DATAFILE.DAT"));
+    }
+}
+
+// Roots the written polynomial no longer gives back: the typed roots of
+// magnitudes too far apart (1, 2, 3 beside 1e17 came out as 1.454 +/- j0.357
+// and 3.123), typed as roots or as an expression, are refused in one line (exit 1, nothing written) instead
+// of being written with other roots. Sound multiple and normalized roots pass.
+TEST(TypedFunction, RootsThePolynomialDoesNotGiveBackAreRefused) {
+    const struct {
+        const char* arguments;
+        const char* said;  // "" for a function that is written
+    } cases[] = {
+        {"--zpk '1e17 1 2 3' '-1' 2", "the zeros found (1.45441-0.356588j, 1.45441+0.356588j, 3.12276) are not roots"},
+        {"--zpk '8.7e33 1 2' '-1' 1", "are not roots of the polynomial within a relative residual of 1e-8"},
+        {"--tf '(s-1e17)*(s-1)*(s-2)*(s-3)/(s+1)'", "are not roots of the polynomial within a relative residual of 1e-8"},
+        {"--zpk '-1 -1 -1 -1 -1' '-2 -2 -2' 3", ""},
+        {"--zpk '1e3 -2e3+1e4j -2e3-1e4j' '-1 -10 -100 -1000' 5 --normalize 1000", ""},
+        {"--zpk '0 0 -1' '-1e-3 -1e3' 1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        ProgramRun run("loopcheck");
+        int status = 0;
+        const std::string output = test::runImport(run.dir().string(), c.arguments, &status);
+        if (*c.said == 0) {
+            EXPECT_EQ(status, 0) << output;
+            EXPECT_TRUE(run.exists("DATAFILE.DAT"));
+            continue;
+        }
+        EXPECT_EQ(status, 1) << output;
+        EXPECT_NE(output.find(c.said), std::string::npos) << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
         EXPECT_FALSE(run.exists("DATAFILE.DAT"));
     }
 }

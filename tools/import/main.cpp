@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <numbers>
+#include <tuple>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -186,6 +188,7 @@ int importTypedFunction(const koru::CommandLine& line, const std::optional<doubl
     if (forms > 1) throw UsageError("one typed function only: --tf, --num with --den, or --zpk");
     koru::RationalFunction f;
     std::string typed;
+    std::optional<std::pair<std::vector<koru::Root>, std::vector<koru::Root>>> typedRoots;
     if (line.has("tf")) {
         typed = *line.value("tf");
         f = readTyped<koru::RationalFunction>("--tf", typed, koru::parseRationalExpression);
@@ -199,6 +202,7 @@ int importTypedFunction(const koru::CommandLine& line, const std::optional<doubl
                                                          koru::parseCoefficientList);
         if (gain.size() != 1) throw UsageError("the gain of --zpk is one number: " + v[2]);
         f = koru::functionFromRoots(zeros, poles, gain[0]);
+        typedRoots.emplace(zeros, poles);
         typed = "zpk [" + v[0] + "] [" + v[1] + "] " + v[2];
     } else {
         if (!line.has("num") || !line.has("den")) throw UsageError("--num and --den go together");
@@ -213,6 +217,17 @@ int importTypedFunction(const koru::CommandLine& line, const std::optional<doubl
         nf = koru::typedNetworkFunction(f, title, normalizeHz);
     } catch (const koru::TypedFunctionError& e) {
         throw koru::FatalError(typed + ": " + e.what());
+    }
+    // Typed roots are refused, not replaced, when the polynomial formed from
+    // them no longer gives them back: what is written is the polynomial's.
+    if (typedRoots) {
+        const double w0 = normalizeHz ? 2 * std::numbers::pi * double(static_cast<float>(*normalizeHz)) : 1.0;
+        for (auto [typedList, found, kind] : {std::tuple{&typedRoots->first, nf.zeros, "zeros"},
+                                              std::tuple{&typedRoots->second, nf.poles, "poles"}}) {
+            for (koru::Root& r : found) r = {r.re * w0, r.im * w0};
+            if (const std::string lost = koru::typedRootsLost(*typedList, found, kind); !lost.empty())
+                throw koru::FatalError(typed + ": " + lost);
+        }
     }
     const std::vector<koru::OutputFile> files{{std::filesystem::path(dataDir) / "DATAFILE.DAT",
                                                koru::writeNetworkFunction(nf)}};

@@ -397,7 +397,7 @@ private:
         // The .param lines first, in their order, as SPICE reads them: a
         // value may use a parameter set further down.
         for (const Statement& st : body)
-            if (lowerCase(st.tokens.front().text) == ".param") parameters(st, scope, at);
+            if (lowerCase(st.tokens.front().text) == ".param") parameters(body, st, scope, at);
         for (const Statement& st : body) {
             const std::string first = lowerCase(st.tokens.front().text);
             if (first == ".param") continue;
@@ -420,15 +420,53 @@ private:
         }
     }
 
-    void parameters(const Statement& st, ParameterScope& scope, const Expansion& at) {
+    void parameters(const std::vector<Statement>& body, const Statement& st, ParameterScope& scope,
+                    const Expansion& at) {
         if (st.tokens.size() < 2) fail(st, st.line, ".param needs name=value", at);
         for (size_t i = 1; i < st.tokens.size(); ++i) {
             const Token& t = st.tokens[i];
             if (!isKeyed(t) || keyOf(t).empty()) {
                 fail(st, t.line, "\"" + t.text + "\" in .param is not name=value", at);
             }
+            refuseCycle(body, keyOf(t), valueOf(t), scope, st, at);
             scope.values[keyOf(t)] = number(valueOf(t), st, at, "parameter " + keyOf(t), "", true);
         }
+    }
+
+    // A parameter whose value needs one not yet set that leads back to it
+    // (a={b} b={a}) is refused as a cycle rather than as unknown: the chain
+    // of first unknown names is followed through this body's .param lines.
+    void refuseCycle(const std::vector<Statement>& body, const std::string& name, const Token& value,
+                     const ParameterScope& scope, const Statement& st, const Expansion& at) {
+        const std::string prefix = "unknown parameter ";
+        auto firstUnknown = [&](const Token& v) -> std::string {
+            SpiceExpressionError error;
+            if (evaluateExpression(expressionBody(v.text), scope, &error) || error.what.rfind(prefix, 0) != 0) return "";
+            return error.what.substr(prefix.size());
+        };
+        auto valueOfParameter = [&](const std::string& key) -> std::optional<Token> {
+            for (const Statement& other : body)
+                if (lowerCase(other.tokens.front().text) == ".param")
+                    for (size_t i = 1; i < other.tokens.size(); ++i)
+                        if (isKeyed(other.tokens[i]) && keyOf(other.tokens[i]) == key) return valueOf(other.tokens[i]);
+            return std::nullopt;
+        };
+        std::vector<std::string> chain{name};
+        std::string next = firstUnknown(value);
+        while (!next.empty() && next != name && chain.size() <= body.size() + 1) {
+            if (std::find(chain.begin(), chain.end(), next) != chain.end()) return;  // a cycle not through `name`
+            const std::optional<Token> v = valueOfParameter(next);
+            if (!v) return;
+            chain.push_back(next);
+            next = firstUnknown(*v);
+        }
+        if (next != name) return;
+        std::string names = chain[0];
+        for (size_t i = 1; i < chain.size(); ++i) names += (i + 1 == chain.size() ? " and " : ", ") + chain[i];
+        fail(st, value.line,
+             chain.size() == 1 ? "the parameter " + name + " refers to itself"
+                               : "the parameters " + names + " refer to each other (a cycle has no value)",
+             at);
     }
 
     // A value: a SPICE number, or an expression in braces or quotes (a bare
