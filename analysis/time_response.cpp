@@ -225,22 +225,66 @@ double termSize(const PoleTerm& t) {
     return s;
 }
 
-// Ten of the slowest time constants of the terms that carry weight (a pole
-// cancelled by a zero sets no time scale); ten over the smallest pole
-// magnitude when a pole does not decay.
-double defaultRange(const TimeFunction& f) {
+// The last time y(t) lies outside |y - final| <= band, from the samples and
+// refined by bisection: 0 when no sample is outside, none when the last is.
+template <typename F>
+std::optional<double> settlingTimeOn(const F& y, const std::vector<TimePoint>& pts, double final, double band) {
+    auto outside = [&](double v) { return std::fabs(v - final) > band; };
+    if (outside(pts.back().y)) return std::nullopt;
+    for (size_t i = pts.size(); i-- > 0;)
+        if (outside(pts[i].y)) {
+            const double level = pts[i].y > final ? final + band : final - band;
+            return bisect(y, level, pts[i].t, pts[i + 1].t);
+        }
+    return 0.0;
+}
+
+// The band about the final value: settlePct of |final|, of the largest |y|
+// when the final value is 0.
+double settlingBand(const std::vector<TimePoint>& pts, double final, double settlePct) {
     double largest = 0;
-    for (const PoleTerm& t : f.terms) largest = std::max(largest, termSize(t));
-    double slowest = 0, smallest = INFINITY;
+    for (const TimePoint& p : pts) largest = std::max(largest, std::fabs(p.y));
+    return settlePct / 100 * (final != 0 ? std::fabs(final) : largest);
+}
+
+std::vector<TimePoint> sample(const TimeFunction& f, double to, int count) {
+    std::vector<TimePoint> pts;
+    for (int i = 0; i < count; ++i) {
+        const double t = to * i / (count - 1);
+        pts.push_back({t, f.at(t)});
+    }
+    return pts;
+}
+
+// The default range of the response f (final value `final`), from the time
+// constants of the terms of h that carry weight (a pole cancelled by a zero
+// sets no time scale). When every pole decays: until settled with a margin,
+// the later of 1.5 times the settling time (within the settle band, found
+// over ten slowest time constants) and five of the fastest time constants,
+// at most ten of the slowest. Ten over the smallest pole magnitude when a
+// pole does not decay.
+double defaultRange(const TimeFunction& h, const TimeFunction& f, double final, double settlePct) {
+    double largest = 0;
+    for (const PoleTerm& t : h.terms) largest = std::max(largest, termSize(t));
+    double slowest = 0, fastest = INFINITY, smallest = INFINITY;
     bool decaying = true;
-    for (const PoleTerm& t : f.terms) {
+    for (const PoleTerm& t : h.terms) {
         if (termSize(t) <= 1E-12 * largest || std::abs(t.pole) == 0) continue;
         smallest = std::min(smallest, std::abs(t.pole));
-        if (t.pole.real() < 0) slowest = std::max(slowest, 1 / -t.pole.real());
-        else decaying = false;
+        if (t.pole.real() < 0) {
+            slowest = std::max(slowest, 1 / -t.pole.real());
+            fastest = std::min(fastest, 1 / -t.pole.real());
+        } else {
+            decaying = false;
+        }
     }
-    if (decaying && slowest > 0) return 10 * slowest;
-    return std::isfinite(smallest) ? 10 / smallest : 10.0;
+    if (!decaying || slowest == 0) return std::isfinite(smallest) ? 10 / smallest : 10.0;
+    const double longest = 10 * slowest;
+    const std::vector<TimePoint> pts = sample(f, longest, kInformationPoints);
+    const std::optional<double> settled =
+        settlingTimeOn([&](double t) { return f.at(t); }, pts, final, settlingBand(pts, final, settlePct));
+    if (!settled) return longest;
+    return std::min(longest, std::max(1.5 * *settled, 5 * fastest));
 }
 
 }  // namespace
@@ -257,12 +301,12 @@ TimeResponse computeTimeResponse(TimeResponseKind kind, const NetworkFunction& f
     r.impulse = f.impulse;
     r.settles = true;
     for (const PoleTerm& t : h.terms) r.settles = r.settles && t.pole.real() < 0;
-    const double to = options.to ? *options.to : defaultRange(h);
+    // H(0): the step's final value (the residue of H/s at the origin); the
+    // impulse response's is 0.
+    const double final = step && r.settles && !fn.numerator.empty() ? fn.numerator[0] / fn.denominator[0] : 0.0;
+    const double to = options.to ? *options.to : defaultRange(h, f, final, options.settlePct);
     const int count = std::max(options.points, 2);
-    for (int i = 0; i < count; ++i) {
-        const double t = to * i / (count - 1);
-        r.points.push_back({t, f.at(t)});
-    }
+    r.points = sample(f, to, count);
     if (f.higherImpulses) {
         r.notes.push_back("the numerator's degree is above the denominator's: the impulses at t = 0 "
                           "(derivatives of delta(t)) are left out");
@@ -277,24 +321,12 @@ TimeResponse computeTimeResponse(TimeResponseKind kind, const NetworkFunction& f
         r.notes.push_back("a pole on or right of the imaginary axis: the step does not settle (no step information)");
         return r;
     }
-    double final = 0;
-    {
-        // H(0) from the partial fractions of H/s: the residue at the origin.
-        const std::vector<double>& num = fn.numerator;
-        const std::vector<double>& den = fn.denominator;
-        final = (num.empty() ? 0.0 : num[0]) / den[0];
-    }
     StepInfo& info = r.info;
     info.final = final;
     auto y = [&](double t) { return f.at(t); };
     // The information is read from a grid of its own, fine whatever the
     // samples asked for, and refined on y(t) itself.
-    std::vector<TimePoint> pts;
-    const int dense = std::max(count, kInformationPoints);
-    for (int i = 0; i < dense; ++i) {
-        const double t = to * i / (dense - 1);
-        pts.push_back({t, f.at(t)});
-    }
+    const std::vector<TimePoint> pts = sample(f, to, std::max(count, kInformationPoints));
     // Peak and undershoot relative to the direction of the final value.
     const double sign = final < 0 ? -1 : 1;
     size_t top = 0, bottom = 0;
@@ -339,26 +371,8 @@ TimeResponse computeTimeResponse(TimeResponseKind kind, const NetworkFunction& f
                           "taken about the largest |y|");
     }
     // Settling: the last time |y - final| leaves the band.
-    double largest = 0;
-    for (const TimePoint& p : pts) largest = std::max(largest, std::fabs(p.y));
-    const double band = options.settlePct / 100 * (final != 0 ? std::fabs(final) : largest);
-    auto outside = [&](double v) { return std::fabs(v - final) > band; };
-    if (outside(pts.back().y)) {
-        r.notes.push_back("the step has not settled within the range: no settling time");
-    } else {
-        size_t last = pts.size();
-        for (size_t i = pts.size(); i-- > 0;)
-            if (outside(pts[i].y)) {
-                last = i;
-                break;
-            }
-        if (last == pts.size()) {
-            info.settlingTime = 0.0;
-        } else {
-            const double level = pts[last].y > final ? final + band : final - band;
-            info.settlingTime = bisect(y, level, pts[last].t, pts[last + 1].t);
-        }
-    }
+    info.settlingTime = settlingTimeOn(y, pts, final, settlingBand(pts, final, options.settlePct));
+    if (!info.settlingTime) r.notes.push_back("the step has not settled within the range: no settling time");
     return r;
 }
 

@@ -16,6 +16,11 @@
 // higher numerator degree has derivatives of delta(t), which are left out
 // and noted.
 //
+// The default range runs until settled when every pole decays: the later of
+// 1.5 times the settling time (within the settle band; the impulse response
+// settles about 0 within the band of its largest |y|) and five of the
+// fastest time constants, at most ten of the slowest.
+//
 // Step information (of the step only): the final value H(0) when every pole
 // lies in the open left half plane; rise time from the first crossing of
 // 10 % to that of 90 % of the final value; the peak (the largest y/final)
@@ -75,7 +80,7 @@ struct TimePoint {
 enum class TimeResponseKind { step, impulse };
 
 struct TimeResponseOptions {
-    std::optional<double> to;  // the end of the range; default: ten slowest time constants
+    std::optional<double> to;  // the end of the range; default: until settled (defaultRange)
     int points = 1001;
     double settlePct = 2;
 };

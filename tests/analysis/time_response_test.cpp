@@ -118,11 +118,69 @@ TEST(TimeResponse, DirectTermAndUndershoot) {
     EXPECT_EQ(*r.info.overshootPct, 0);
 }
 
-TEST(TimeResponse, DefaultRangeIsTenSlowestTimeConstants) {
+// The last time the closed form y leaves |y - final| <= band, by a dense
+// scan and bisection.
+template <typename F>
+double closedFormSettling(F y, double final, double band, double to) {
+    const int n = 200000;
+    double last = 0;
+    for (int i = n; i-- > 0;)
+        if (std::fabs(y(to * i / n) - final) > band) {
+            double a = to * i / n, b = to * (i + 1) / n;
+            for (int k = 0; k < 200; ++k) {
+                const double m = (a + b) / 2;
+                (std::fabs(y(m) - final) > band ? a : b) = m;
+            }
+            last = (a + b) / 2;
+            break;
+        }
+    return last;
+}
+
+// Until settled: the later of 1.5 settling times and five fastest time
+// constants, at most ten slowest.
+TEST(TimeResponse, DefaultRangeUntilSettled) {
     TimeResponseOptions o;
-    const TimeResponse r = computeTimeResponse(TimeResponseKind::step, function({10}, {10, 11, 1}), o);
-    ASSERT_EQ(r.points.size(), 1001u);
-    EXPECT_NEAR(r.points.back().t, 10.0, 1E-12);  // poles -1 and -10
+    {
+        // zeta = 0.5, wn = 1: 1.5 ts (about 12) is below ten slowest (20).
+        const double zeta = 0.5, wd = std::sqrt(1 - zeta * zeta);
+        const TimeResponse r = computeTimeResponse(TimeResponseKind::step, function({1}, {1, 2 * zeta, 1}), o);
+        auto y = [&](double t) { return 1 - std::exp(-zeta * t) / wd * std::sin(wd * t + std::acos(zeta)); };
+        const double ts = closedFormSettling(y, 1, 0.02, 20);
+        ASSERT_EQ(r.points.size(), 1001u);
+        EXPECT_NEAR(r.points.back().t, 1.5 * ts, 1E-9);
+        ASSERT_TRUE(r.info.settlingTime);
+        EXPECT_NEAR(*r.info.settlingTime, ts, 1E-9);
+        // A wider band settles sooner.
+        o.settlePct = 5;
+        const TimeResponse wide = computeTimeResponse(TimeResponseKind::step, function({1}, {1, 2 * zeta, 1}), o);
+        EXPECT_NEAR(wide.points.back().t, 1.5 * closedFormSettling(y, 1, 0.05, 20), 1E-9);
+        o.settlePct = 2;
+    }
+    {
+        // Poles -1 and -10: 1.5 ts of y = 1 - (10 e^-t - e^-10t)/9.
+        const TimeResponse r = computeTimeResponse(TimeResponseKind::step, function({10}, {10, 11, 1}), o);
+        auto y = [](double t) { return 1 - (10 * std::exp(-t) - std::exp(-10 * t)) / 9; };
+        EXPECT_NEAR(r.points.back().t, 1.5 * closedFormSettling(y, 1, 0.02, 10), 1E-9);
+    }
+    {
+        // First order: ts = ln 50; the impulse e^-t settles at 2 % of its peak too.
+        const TimeResponse s = computeTimeResponse(TimeResponseKind::step, function({1}, {1, 1}), o);
+        EXPECT_NEAR(s.points.back().t, 1.5 * std::log(50.0), 1E-9);
+        const TimeResponse h = computeTimeResponse(TimeResponseKind::impulse, function({1}, {1, 1}), o);
+        EXPECT_NEAR(h.points.back().t, 1.5 * std::log(50.0), 1E-9);
+    }
+    {
+        // Within the band from t = 0 ((s + 1.01)/(s + 1)): five fastest time constants.
+        const TimeResponse r = computeTimeResponse(TimeResponseKind::step, function({1.01, 1}, {1, 1}), o);
+        EXPECT_NEAR(r.points.back().t, 5.0, 1E-12);
+    }
+    {
+        // A band of 0.01 %: 1.5 ln(1E4) time constants is beyond ten, capped there.
+        o.settlePct = 0.01;
+        const TimeResponse r = computeTimeResponse(TimeResponseKind::step, function({1}, {1, 1}), o);
+        EXPECT_NEAR(r.points.back().t, 10.0, 1E-12);
+    }
 }
 
 // x' = A x + b u, y = c x (+ d u) in the controller form of N/D, by RK4.

@@ -327,7 +327,9 @@ Options:
   --type low|high         complement: the function is a low-pass or high-pass
   --to T, --points N      step, impulse: the times 0 ... T (in the unit of
                           the group delay: 1/wo, or s) at N points (default
-                          ten of the slowest time constants, 1001 points)
+                          1001 points until settled: the later of 1.5 times
+                          the settling time and five of the fastest time
+                          constants, at most ten of the slowest)
   --settle PCT            step: the settling band in percent (default 2)
   --negative              rlocus: the locus for K < 0
   --k K                   closed-loop: the loop gain of 1 + K P (default 1)

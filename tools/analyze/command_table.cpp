@@ -62,15 +62,17 @@ const std::vector<CommandInfo>& commandTable() {
         {"step", "y(t) of the unit step, exactly from poles and residues, with rise, peak, overshoot, settling",
          SweepVariant::Loopcheck, CircuitUse::none, runStep, false, true, {"to", "points", "settle"},
          "The response to the unit step over 0 ... *--to* _T_ at *--points* _N_\n"
-         "(default ten of the slowest time constants, 1001 points), exactly from\n"
-         "the poles and residues, repeated poles included; the final value, rise\n"
-         "time (10-90 %), peak, overshoot, settling time (*--settle* _PCT_, default\n"
-         "2) and undershoot. A step that does not settle is noted."},
+         "(default 1001 points until settled: the later of 1.5 times the settling\n"
+         "time and five of the fastest time constants, at most ten of the slowest),\n"
+         "exactly from the poles and residues, repeated poles included; the final\n"
+         "value, rise time (10-90 %), peak, overshoot, settling time (*--settle*\n"
+         "_PCT_, default 2) and undershoot. A step that does not settle is noted."},
         {"impulse", "y(t) of the unit impulse, exactly from poles and residues",
          SweepVariant::Loopcheck, CircuitUse::none, runImpulse, false, true, {"to", "points"},
-         "The response to the unit impulse over 0 ... *--to* _T_ at *--points* _N_,\n"
-         "exactly from the poles and residues; an impulse at t = 0 is reported by\n"
-         "its weight."},
+         "The response to the unit impulse over 0 ... *--to* _T_ at *--points* _N_\n"
+         "(default as for step, settled within 2 % of the largest |y|), exactly\n"
+         "from the poles and residues; an impulse at t = 0 is reported by its\n"
+         "weight."},
         {"rlocus", "the root locus of 1 + K P(s): branches, break-away points, asymptotes, axis crossings",
          SweepVariant::Loopcheck, CircuitUse::none, runRootLocus, false, true, {"negative"},
          "The root locus of 1 + K P(s) = 0 for K > 0 (*--negative*: K < 0): the\n"

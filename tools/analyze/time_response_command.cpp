@@ -1,5 +1,5 @@
 // koru-analyze step and impulse: y(t) over 0 ... --to T at --points N
-// (default: ten of the slowest time constants, 1001 points), exact from the
+// (default: 1001 points until settled, see analysis/time_response.h), exact from the
 // poles and residues (analysis/time_response.h). Times are in the reciprocal
 // of the file's angular unit ("1/wo" for a normalized file, seconds for one
 // in rad/s or with --hz), as the group delay is.
