@@ -18,8 +18,11 @@
 #pragma once
 
 #include <complex>
+#include <functional>
+#include <optional>
 #include <string>
 
+#include "analysis/circuit_model.h"
 #include "circuit/circuit_matrix.h"
 #include "circuit/node_index.h"
 #include "common/network_function.h"
@@ -38,6 +41,12 @@ struct NetworkAgreement {
 
 NetworkAgreement checkNetworkAgreement(const NetworkFunction& nf, const CircuitMatrix& matrix,
                                        const NodeIndexTable& table);
+
+// The same check with H(jw) of the model's matrix (MATRIX.DAT's values
+// widened to double) from one sparse solve per point: what a command that
+// builds the model anyway uses, far cheaper on a large circuit than the
+// dense single-precision inverse.
+NetworkAgreement checkNetworkAgreement(const CircuitModel& model);
 
 // The message for a disagreeing pair: both files named, where they differ,
 // and how to make them agree.

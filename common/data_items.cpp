@@ -189,6 +189,16 @@ bool parseFloating(const std::string& text, T& value) {
 float ItemReader::readSingle() {
     beginItem();
     const size_t start = pos_;
+    // A bare 0, most of a circuit matrix's entries, without the general scan
+    // (the same value and position as it gives).
+    if (start < bytes_.size() && bytes_[start] == '0') {
+        const size_t next = start + 1;
+        if (next == bytes_.size() || bytes_[next] == ',' || bytes_[next] == '\r' || bytes_[next] == '\n') {
+            pos_ = next;
+            endItem("a comma or line end was expected");
+            return 0;
+        }
+    }
     std::string text = scanNumber();
     float value = 0;
     if (!parseFloating(text, value)) {

@@ -150,13 +150,13 @@ AnalysisInput loadAnalysisInput(const AnalyzeOptions& options, CircuitUse circui
     buildNodeIndex(input.function, table);
     CircuitMatrix matrix;
     readCircuitMatrix(files, matrixName, matrix, table.nodeCount());
+    input.circuit = makeCircuitModel(input.function, doublePrecision(matrix));
     // A pair left from two imports (a new DATAFILE.DAT beside an old
     // MATRIX.DAT) would answer from two circuits.
-    const NetworkAgreement agreement = checkNetworkAgreement(input.function, matrix, table);
+    const NetworkAgreement agreement = checkNetworkAgreement(*input.circuit);
     if (!agreement.agree) {
         throw DataFileError(disagreementMessage(agreement, matrixName, input.folder + "DATAFILE.DAT"));
     }
-    input.circuit = makeCircuitModel(input.function, doublePrecision(matrix));
     input.matrix = std::move(matrix);
     return input;
 }
