@@ -151,10 +151,12 @@ TEST(TimeResponse, DefaultRangeUntilSettled) {
         EXPECT_NEAR(r.points.back().t, 1.5 * ts, 1E-9);
         ASSERT_TRUE(r.info.settlingTime);
         EXPECT_NEAR(*r.info.settlingTime, ts, 1E-9);
-        // A wider band settles sooner.
+        // A 5 % band settles sooner: 1.5 ts (about 7.9) is below five time
+        // constants (10), which then set the range.
         o.settlePct = 5;
         const TimeResponse wide = computeTimeResponse(TimeResponseKind::step, function({1}, {1, 2 * zeta, 1}), o);
-        EXPECT_NEAR(wide.points.back().t, 1.5 * closedFormSettling(y, 1, 0.05, 20), 1E-9);
+        EXPECT_LT(1.5 * closedFormSettling(y, 1, 0.05, 20), 10.0);
+        EXPECT_NEAR(wide.points.back().t, 10.0, 1E-9);
         o.settlePct = 2;
     }
     {
