@@ -16,7 +16,7 @@
 #include "tools/analyze/command_table.h"
 #include "tools/analyze/loop_results.h"
 #include "tools/analyze/plot_output.h"
-#include "tools/analyze/csv_table.h"
+#include "tools/analyze/result_writers.h"
 
 namespace koru::analyze {
 
@@ -28,36 +28,27 @@ std::optional<double> rhp(const CriterionInterval& i) {
     return i.closedLoopRhpPoles >= 0 ? std::optional<double>(i.closedLoopRhpPoles) : std::nullopt;
 }
 
-void writeCsv(const LoopCriterion& c, CommandContext& context) {
-    CsvTable csv(context.out, {{"inv_k_from", ""}, {"inv_k_to", ""}, {"stable", ""}, {"closed_loop_rhp_poles", ""},
-                               {"marginal", ""}, {"encirclements", ""}, {"note", ""}});
-    for (const CriterionInterval& i : c.intervals) {
-        csv.number(bound(i.invKFrom)).number(bound(i.invKTo)).text(i.stable ? "true" : "false");
-        csv.number(rhp(i)).text(i.marginal ? "true" : "false").integer(i.encirclements);
-        csv.text(criterionIntervalNote(i)).endRow();
-    }
+Record intervalRecord(const CriterionInterval& i) {
+    return {{{"inv_k_from", "", bound(i.invKFrom)},
+             {"inv_k_to", "", bound(i.invKTo)},
+             {"stable", "", i.stable},
+             {"closed_loop_rhp_poles", "", rhp(i)},
+             {"marginal", "", i.marginal},
+             {"encirclements", "", static_cast<long long>(i.encirclements)}},
+            {std::nullopt, criterionIntervalNote(i)}};
 }
 
-void writeJson(const LoopCriterion& c, CommandContext& context) {
-    JsonWriter json(context.out);
-    beginJsonDocument(json, context);
-    json.member("open_loop_rhp_poles", c.openLoopRhpPoles);
-    json.key("intervals").beginArray();
-    std::vector<Note> notes;
+Document criterionDocument(const LoopCriterion& c) {
+    Document doc;
+    doc.members = {scalar("open_loop_rhp_poles", static_cast<long long>(c.openLoopRhpPoles)),
+                   {"intervals", recordsOf(c.intervals, intervalRecord), csvLines(), intervalRecord({})}};
     for (size_t k = 0; k < c.intervals.size(); ++k) {
-        const CriterionInterval& i = c.intervals[k];
-        json.beginObject(true);
-        json.member("inv_k_from", bound(i.invKFrom)).member("inv_k_to", bound(i.invKTo));
-        json.member("stable", i.stable).member("closed_loop_rhp_poles", rhp(i));
-        json.member("marginal", i.marginal).member("encirclements", i.encirclements);
-        json.endObject();
-        const std::string note = criterionIntervalNote(i);
+        const std::string note = criterionIntervalNote(c.intervals[k]);
         if (!note.empty()) {
-            notes.push_back({std::nullopt, "interval " + std::to_string(k + 1) + ": " + note});
+            doc.notes.push_back({std::nullopt, "interval " + std::to_string(k + 1) + ": " + note});
         }
     }
-    json.endArray();
-    endJsonDocument(json, context, notes);
+    return doc;
 }
 
 }  // namespace
@@ -84,11 +75,7 @@ void runCriterion(CommandContext& context) {
         }
         plotNyquist(bounds, context);
     }
-    if (context.options.format == OutputFormat::json) {
-        writeJson(criterion, context);
-    } else {
-        writeCsv(criterion, context);
-    }
+    writeDocument(criterionDocument(criterion), context);
 }
 
 }  // namespace koru::analyze

@@ -19,9 +19,9 @@
 #include "analysis/loop_margins.h"
 #include "tools/analyze/command_context.h"
 #include "tools/analyze/command_table.h"
-#include "tools/analyze/csv_table.h"
 #include "tools/analyze/loop_results.h"
 #include "tools/analyze/plot_output.h"
+#include "tools/analyze/result_writers.h"
 
 namespace koru::analyze {
 
@@ -33,84 +33,78 @@ std::optional<double> shownW(const FrequencyUnits& u, double w) {
     return std::isfinite(w) ? std::optional<double>(u.shown(w)) : std::nullopt;
 }
 
-void writeCsv(const MarginsResult& r, CommandContext& context) {
-    const FrequencyUnits& u = context.units;
-    CsvTable csv(context.out, {{"kind", ""}, {"w", u.unit}, {"phase_deg", "deg"}, {"value", ""}, {"db", "dB"},
-                               {"margin_db", "dB"}, {"margin_deg", "deg"}, {"distance", ""}, {"note", ""}});
-    for (const UnitCircleCrossing& c : r.crossings.unitCircle) {
-        csv.text("unit_circle").number(u.shown(c.w)).number(c.phaseDeg).number(1.0).number(0.0);
-        csv.empty().empty().empty().empty().endRow();
-    }
-    for (const RealAxisCrossing& c : r.crossings.realAxis) {
-        csv.text("real_axis").number(u.shown(c.w)).empty().number(finiteOrNone(c.value)).number(crossingDecibels(c.value));
-        csv.empty().empty().empty().text(axisPassNote(c)).endRow();
-    }
-    for (const GainMargin& g : r.margins.gain) {
-        csv.text("gain_margin").number(u.shown(g.w)).empty().number(g.value).number(crossingDecibels(g.value));
-        csv.number(g.marginDb).empty().empty().empty().endRow();
-    }
-    for (const PhaseMargin& p : r.margins.phase) {
-        csv.text("phase_margin").number(u.shown(p.w)).number(p.phaseDeg).number(1.0).number(0.0);
-        csv.empty().number(p.marginDeg).empty().empty().endRow();
-    }
-    const StabilityMargin& v = r.margins.vector;
-    csv.text("vector_margin").number(shownW(u, v.w)).empty().empty().empty().empty().empty();
-    csv.number(v.distance).text(std::isfinite(v.w) ? "" : "least distance as w tends to infinity").endRow();
+Record unitCircleRecord(const UnitCircleCrossing& c, const FrequencyUnits& u) {
+    return {{{"w", u.unit, u.shown(c.w)},
+             {"phase_deg", "deg", c.phaseDeg},
+             {"value", "", 1.0, FieldFormats::csvOnly},
+             {"db", "dB", 0.0, FieldFormats::csvOnly},
+             {"direction", "", static_cast<long long>(c.direction), FieldFormats::jsonOnly}},
+            {}};
 }
 
-void writeJson(const MarginsResult& r, CommandContext& context) {
-    const FrequencyUnits& u = context.units;
-    JsonWriter json(context.out);
-    beginJsonDocument(json, context);
-    json.key("unit_circle_crossings").beginArray();
-    for (const UnitCircleCrossing& c : r.crossings.unitCircle) {
-        json.beginObject(true).member("w", u.shown(c.w)).member("phase_deg", c.phaseDeg);
-        json.member("direction", c.direction).endObject();
-    }
-    json.endArray();
-    json.key("real_axis_crossings").beginArray();
-    for (const RealAxisCrossing& c : r.crossings.realAxis) {
-        json.beginObject(true).member("w", u.shown(c.w)).member("value", finiteOrNone(c.value));
-        json.member("db", crossingDecibels(c.value)).member("pass", axisPassName(c.kind));
-        json.member("direction", c.direction).endObject();
-    }
-    json.endArray();
-    json.key("gain_margins").beginArray();
-    for (const GainMargin& g : r.margins.gain) {
-        json.beginObject(true).member("w", u.shown(g.w)).member("value", g.value);
-        json.member("margin_db", g.marginDb).endObject();
-    }
-    json.endArray();
-    json.key("phase_margins").beginArray();
-    for (const PhaseMargin& p : r.margins.phase) {
-        json.beginObject(true).member("w", u.shown(p.w)).member("phase_deg", p.phaseDeg);
-        json.member("margin_deg", p.marginDeg).endObject();
-    }
-    json.endArray();
-    json.key("gain_margin");
-    if (const GainMargin* g = nearestGainMargin(r.margins)) {
-        json.beginObject(true).member("w", u.shown(g->w)).member("margin_db", g->marginDb).endObject();
-    } else {
-        json.null();
-    }
-    json.key("phase_margin");
-    if (const PhaseMargin* p = nearestPhaseMargin(r.margins)) {
-        json.beginObject(true).member("w", u.shown(p->w)).member("margin_deg", p->marginDeg).endObject();
-    } else {
-        json.null();
-    }
+Record realAxisRecord(const RealAxisCrossing& c, const FrequencyUnits& u) {
+    return {{{"w", u.unit, u.shown(c.w)},
+             {"value", "", finiteOrNone(c.value)},
+             {"db", "dB", crossingDecibels(c.value)},
+             {"pass", "", std::string(axisPassName(c.kind)), FieldFormats::jsonOnly},
+             {"direction", "", static_cast<long long>(c.direction), FieldFormats::jsonOnly}},
+            {std::nullopt, axisPassNote(c)}};
+}
+
+Record gainMarginRecord(const GainMargin& g, const FrequencyUnits& u) {
+    return {{{"w", u.unit, u.shown(g.w)},
+             {"value", "", g.value},
+             {"db", "dB", crossingDecibels(g.value), FieldFormats::csvOnly},
+             {"margin_db", "dB", g.marginDb}},
+            {}};
+}
+
+Record phaseMarginRecord(const PhaseMargin& p, const FrequencyUnits& u) {
+    return {{{"w", u.unit, u.shown(p.w)},
+             {"phase_deg", "deg", p.phaseDeg},
+             {"value", "", 1.0, FieldFormats::csvOnly},
+             {"db", "dB", 0.0, FieldFormats::csvOnly},
+             {"margin_deg", "deg", p.marginDeg}},
+            {}};
+}
+
+// The margin nearest to 0 of its kind: only its frequency and margin.
+std::optional<Record> nearest(const std::optional<Record>& full, std::string_view margin) {
+    if (!full) return std::nullopt;
+    Record r;
+    for (const Field& f : full->fields)
+        if (f.name == "w" || f.name == margin) r.fields.push_back(f);
+    return r;
+}
+
+Document marginsDocument(const MarginsResult& r, const FrequencyUnits& u) {
     const StabilityMargin& v = r.margins.vector;
-    json.key("vector_margin").beginObject(true).member("w", shownW(u, v.w)).member("distance", v.distance).endObject();
-    json.member("value_at_zero", finiteOrNone(r.crossings.valueAtZero));
-    json.member("value_at_infinity", finiteOrNone(r.crossings.valueAtInfinity));
-    json.member("closed_loop_stable", r.margins.closedLoopStable);
-    json.key("closed_loop_rhp_poles");
-    if (r.margins.closedLoopRhpPoles >= 0) {
-        json.value(r.margins.closedLoopRhpPoles);
-    } else {
-        json.null();
-    }
-    endJsonDocument(json, context, r.notes);
+    const GainMargin* g = nearestGainMargin(r.margins);
+    const PhaseMargin* p = nearestPhaseMargin(r.margins);
+    Document doc;
+    doc.members = {
+        {"unit_circle_crossings", recordsOf(r.crossings.unitCircle, unitCircleRecord, u), csvKind("unit_circle"),
+         unitCircleRecord({}, u)},
+        {"real_axis_crossings", recordsOf(r.crossings.realAxis, realAxisRecord, u), csvKind("real_axis"),
+         realAxisRecord({}, u)},
+        {"gain_margins", recordsOf(r.margins.gain, gainMarginRecord, u), csvKind("gain_margin"), gainMarginRecord({}, u)},
+        {"phase_margins", recordsOf(r.margins.phase, phaseMarginRecord, u), csvKind("phase_margin"),
+         phaseMarginRecord({}, u)},
+        {"gain_margin", nearest(g ? std::optional(gainMarginRecord(*g, u)) : std::nullopt, "margin_db")},
+        {"phase_margin", nearest(p ? std::optional(phaseMarginRecord(*p, u)) : std::nullopt, "margin_deg")},
+        {"vector_margin",
+         std::optional(Record{{{"w", u.unit, shownW(u, v.w)}, {"distance", "", v.distance}},
+                              {std::nullopt, std::isfinite(v.w) ? "" : "least distance as w tends to infinity"}}),
+         csvKind("vector_margin")},
+        scalar("value_at_zero", finiteOrNone(r.crossings.valueAtZero)),
+        scalar("value_at_infinity", finiteOrNone(r.crossings.valueAtInfinity)),
+        scalar("closed_loop_stable", r.margins.closedLoopStable),
+        scalar("closed_loop_rhp_poles", r.margins.closedLoopRhpPoles >= 0
+                                            ? FieldValue(static_cast<long long>(r.margins.closedLoopRhpPoles))
+                                            : FieldValue(std::monostate{})),
+    };
+    doc.notes = r.notes;
+    return doc;
 }
 
 }  // namespace
@@ -191,11 +185,7 @@ void runMargins(CommandContext& context) {
         }
         plotNyquist(marked, context);
     }
-    if (context.options.format == OutputFormat::json) {
-        writeJson(r, context);
-    } else {
-        writeCsv(r, context);
-    }
+    writeDocument(marginsDocument(r, context.units), context);
 }
 
 }  // namespace koru::analyze

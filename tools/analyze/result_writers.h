@@ -5,18 +5,31 @@
 // (beginJsonDocument), `member` as an array of one compact object per
 // record, and the notes of the records. The header of an empty result comes
 // from the fields of a record of a default point, so it needs no record.
+//
+// A document (result_schema.h): CSV is one table whose columns are the
+// fields of the members' header records, in order of first use, with a
+// leading "kind" column when a member names one; JSON is the document's
+// common members, then each member (a scalar, a compact object or null, an
+// array of compact objects), then its notes.
 #pragma once
 
 #include <functional>
 #include <string_view>
 #include <vector>
 
+#include "tools/analyze/csv_table.h"
 #include "tools/analyze/result_schema.h"
 
 namespace koru::analyze {
 
 void writeCsvRecords(const std::vector<Record>& records, const Record& header, std::string& out);
 void writeJsonRecords(std::string_view member, const std::vector<Record>& records, CommandContext& context);
+
+std::vector<CsvColumn> csvDocumentColumns(const Document& doc);
+void writeCsvDocument(const Document& doc, std::string& out);
+void writeJsonDocument(const Document& doc, CommandContext& context);
+// The document written in the format the command line asks for.
+void writeDocument(const Document& doc, CommandContext& context);
 
 // The records of `points` written in the format the command line asks for.
 template <class Point>
