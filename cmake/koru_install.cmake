@@ -120,7 +120,7 @@ wo of poles and zeros (adjoint network method), loopcheck judges stability
 (Nyquist plot, margins, Nyquist criterion), dualfn computes complementary
 functions, koru is the launcher; koru-import reads SPICE netlists and
 transfer functions, koru-analyze runs every analysis in batch (CSV, JSON,
-plots), koru-design goes from a filter specification to a circuit of
+plots), koru-design goes from filter requirements to a circuit of
 standard parts with its sensitivities and yield, koru-print renders the
 printouts.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -27,22 +27,22 @@ std::string edges(const std::vector<double>& f) {
     return f.size() == 1 ? hz(f[0]) : hz(f[0]) + " ... " + hz(f[1]);
 }
 
-void checkEdges(const FilterSpec& spec) {
-    const size_t count = isBand(spec.type) ? 2 : 1;
+void checkEdges(const FilterRequirements& wanted) {
+    const size_t count = isBand(wanted.type) ? 2 : 1;
     const std::string form = count == 2 ? "LO,HI" : "HZ";
-    for (const auto& [name, list] : {std::pair{"--pass", &spec.passHz}, std::pair{"--stop", &spec.stopHz}}) {
+    for (const auto& [name, list] : {std::pair{"--pass", &wanted.passHz}, std::pair{"--stop", &wanted.stopHz}}) {
         if (list->empty()) continue;
         if (list->size() != count)
-            throw UsageError(std::string(name) + " of a " + std::string(typeName(spec.type)) + " is " + form);
+            throw UsageError(std::string(name) + " of a " + std::string(typeName(wanted.type)) + " is " + form);
         for (double f : *list)
             if (!(f > 0) || !std::isfinite(f)) throw UsageError(std::string(name) + " needs frequencies above 0 Hz");
         if (count == 2 && !((*list)[0] < (*list)[1]))
             throw UsageError(std::string(name) + " LO,HI needs LO below HI");
     }
-    if (spec.passHz.empty() || spec.stopHz.empty()) return;
-    const double* p = spec.passHz.data();
-    const double* s = spec.stopHz.data();
-    switch (spec.type) {
+    if (wanted.passHz.empty() || wanted.stopHz.empty()) return;
+    const double* p = wanted.passHz.data();
+    const double* s = wanted.stopHz.data();
+    switch (wanted.type) {
     case FilterType::lowpass:
         if (!(p[0] < s[0])) throw UsageError("a lowpass needs --pass below --stop");
         break;
@@ -88,68 +88,68 @@ double passbandEdge(const Zpk& prototype, const PrototypeSpec& p) {
 
 }  // namespace
 
-Approximation approximate(const FilterSpec& spec) {
-    if (spec.order && (*spec.order < 1 || *spec.order > kMaxOrder))
+Approximation approximate(const FilterRequirements& wanted) {
+    if (wanted.order && (*wanted.order < 1 || *wanted.order > kMaxOrder))
         throw UsageError("--order is 1 ... " + std::to_string(kMaxOrder));
-    if (!(spec.rippleDb > 0) || !std::isfinite(spec.rippleDb)) throw UsageError("--ripple needs a number of dB above 0");
-    if (!(spec.attenuationDb > spec.rippleDb) || !std::isfinite(spec.attenuationDb))
-        throw UsageError("--attenuation (" + std::to_string(spec.attenuationDb) + " dB) must exceed --ripple (" +
-                         std::to_string(spec.rippleDb) + " dB)");
-    checkEdges(spec);
-    const bool stopEdged = spec.family == Family::inverseChebyshev;
+    if (!(wanted.rippleDb > 0) || !std::isfinite(wanted.rippleDb)) throw UsageError("--ripple needs a number of dB above 0");
+    if (!(wanted.attenuationDb > wanted.rippleDb) || !std::isfinite(wanted.attenuationDb))
+        throw UsageError("--attenuation (" + std::to_string(wanted.attenuationDb) + " dB) must exceed --ripple (" +
+                         std::to_string(wanted.rippleDb) + " dB)");
+    checkEdges(wanted);
+    const bool stopEdged = wanted.family == Family::inverseChebyshev;
     Approximation a;
-    a.spec = spec;
-    a.mask.type = spec.type;
-    a.mask.passHz = spec.passHz;
-    a.mask.stopHz = spec.stopHz;
-    a.mask.rippleDb = spec.rippleDb;
-    a.mask.attenuationDb = spec.attenuationDb;
-    PrototypeSpec p{spec.family, 1, spec.rippleDb, spec.attenuationDb};
+    a.wanted = wanted;
+    a.mask.type = wanted.type;
+    a.mask.passHz = wanted.passHz;
+    a.mask.stopHz = wanted.stopHz;
+    a.mask.rippleDb = wanted.rippleDb;
+    a.mask.attenuationDb = wanted.attenuationDb;
+    PrototypeSpec p{wanted.family, 1, wanted.rippleDb, wanted.attenuationDb};
     std::vector<double> edgeHz;
-    if (spec.order) {
-        const std::vector<double>& given = stopEdged ? spec.stopHz : spec.passHz;
+    if (wanted.order) {
+        const std::vector<double>& given = stopEdged ? wanted.stopHz : wanted.passHz;
         if (given.empty())
             throw UsageError(std::string("--order needs ") + (stopEdged ? "--stop" : "--pass") + " (the edge of " +
-                             std::string(familyInfo(spec.family).name) + ": " +
-                             std::string(familyInfo(spec.family).edge) + ")");
-        p.order = *spec.order;
+                             std::string(familyInfo(wanted.family).name) + ": " +
+                             std::string(familyInfo(wanted.family).edge) + ")");
+        p.order = *wanted.order;
         a.prototype = lowpassPrototype(p);
         edgeHz = given;
         // A Butterworth or Bessel edge is at -3 dB: the passband of the mask
         // ends there with that attenuation.
-        if (!stopEdged && (spec.family == Family::butterworth || spec.family == Family::bessel) &&
-            spec.rippleDb < -zpkDb(a.prototype, 1))
+        if (!stopEdged && (wanted.family == Family::butterworth || wanted.family == Family::bessel) &&
+            wanted.rippleDb < -zpkDb(a.prototype, 1))
             a.mask.rippleDb = -zpkDb(a.prototype, 1);
         a.edgeRule = std::string(stopEdged ? "stopband" : "family") + " edge " + edges(edgeHz) + " (" +
-                     std::string(familyInfo(spec.family).edge) + ") at order " + std::to_string(p.order);
+                     std::string(familyInfo(wanted.family).edge) + ") at order " + std::to_string(p.order);
     } else {
-        if (spec.passHz.empty() || spec.stopHz.empty())
+        if (wanted.passHz.empty() || wanted.stopHz.empty())
             throw UsageError("give --order N with the edge, or --pass and --stop for the smallest order");
-        const double pass[2] = {spec.passHz[0], spec.passHz.size() > 1 ? spec.passHz[1] : 0};
-        const double stop[2] = {spec.stopHz[0], spec.stopHz.size() > 1 ? spec.stopHz[1] : 0};
-        const double stopRatio = normalizedStopEdge(spec.type, pass, stop);
+        const double pass[2] = {wanted.passHz[0], wanted.passHz.size() > 1 ? wanted.passHz[1] : 0};
+        const double stop[2] = {wanted.stopHz[0], wanted.stopHz.size() > 1 ? wanted.stopHz[1] : 0};
+        const double stopRatio = normalizedStopEdge(wanted.type, pass, stop);
         bool met = false;
         for (int n = 1; n <= kMaxOrder && !met; ++n) {
             p.order = n;
             a.prototype = lowpassPrototype(p);
             a.edgeScale = passbandEdge(a.prototype, p);
-            met = -zpkDb(a.prototype, a.edgeScale * stopRatio) >= spec.attenuationDb - kMaskSlackDb;
+            met = -zpkDb(a.prototype, a.edgeScale * stopRatio) >= wanted.attenuationDb - kMaskSlackDb;
         }
         if (!met)
-            throw DesignError("no " + std::string(familyInfo(spec.family).name) + " of order up to " +
-                              std::to_string(kMaxOrder) + " has " + std::to_string(spec.attenuationDb) +
-                              " dB at " + edges(spec.stopHz) + " with " + std::to_string(spec.rippleDb) +
-                              " dB up to " + edges(spec.passHz) +
+            throw DesignError("no " + std::string(familyInfo(wanted.family).name) + " of order up to " +
+                              std::to_string(kMaxOrder) + " has " + std::to_string(wanted.attenuationDb) +
+                              " dB at " + edges(wanted.stopHz) + " with " + std::to_string(wanted.rippleDb) +
+                              " dB up to " + edges(wanted.passHz) +
                               ": widen the transition band, allow more ripple or less attenuation, or take the "
                               "elliptic family");
         a.orderFound = true;
-        edgeHz = spec.passHz;
+        edgeHz = wanted.passHz;
         a.edgeRule = "smallest order " + std::to_string(p.order) + "; passband edge " + edges(edgeHz) + " at -" +
-                     std::to_string(spec.rippleDb).substr(0, 6) + " dB exactly, the margin in the stopband";
+                     std::to_string(wanted.rippleDb).substr(0, 6) + " dB exactly, the margin in the stopband";
     }
     a.order = p.order;
     const Zpk scaled = scalePrototype(a.prototype, a.edgeScale);
-    a.function = transformPrototype(scaled, spec.type, kTwoPi * edgeHz[0], edgeHz.size() > 1 ? kTwoPi * edgeHz[1] : 0);
+    a.function = transformPrototype(scaled, wanted.type, kTwoPi * edgeHz[0], edgeHz.size() > 1 ? kTwoPi * edgeHz[1] : 0);
     return a;
 }
 

@@ -1,4 +1,4 @@
-// From a filter specification to the ideal function: the order (given, or
+// From filter requirements to the ideal function: the order (given, or
 // the smallest of 1 ... kMaxOrder that meets the mask), the lowpass
 // prototype and its frequency transformation.
 //
@@ -24,13 +24,13 @@
 
 namespace koru::design {
 
-// A specification that no circuit can meet (no order up to the largest):
+// Requirements that no circuit can meet (no order up to the largest):
 // exit status 1.
 struct DesignError : FatalError {
     using FatalError::FatalError;
 };
 
-struct FilterSpec {
+struct FilterRequirements {
     Family family = Family::butterworth;
     FilterType type = FilterType::lowpass;
     std::optional<int> order;
@@ -51,7 +51,7 @@ struct FilterMask {
 };
 
 struct Approximation {
-    FilterSpec spec;
+    FilterRequirements wanted;
     int order = 0;               // of the lowpass prototype (bands: twice it)
     bool orderFound = false;     // the smallest order that meets the mask
     Zpk prototype;               // normalized, its family's edge at w = 1
@@ -61,9 +61,9 @@ struct Approximation {
     std::string edgeRule;        // "passband edge at 1000 Hz (-1 dB) ..."
 };
 
-// Throws UsageError for a specification that cannot be read (edges missing,
+// Throws UsageError for requirements that cannot be read (edges missing,
 // in the wrong order or not positive, a ripple not below the attenuation,
 // an order out of range) and DesignError when no order meets it.
-Approximation approximate(const FilterSpec& spec);
+Approximation approximate(const FilterRequirements& wanted);
 
 }  // namespace koru::design

@@ -1,4 +1,4 @@
-// The check of a design: its response against the specification's mask,
+// The check of a design: its response against the requirements' mask,
 // the sensitivities of its parts, the first-order tolerance bands and the
 // yield of a Monte Carlo run, all by the analyses of analysis/ on the
 // circuit as koru-import imports the netlist (or, without a circuit, on

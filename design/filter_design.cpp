@@ -17,15 +17,15 @@ namespace {
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
 std::string describe(const DesignOptions& o, const Approximation& a) {
-    std::string text = std::string(familyInfo(o.spec.family).name) + " " + std::string(typeName(o.spec.type)) +
+    std::string text = std::string(familyInfo(o.wanted.family).name) + " " + std::string(typeName(o.wanted.type)) +
                        ", order " + std::to_string(a.order);
     auto edges = [](const std::vector<double>& f) {
         std::string s;
         for (double v : f) s += (s.empty() ? "" : ",") + shortestNumber(v);
         return s;
     };
-    if (!o.spec.passHz.empty()) text += ", pass " + edges(o.spec.passHz) + " Hz";
-    if (!o.spec.stopHz.empty()) text += ", stop " + edges(o.spec.stopHz) + " Hz";
+    if (!o.wanted.passHz.empty()) text += ", pass " + edges(o.wanted.passHz) + " Hz";
+    if (!o.wanted.stopHz.empty()) text += ", stop " + edges(o.wanted.stopHz) + " Hz";
     return text;
 }
 
@@ -102,17 +102,17 @@ std::vector<Topology> applicableTopologies(Family family, FilterType type) {
 
 DesignResult designFilter(const DesignOptions& o) {
     DesignResult r;
-    r.approximation = approximate(o.spec);
+    r.approximation = approximate(o.wanted);
     const Approximation& a = r.approximation;
     r.title = o.title.empty() ? describe(o, a) : o.title;
     // The frequency the files are normalized to: the edge, or the centre of
     // the band of edges.
-    const std::vector<double>& edge = !o.spec.passHz.empty() ? o.spec.passHz : o.spec.stopHz;
+    const std::vector<double>& edge = !o.wanted.passHz.empty() ? o.wanted.passHz : o.wanted.stopHz;
     // The data file holds it in single precision: a value it holds exactly,
     // so that the files and the check mean the same frequencies.
     r.normalizeHz = static_cast<float>(edge.size() > 1 ? std::sqrt(edge[0] * edge[1]) : edge[0]);
     double lo = 1e300, hi = 0;
-    for (const std::vector<double>* list : {&o.spec.passHz, &o.spec.stopHz})
+    for (const std::vector<double>* list : {&o.wanted.passHz, &o.wanted.stopHz})
         for (double f : *list) {
             lo = std::min(lo, f);
             hi = std::max(hi, f);
@@ -146,13 +146,13 @@ DesignResult designFilter(const DesignOptions& o) {
         r.check = checkFunction(a, check);
         return r;
     }
-    std::vector<Topology> tried = o.best ? applicableTopologies(o.spec.family, o.spec.type)
+    std::vector<Topology> tried = o.best ? applicableTopologies(o.wanted.family, o.wanted.type)
                                          : std::vector<Topology>{o.topology};
     std::optional<Realized> chosen;
     for (Topology t : tried) {
         RankingEntry entry;
         entry.topology = t;
-        entry.refusal = refusalOf(t, o.spec.family, r.sections);
+        entry.refusal = refusalOf(t, o.wanted.family, r.sections);
         if (entry.refusal.empty()) {
             try {
                 Realized candidate = realizeAndCheck(o, r, t, check);

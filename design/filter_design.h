@@ -1,4 +1,4 @@
-// The designer's one entry point: a specification and the choices of
+// The designer's one entry point: the requirements and the choices of
 // realization in, the ideal function, its sections, the circuit of
 // standard parts and its check out.
 //
@@ -27,7 +27,7 @@
 namespace koru::design {
 
 struct DesignOptions {
-    FilterSpec spec;
+    FilterRequirements wanted;
     Topology topology = Topology::none;
     bool best = false;  // --realize best (topology is then ignored)
     PartSeries parts{*eSeriesNamed("E96"), *eSeriesNamed("E12"), 1e4};
@@ -36,7 +36,7 @@ struct DesignOptions {
     int monteCarlo = 0;
     uint64_t seed = 1;
     int threads = 0;  // 0: one per core
-    std::string title;  // of the netlist and the data file (default: the specification)
+    std::string title;  // of the netlist and the data file (default: the requirements)
 };
 
 struct RankingEntry {
@@ -59,7 +59,7 @@ struct DesignResult {
     std::vector<RankingEntry> ranking;       // best: ranked first, refused last
 };
 
-// Throws UsageError (a specification that cannot be read), DesignError (no
+// Throws UsageError (requirements that cannot be read), DesignError (no
 // order meets it, a topology that cannot realize the family), ToleranceError.
 DesignResult designFilter(const DesignOptions& options);
 

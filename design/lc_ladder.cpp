@@ -136,11 +136,11 @@ std::vector<double> ladderPrototype(Family family, int n, double rippleDb) {
 }
 
 Realization realizeLadder(const Approximation& a, const PartSeries& series) {
-    const std::vector<double> g = ladderPrototype(a.spec.family, a.order, a.spec.rippleDb);
+    const std::vector<double> g = ladderPrototype(a.wanted.family, a.order, a.wanted.rippleDb);
     const int n = a.order;
     const double r0 = series.impedance, kTwoPi = 2 * kPi;
-    const std::vector<double>& edge = a.spec.order && a.spec.family == Family::inverseChebyshev ? a.spec.stopHz
-                                                                                                 : a.spec.passHz;
+    const std::vector<double>& edge = a.wanted.order && a.wanted.family == Family::inverseChebyshev ? a.wanted.stopHz
+                                                                                                 : a.wanted.passHz;
     const double lo = kTwoPi * edge[0], hi = edge.size() > 1 ? kTwoPi * edge[1] : 0;
     const double w0 = std::sqrt(lo * hi), bw = hi - lo, scale = a.edgeScale;
     Realization r;
@@ -164,7 +164,7 @@ Realization realizeLadder(const Approximation& a, const PartSeries& series) {
         const std::string to = k == n || (!shunt && k + 1 > n) ? "out" : "n" + std::to_string(next);
         // The prototype's element: a shunt capacitor g / r0 or a series
         // inductor g r0, at the prototype's w = 1.
-        switch (a.spec.type) {
+        switch (a.wanted.type) {
         case FilterType::lowpass: {
             const double wc = lo / scale;
             if (shunt) part("C" + kk, node, "0", g[k] / (r0 * wc), false);

@@ -148,14 +148,14 @@ double ellipticSelectivity(int order, double rippleDb, double attenuationDb) {
     return modulusFromNome(std::pow(nome(k1), 1.0 / order)).k;
 }
 
-Zpk lowpassPrototype(const PrototypeSpec& spec) {
+Zpk lowpassPrototype(const PrototypeSpec& wanted) {
     Zpk h;
-    switch (spec.family) {
-    case Family::butterworth: h = butterworth(spec.order); break;
-    case Family::chebyshev: h = chebyshev(spec.order, spec.rippleDb); break;
-    case Family::inverseChebyshev: h = inverseChebyshev(spec.order, spec.attenuationDb); break;
-    case Family::elliptic: h = elliptic(spec.order, spec.rippleDb, spec.attenuationDb); break;
-    case Family::bessel: h = bessel(spec.order); break;
+    switch (wanted.family) {
+    case Family::butterworth: h = butterworth(wanted.order); break;
+    case Family::chebyshev: h = chebyshev(wanted.order, wanted.rippleDb); break;
+    case Family::inverseChebyshev: h = inverseChebyshev(wanted.order, wanted.attenuationDb); break;
+    case Family::elliptic: h = elliptic(wanted.order, wanted.rippleDb, wanted.attenuationDb); break;
+    case Family::bessel: h = bessel(wanted.order); break;
     }
     sortRoots(h.zeros);
     sortRoots(h.poles);

@@ -32,7 +32,7 @@ struct PrototypeSpec {
     double attenuationDb = 40;
 };
 
-Zpk lowpassPrototype(const PrototypeSpec& spec);
+Zpk lowpassPrototype(const PrototypeSpec& wanted);
 
 // The elliptic selectivity k = w_pass / w_stop of order n with these ripple
 // and attenuation (the degree equation solved through the nome series).

@@ -120,7 +120,7 @@ void bindDesign(py::module_& m) {
           "'R=1%,C=5%' or a dict of fractions), monte_carlo, seed, title. For example "
           "koru.design(\"lowpass\", family=\"chebyshev\", order=4, pass_hz=1000, realize=\"sallen-key\"). "
           "ValueError with koru-design's message for an option it refuses, koru.InputError for a "
-          "specification no design meets."));
+          "set of requirements no design meets."));
 }
 
 }  // namespace koru::python

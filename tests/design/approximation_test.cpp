@@ -235,8 +235,8 @@ TEST(Approximation, TheSmallestOrderThatMeetsTheMask) {
         {Family::inverseChebyshev, FilterType::bandpass, {1000, 2000}, {700, 3000}, 1, 45},
     };
     for (const Case& c : cases) {
-        FilterSpec spec{c.family, c.type, std::nullopt, c.pass, c.stop, c.rp, c.rs};
-        const Approximation a = approximate(spec);
+        FilterRequirements wanted{c.family, c.type, std::nullopt, c.pass, c.stop, c.rp, c.rs};
+        const Approximation a = approximate(wanted);
         const double pass[2] = {c.pass[0], c.pass.size() > 1 ? c.pass[1] : 0};
         const double stop[2] = {c.stop[0], c.stop.size() > 1 ? c.stop[1] : 0};
         const double ratio = normalizedStopEdge(c.type, pass, stop);
@@ -263,7 +263,7 @@ TEST(Approximation, TheSmallestOrderThatMeetsTheMask) {
         // One order less misses the stopband.
         if (a.order > 1) {
             PrototypeSpec p{c.family, a.order - 1, c.rp, c.rs};
-            FilterSpec lower = spec;
+            FilterRequirements lower = wanted;
             lower.order = a.order - 1;
             const Zpk proto = lowpassPrototype(p);
             double edge = 1;
@@ -281,17 +281,17 @@ TEST(Approximation, TheSmallestOrderThatMeetsTheMask) {
 }
 
 TEST(Approximation, RefusesWhatCannotBeMet) {
-    FilterSpec spec;
-    spec.passHz = {1000};
-    spec.stopHz = {1010};
-    spec.attenuationDb = 120;
-    EXPECT_THROW(approximate(spec), DesignError);
-    spec.stopHz = {900};
-    EXPECT_THROW(approximate(spec), UsageError);
-    spec.stopHz = {2000};
-    spec.rippleDb = 130;
-    EXPECT_THROW(approximate(spec), UsageError);
-    FilterSpec band;
+    FilterRequirements wanted;
+    wanted.passHz = {1000};
+    wanted.stopHz = {1010};
+    wanted.attenuationDb = 120;
+    EXPECT_THROW(approximate(wanted), DesignError);
+    wanted.stopHz = {900};
+    EXPECT_THROW(approximate(wanted), UsageError);
+    wanted.stopHz = {2000};
+    wanted.rippleDb = 130;
+    EXPECT_THROW(approximate(wanted), UsageError);
+    FilterRequirements band;
     band.type = FilterType::bandpass;
     band.passHz = {1000, 2000};
     band.stopHz = {1200, 3000};

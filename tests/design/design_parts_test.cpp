@@ -114,7 +114,7 @@ TEST(Ladder, TheClassicElementValues) {
 
 TEST(Yield, TheCountOfTheSampledCircuitsOneByOne) {
     DesignOptions o;
-    o.spec = {Family::butterworth, FilterType::lowpass, std::nullopt, {1000}, {2000}, 1, 18};
+    o.wanted = {Family::butterworth, FilterType::lowpass, std::nullopt, {1000}, {2000}, 1, 18};
     o.topology = Topology::sallenKey;
     o.tolerances = "R=1%,C=5%";
     o.monteCarlo = koru::test::kUnderSanitizer ? 16 : 120;  // each sample imported again below

@@ -74,13 +74,13 @@ class RealizationNgspice : public ::testing::TestWithParam<Case> {};
 
 DesignOptions optionsOf(const Case& c, const char* resistors, const char* capacitors) {
     DesignOptions o;
-    o.spec.family = c.family;
-    o.spec.type = c.type;
-    o.spec.order = c.order;
-    o.spec.passHz = c.pass;
-    o.spec.stopHz = c.stop;
-    o.spec.rippleDb = 0.5;
-    o.spec.attenuationDb = 50;
+    o.wanted.family = c.family;
+    o.wanted.type = c.type;
+    o.wanted.order = c.order;
+    o.wanted.passHz = c.pass;
+    o.wanted.stopHz = c.stop;
+    o.wanted.rippleDb = 0.5;
+    o.wanted.attenuationDb = 50;
     o.topology = c.topology;
     o.parts.resistors = *eSeriesNamed(resistors);
     o.parts.capacitors = *eSeriesNamed(capacitors);

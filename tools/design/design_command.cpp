@@ -102,17 +102,17 @@ DesignCommand parseDesignCommand(const std::vector<std::string>& arguments) {
             if (!f)
                 throw UsageError("--family is butterworth, chebyshev, inverse-chebyshev, elliptic or bessel, not \"" +
                                  v + "\"");
-            o.spec.family = *f;
+            o.wanted.family = *f;
         } else if (p.name == "order") {
-            o.spec.order = static_cast<int>(wholeNumber(option, v, 1, kMaxOrder));
+            o.wanted.order = static_cast<int>(wholeNumber(option, v, 1, kMaxOrder));
         } else if (p.name == "pass") {
-            o.spec.passHz = edgeList(option, v);
+            o.wanted.passHz = edgeList(option, v);
         } else if (p.name == "stop") {
-            o.spec.stopHz = edgeList(option, v);
+            o.wanted.stopHz = edgeList(option, v);
         } else if (p.name == "ripple") {
-            o.spec.rippleDb = positiveValue(option, v);
+            o.wanted.rippleDb = positiveValue(option, v);
         } else if (p.name == "attenuation") {
-            o.spec.attenuationDb = positiveValue(option, v);
+            o.wanted.attenuationDb = positiveValue(option, v);
         } else if (p.name == "realize") {
             o.best = v == "best";
             bool known = o.best;
@@ -161,14 +161,14 @@ DesignCommand parseDesignCommand(const std::vector<std::string>& arguments) {
     if (line.operands.size() > 1) throw UsageError("one filter type only, not \"" + line.operands[1] + "\"");
     const auto type = typeNamed(line.operands[0]);
     if (!type) throw UsageError("the filter type is lowpass, highpass, bandpass or bandstop, not \"" + line.operands[0] + "\"");
-    o.spec.type = *type;
+    o.wanted.type = *type;
     if (o.seed != 1 && o.monteCarlo == 0) throw UsageError("--seed belongs to --monte-carlo N");
     if (o.monteCarlo > 0 && o.tolerances.empty()) throw UsageError("--monte-carlo needs --tol (the parts' tolerances)");
     return c;
 }
 
 std::string designHelpText() {
-    return R"TXT(koru-design: a filter specification to a circuit of standard parts, with its check.
+    return R"TXT(koru-design: filter requirements to a circuit of standard parts, with its check.
 
 usage: koru-design TYPE [options]
   TYPE                   lowpass, highpass, bandpass or bandstop

@@ -11,8 +11,8 @@ std::string designJson(const DesignResult& r, const DesignCommand&) {
     std::string text;
     analyze::JsonWriter j(text);
     j.beginObject();
-    j.member("family", familyInfo(a.spec.family).name);
-    j.member("type", typeName(a.spec.type));
+    j.member("family", familyInfo(a.wanted.family).name);
+    j.member("type", typeName(a.wanted.type));
     j.member("order", a.order);
     auto list = [&](const char* name, const std::vector<double>& v) {
         j.key(name).beginArray(true);

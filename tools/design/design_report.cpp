@@ -51,7 +51,7 @@ std::string pad(std::string s, size_t width) {
 
 std::string designReport(const DesignResult& r, const DesignCommand& command) {
     const Approximation& a = r.approximation;
-    const FilterSpec& spec = a.spec;
+    const FilterRequirements& wanted = a.wanted;
     std::string out = "koru-design: " + r.title + "\n";
     out += "  " + a.edgeRule + "\n";
     out += "  mask:";
@@ -125,7 +125,7 @@ std::string designReport(const DesignResult& r, const DesignCommand& command) {
                         (e.yield ? ", yield " + format("%.1f", 100 * *e.yield) + " %" : "") + "\n";
         }
     }
-    (void)spec;
+    (void)wanted;
     return out;
 }
 

@@ -1,4 +1,4 @@
-// koru-design: from a filter specification to a circuit of standard parts.
+// koru-design: from filter requirements to a circuit of standard parts.
 #include <cstdio>
 #include <string>
 #include <vector>
