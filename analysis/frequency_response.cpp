@@ -1,6 +1,7 @@
 #include "analysis/frequency_response.h"
 
 #include <cmath>
+#include <deque>
 #include <numbers>
 
 #include "analysis/rational_value.h"
@@ -20,13 +21,19 @@ double wrappedDifference(double a, double b) {
     return d;
 }
 
-std::optional<double> principalPhase(const std::vector<double>& numerator,
-                                     const std::vector<double>& denominator, double w) {
+// The principal phase of H(jw) in degrees and |H|, where H has a value.
+struct PhaseSample {
+    double phase = 0;
+    double magnitude = 0;
+};
+
+std::optional<PhaseSample> principalPhase(const std::vector<double>& numerator,
+                                          const std::vector<double>& denominator, double w) {
     const RationalValue<double> h = rationalAt<double>(numerator, denominator, {0.0, w});
     if (h.status != RationalStatus::ok) {
         return std::nullopt;
     }
-    return std::arg(h.value) * kDegrees;
+    return PhaseSample{std::arg(h.value) * kDegrees, std::abs(h.value)};
 }
 
 // The phase nearest to `target` among principal + k * 360.
@@ -34,45 +41,90 @@ double nearestTurn(double principal, double target) {
     return principal + 360.0 * std::round((target - principal) / 360.0);
 }
 
-// The change of the continuous phase from w1 (phase p1) to w2 (phase p2):
-// the wrapped difference where it is small, otherwise the sum over the two
-// halves of the interval (halved geometrically where both ends are
-// positive), down to a depth where the phase cannot be followed any more
-// (a zero on the axis between the points).
-double phaseChange(const std::vector<double>& numerator, const std::vector<double>& denominator,
-                   double w1, double p1, double w2, double p2, int depth) {
-    const double d = wrappedDifference(p2, p1);
-    if (std::abs(d) <= 30.0 || depth == 0) {
-        return d;
-    }
-    const double mid = w1 > 0 && w2 > 0 ? std::sqrt(w1) * std::sqrt(w2) : 0.5 * (w1 + w2);
-    const std::optional<double> pm = principalPhase(numerator, denominator, mid);
-    if (!pm || mid <= std::min(w1, w2) || mid >= std::max(w1, w2)) {
-        return d;
-    }
-    return phaseChange(numerator, denominator, w1, p1, mid, *pm, depth - 1) +
-           phaseChange(numerator, denominator, mid, *pm, w2, p2, depth - 1);
+// Below this magnitude the phase of H is rounding noise: an interval with
+// such an end is taken as its wrapped difference, without refinement.
+constexpr double kNoiseMagnitude = 1e-150;
+
+// Steps an interval between two points is followed over, so that several
+// resonances between the points are each seen, and the extra evaluations
+// its refinement may spend beyond them.
+constexpr int kSteps = 64;
+constexpr int kRefinementBudget = 1024;
+
+struct PhaseInterval {
+    double w1, p1, w2, p2;
+};
+
+// The midpoint of an interval: geometric where both ends are positive.
+double midpoint(double w1, double w2) {
+    return w1 > 0 && w2 > 0 ? std::sqrt(w1) * std::sqrt(w2) : 0.5 * (w1 + w2);
 }
 
-// The change of the continuous phase from w1 to w2, followed over at least
-// 64 steps so that several resonances between two points are each seen.
+// The change of the continuous phase from w1 (phase p1, magnitude m1) to w2.
+// The interval is cut into kSteps steps; a step (or part) whose phase turns
+// by more than 30 degrees is halved, breadth first, so that the coarse parts
+// are refined everywhere before any is refined further, until no part turns
+// by more than 30 degrees or kRefinementBudget evaluations are spent: the
+// parts left then count with their wrapped difference. A part whose midpoint
+// has no value (a zero or pole exactly there), or cannot be split in double,
+// counts likewise: a zero on the axis, where the phase jumps by 180 degrees,
+// is taken as the jump. Every evaluation is counted in `evaluations`.
 double sampledChange(const std::vector<double>& numerator, const std::vector<double>& denominator,
-                     double w1, double p1, double w2, double p2) {
-    constexpr int kSteps = 64;
+                     double w1, double p1, double m1, double w2, double p2, double m2,
+                     std::size_t& evaluations) {
     const bool geometric = w1 > 0 && w2 > 0;
+    std::deque<PhaseInterval> parts;
     double change = 0;
-    double wa = w1, pa = p1;
+    double wa = w1, pa = p1, ma = m1;
     for (int k = 1; k <= kSteps; ++k) {
         const double t = static_cast<double>(k) / kSteps;
-        const double wb = k == kSteps ? w2 : geometric ? w1 * std::pow(w2 / w1, t) : w1 + (w2 - w1) * t;
-        const std::optional<double> pb = k == kSteps ? std::optional<double>(p2)
-                                                     : principalPhase(numerator, denominator, wb);
-        if (!pb) {
-            continue;  // a zero or pole exactly here: the next step spans it
+        double wb = w2, pb = p2, mb = m2;
+        if (k < kSteps) {
+            wb = geometric ? w1 * std::pow(w2 / w1, t) : w1 + (w2 - w1) * t;
+            ++evaluations;
+            const std::optional<PhaseSample> sample = principalPhase(numerator, denominator, wb);
+            if (!sample) {
+                continue;  // a zero or pole exactly here: the next step spans it
+            }
+            pb = sample->phase;
+            mb = sample->magnitude;
         }
-        change += phaseChange(numerator, denominator, wa, pa, wb, *pb, 40);
+        if (ma < kNoiseMagnitude || mb < kNoiseMagnitude) {
+            change += wrappedDifference(pb, pa);  // noise: not refined
+        } else {
+            parts.push_back({wa, pa, wb, pb});
+        }
         wa = wb;
-        pa = *pb;
+        pa = pb;
+        ma = mb;
+    }
+    int budget = kRefinementBudget;
+    while (!parts.empty()) {
+        const PhaseInterval part = parts.front();
+        parts.pop_front();
+        const double d = wrappedDifference(part.p2, part.p1);
+        if (std::abs(d) <= 30.0 || budget == 0) {
+            change += d;
+            continue;
+        }
+        const double mid = midpoint(part.w1, part.w2);
+        if (mid <= std::min(part.w1, part.w2) || mid >= std::max(part.w1, part.w2)) {
+            change += d;
+            continue;
+        }
+        --budget;
+        ++evaluations;
+        const std::optional<PhaseSample> sample = principalPhase(numerator, denominator, mid);
+        if (!sample) {
+            change += d;
+            continue;
+        }
+        if (sample->magnitude < kNoiseMagnitude) {
+            change += wrappedDifference(sample->phase, part.p1) + wrappedDifference(part.p2, sample->phase);
+            continue;
+        }
+        parts.push_back({part.w1, part.p1, mid, sample->phase});
+        parts.push_back({mid, sample->phase, part.w2, part.p2});
     }
     return change;
 }
@@ -117,7 +169,7 @@ FrequencyResponse computeFrequencyResponse(const std::vector<double>& numerator,
     // Turns between the roots' phase and the phase reported (fixed by the
     // first point the roots describe).
     std::optional<double> rootOffset;
-    double lastW = 0;
+    double lastW = 0, lastMagnitude = 0;
     for (const double w : frequencies) {
         ResponsePoint p;
         p.w = w;
@@ -144,7 +196,8 @@ FrequencyResponse computeFrequencyResponse(const std::vector<double>& numerator,
             p.groupDelay = delay;
             double phase = principal;
             if (lastPhase) {
-                phase = *lastPhase + sampledChange(numerator, denominator, lastW, *lastPrincipal, w, principal);
+                phase = *lastPhase + sampledChange(numerator, denominator, lastW, *lastPrincipal, lastMagnitude, w,
+                                                   principal, magnitude, result.phaseEvaluations);
             }
             // The roots give the turn exactly where they describe H: the
             // phase keeps its principal value from H and takes the turn of
@@ -167,6 +220,7 @@ FrequencyResponse computeFrequencyResponse(const std::vector<double>& numerator,
             lastPhase = phase;
             lastPrincipal = principal;
             lastW = w;
+            lastMagnitude = magnitude;
             break;
         }
         }

@@ -7,9 +7,12 @@
 // point (1E-6 relative), the phase takes the turn of their continuous phase
 // arg(lead) + sum arg(jw - z) - sum arg(jw - p), which is exact however
 // coarse the sweep. Elsewhere each point adds the change of the continuous
-// phase from the point before, followed over 64 steps and within each by
-// halving until no part turns by more than 30 degrees; a zero on the axis
-// itself (where the phase jumps by 180 degrees) is taken as the jump.
+// phase from the point before, followed over 64 steps and within them by
+// halving (breadth first) until no part turns by more than 30 degrees or
+// 1024 extra evaluations are spent, so the cost per interval is bounded;
+// a part with an end where |H| < 1E-150 (its phase is rounding noise) is
+// not refined. A zero on the axis itself (where the phase jumps by 180
+// degrees) is taken as the jump.
 //
 // Group delay tau(w) = -d(phase)/dw = -Re(H'(jw)/H(jw)), exact from the
 // polynomials (no differencing), in the reciprocal unit of w.
@@ -20,6 +23,7 @@
 #pragma once
 
 #include <complex>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +51,9 @@ struct ResponsePoint {
 
 struct FrequencyResponse {
     std::vector<ResponsePoint> points;
+    // Evaluations of H the phase unwrapping spent between the points: at
+    // most (63 + 1024) per interval, however the phase behaves.
+    std::size_t phaseEvaluations = 0;
 };
 
 FrequencyResponse computeFrequencyResponse(const std::vector<double>& numerator,
