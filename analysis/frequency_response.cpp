@@ -27,13 +27,12 @@ struct PhaseSample {
     double magnitude = 0;
 };
 
-std::optional<PhaseSample> principalPhase(const std::vector<double>& numerator,
-                                          const std::vector<double>& denominator, double w) {
-    const RationalValue<double> h = rationalAt<double>(numerator, denominator, {0.0, w});
-    if (h.status != RationalStatus::ok) {
+std::optional<PhaseSample> principalPhase(const ResponseEvaluator& evaluate, double w) {
+    const std::optional<std::complex<double>> h = evaluate(w);
+    if (!h || !(std::abs(*h) > 0) || !std::isfinite(std::abs(*h))) {
         return std::nullopt;
     }
-    return PhaseSample{std::arg(h.value) * kDegrees, std::abs(h.value)};
+    return PhaseSample{std::arg(*h) * kDegrees, std::abs(*h)};
 }
 
 // The phase nearest to `target` among principal + k * 360.
@@ -69,8 +68,7 @@ double midpoint(double w1, double w2) {
 // has no value (a zero or pole exactly there), or cannot be split in double,
 // counts likewise: a zero on the axis, where the phase jumps by 180 degrees,
 // is taken as the jump. Every evaluation is counted in `evaluations`.
-double sampledChange(const std::vector<double>& numerator, const std::vector<double>& denominator,
-                     double w1, double p1, double m1, double w2, double p2, double m2,
+double sampledChange(const ResponseEvaluator& evaluate, double w1, double p1, double m1, double w2, double p2, double m2,
                      std::size_t& evaluations) {
     const bool geometric = w1 > 0 && w2 > 0;
     std::deque<PhaseInterval> parts;
@@ -82,7 +80,7 @@ double sampledChange(const std::vector<double>& numerator, const std::vector<dou
         if (k < kSteps) {
             wb = geometric ? w1 * std::pow(w2 / w1, t) : w1 + (w2 - w1) * t;
             ++evaluations;
-            const std::optional<PhaseSample> sample = principalPhase(numerator, denominator, wb);
+            const std::optional<PhaseSample> sample = principalPhase(evaluate, wb);
             if (!sample) {
                 continue;  // a zero or pole exactly here: the next step spans it
             }
@@ -114,7 +112,7 @@ double sampledChange(const std::vector<double>& numerator, const std::vector<dou
         }
         --budget;
         ++evaluations;
-        const std::optional<PhaseSample> sample = principalPhase(numerator, denominator, mid);
+        const std::optional<PhaseSample> sample = principalPhase(evaluate, mid);
         if (!sample) {
             change += d;
             continue;
@@ -159,10 +157,8 @@ std::optional<double> rootPhase(const RootLists& roots, const std::vector<double
 
 }  // namespace
 
-FrequencyResponse computeFrequencyResponse(const std::vector<double>& numerator,
-                                           const std::vector<double>& denominator,
-                                           const std::vector<double>& frequencies,
-                                           const RootLists& roots) {
+FrequencyResponse sweepFrequencyResponse(const PointEvaluator& point, const ResponseEvaluator& value,
+                                         const std::vector<double>& frequencies, const RootPhase& rootPhaseAt) {
     FrequencyResponse result;
     result.points.reserve(frequencies.size());
     std::optional<double> lastPhase, lastPrincipal;
@@ -173,7 +169,7 @@ FrequencyResponse computeFrequencyResponse(const std::vector<double>& numerator,
     for (const double w : frequencies) {
         ResponsePoint p;
         p.w = w;
-        const RationalValue<double> h = rationalAt<double>(numerator, denominator, {0.0, w});
+        const RationalValue<double> h = point(w);
         switch (h.status) {
         case RationalStatus::pole:
             p.note = "pole on the frequency axis: |H| is infinite";
@@ -196,13 +192,13 @@ FrequencyResponse computeFrequencyResponse(const std::vector<double>& numerator,
             p.groupDelay = delay;
             double phase = principal;
             if (lastPhase) {
-                phase = *lastPhase + sampledChange(numerator, denominator, lastW, *lastPrincipal, lastMagnitude, w,
+                phase = *lastPhase + sampledChange(value, lastW, *lastPrincipal, lastMagnitude, w,
                                                    principal, magnitude, result.phaseEvaluations);
             }
             // The roots give the turn exactly where they describe H: the
             // phase keeps its principal value from H and takes the turn of
             // the roots' continuous phase.
-            if (const auto fromRoots = rootPhase(roots, numerator, denominator, h.value, w)) {
+            if (const auto fromRoots = rootPhaseAt ? rootPhaseAt(h.value, w) : std::nullopt) {
                 if (!rootOffset) {
                     rootOffset = 360.0 * std::round((phase - *fromRoots) / 360.0);
                 }
@@ -227,6 +223,24 @@ FrequencyResponse computeFrequencyResponse(const std::vector<double>& numerator,
         result.points.push_back(std::move(p));
     }
     return result;
+}
+
+FrequencyResponse computeFrequencyResponse(const std::vector<double>& numerator,
+                                           const std::vector<double>& denominator,
+                                           const std::vector<double>& frequencies,
+                                           const RootLists& roots) {
+    const auto point = [&](double w) { return rationalAt<double>(numerator, denominator, {0.0, w}); };
+    const auto value = [&](double w) -> std::optional<std::complex<double>> {
+        const RationalValue<double> h = point(w);
+        if (h.status != RationalStatus::ok) {
+            return std::nullopt;
+        }
+        return h.value;
+    };
+    const auto fromRoots = [&](std::complex<double> h, double w) {
+        return rootPhase(roots, numerator, denominator, h, w);
+    };
+    return sweepFrequencyResponse(point, value, frequencies, fromRoots);
 }
 
 FrequencyResponse networkFunctionResponse(const NetworkFunction& function, const std::vector<double>& frequencies) {

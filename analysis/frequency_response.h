@@ -24,10 +24,12 @@
 
 #include <complex>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "analysis/rational_value.h"
 #include "common/network_function.h"
 
 namespace koru {
@@ -55,6 +57,21 @@ struct FrequencyResponse {
     // most (63 + 1024) per interval, however the phase behaves.
     std::size_t phaseEvaluations = 0;
 };
+
+// H(jw) at one frequency, its status and its logarithmic derivative H'/H
+// (status pole where the circuit's matrix is singular there).
+using PointEvaluator = std::function<RationalValue<double>(double w)>;
+// H(jw) alone, for the unwrapping between points: nullopt where it has none.
+using ResponseEvaluator = std::function<std::optional<std::complex<double>>(double w)>;
+// The continuous phase (degrees) from known zeros and poles, where they
+// reproduce the value h at w; nullopt elsewhere.
+using RootPhase = std::function<std::optional<double>(std::complex<double> h, double w)>;
+
+// The response over the frequencies from any evaluation of H: each point
+// from `point`, the phase unwrapped between them with `value` (the turns
+// from `rootPhase`, when given, where it has a value).
+FrequencyResponse sweepFrequencyResponse(const PointEvaluator& point, const ResponseEvaluator& value,
+                                         const std::vector<double>& frequencies, const RootPhase& rootPhase = {});
 
 FrequencyResponse computeFrequencyResponse(const std::vector<double>& numerator,
                                            const std::vector<double>& denominator,
