@@ -2,7 +2,7 @@
 // ladder of 200 sections, whose phase turns by thousands of degrees and is
 // rounding noise where |H| falls below double's range, ends with at most
 // (63 + 1024) evaluations per interval, and the phase it reports is the
-// ladder's own where |H| holds it.
+// ladder's own where the coefficients hold H (w <= 0.1).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -63,10 +63,10 @@ TEST(FrequencyResponse, LongLadderUnwrapsWithBoundedWork) {
     bool first = true;
     for (const ResponsePoint& p : r.points) {
         const std::complex<double> h = ladderValue(kSections, p.w);
-        if (std::abs(h) < 1e-100 || !p.phaseDeg) {
-            continue;  // beyond what N/D holds in double
+        if (p.w > 0.1) {
+            continue;  // beyond, N/D of degree 200 no longer holds H in double
         }
-        ASSERT_TRUE(p.magnitude) << p.w;
+        ASSERT_TRUE(p.magnitude && p.phaseDeg) << p.w;
         EXPECT_NEAR(*p.magnitude / std::abs(h), 1.0, 1e-6) << p.w;
         // The principal value is H's, and the phase of an all-pole RC
         // function falls monotonically, never below -90 degrees per pole.
