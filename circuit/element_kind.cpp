@@ -36,7 +36,7 @@ constexpr std::array<ElementKind, 15> kElementKinds{{
     {'T', "", 'H', "current-controlled voltage source (transresistance)", 2, 1, false, S::ccvs,
      D::none, true, T::setsBranchVoltage | T::hasValueDerivative},
     {'K', "", 'K', "coupling of two inductors (coefficient)", 4, 0, false, S::coupling, D::none,
-     false, T::hasValueDerivative},
+     false, T::hasValueDerivative | T::joinsNoNodes},
     {'O', "IDEAL", 'O', "ideal operational amplifier (nullor)", 3, 1, false, S::nullor, D::none,
      false, T::isNullor},
     {'O', "", 0, "operational amplifier", 3, 2, false, S::none, D::none, false},

@@ -65,6 +65,7 @@ enum ElementTrait : unsigned {
     isSource = 4,             // an independent source: the input, or 0 in the frequency domain (V, I)
     isNullor = 8,             // the ideal amplifier: its output ties node C to the reference node
     hasValueDerivative = 16,  // the double-precision adjoint differentiates by its value
+    joinsNoNodes = 32,        // no current flows through it between its nodes (K couples two inductors)
 };
 
 struct ElementKind {

@@ -78,6 +78,7 @@ TEST(ElementKindTraits, FollowTheStamps) {
                   s == StampRule::voltageSource || s == StampRule::vcvs || s == StampRule::ccvs);
         EXPECT_EQ(kind.has(ElementTrait::isSource), s == StampRule::voltageSource || s == StampRule::currentSource);
         EXPECT_EQ(kind.has(ElementTrait::isNullor), s == StampRule::nullor);
+        EXPECT_EQ(kind.has(ElementTrait::joinsNoNodes), s == StampRule::coupling);
         const bool controlled = s == StampRule::vcvs || s == StampRule::vccs || s == StampRule::cccs ||
                                 s == StampRule::ccvs || s == StampRule::coupling;
         EXPECT_EQ(kind.has(ElementTrait::hasValueDerivative), kind.derivative != DerivativeRule::none || controlled);

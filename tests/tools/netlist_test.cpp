@@ -314,6 +314,8 @@ const BadNetlist kBadNetlists[] = {
     {"missing value", "t\nV1 in 0 AC 1\nR1 in out\n", "out", "bad.cir line 3: R1 has no value"},
     {"floating node", "t\nV1 in 0 AC 1\nR1 in out 1k\nR2 out 0 1k\nC1 x y 1n\n", "out",
      "bad.cir line 5: node \"x\" is floating"},
+    {"input current source on one node", "t\nI1 in in AC 1\nR1 in 0 1k\n", "in",
+     "bad.cir line 2: both nodes of the input source I1 are \"in\""},
     {"amplifier input on nothing else", "t\nV1 in 0 AC 1\nR1 in out 1k\nO1 p out out\n", "out",
      "bad.cir line 4: node \"p\" is floating"},
     {"missing input source", "t\nR1 in out 1k\nR2 out 0 1k\n.end\n", "out",

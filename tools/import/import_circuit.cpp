@@ -237,11 +237,12 @@ private:
 
     void checkElements() {
         for (const NetlistElement& e : net_.elements) {
-            const StampRule rule = e.kind->stamp;
             if (e.kind->has(ElementTrait::setsBranchVoltage) && e.nodes[0] == e.nodes[1]) {
                 fail(e, e.line, "both nodes of the source " + e.name + " are " + inQuotes(e.nodes[0]));
             }
-            if (rule == StampRule::currentSource && e.nodes[0] == e.nodes[1] &&
+            // A voltage source with one node twice has failed above, so this
+            // is the input current source.
+            if (e.kind->has(ElementTrait::isSource) && e.nodes[0] == e.nodes[1] &&
                 &e - net_.elements.data() == input_) {
                 fail(e, e.line, "both nodes of the input source " + e.name + " are " + inQuotes(e.nodes[0]));
             }
@@ -255,7 +256,7 @@ private:
                                              " is the reference node: it would drive nothing");
                 }
             }
-            if (rule == StampRule::resistor && e.value == 0) {
+            if (e.kind->stamp == StampRule::resistor && e.value == 0) {
                 fail(e, e.valueLine, "the resistor " + e.name + " has the value 0: write a small value or join its nodes");
             }
         }
@@ -286,7 +287,7 @@ private:
         DisjointSets sets(static_cast<int>(names_.size()));
         for (const NetlistElement& e : net_.elements) {
             if (e.kind->has(ElementTrait::isNullor)) sets.join(numbers_.at(e.nodes[2]), 0);
-            else if (e.kind->stamp != StampRule::coupling) sets.join(numbers_.at(e.nodes[0]), numbers_.at(e.nodes[1]));
+            else if (!e.kind->has(ElementTrait::joinsNoNodes)) sets.join(numbers_.at(e.nodes[0]), numbers_.at(e.nodes[1]));
         }
         const int ground = sets.find(0);
         for (size_t k = 1; k < names_.size(); ++k) {
