@@ -135,8 +135,167 @@ std::vector<double> ladderPrototype(Family family, int n, double rippleDb) {
                       std::string(familyInfo(family).name) + ": take tow-thomas or khn");
 }
 
+namespace {
+
+// One arm of the lowpass prototype (source 1 ohm, edge at w = 1): a shunt
+// capacitor c, or a series inductor l with, for the elliptic ladder, the
+// capacitor c across it (a parallel resonator at the transmission zero).
+struct Arm {
+    bool shunt = true;
+    double l = 0, c = 0;
+};
+
+struct LadderPrototype {
+    std::vector<Arm> arms;
+    double load = 1;  // ohms, the source 1 ohm
+};
+
+LadderPrototype allPoleArms(const std::vector<double>& g) {
+    const int n = static_cast<int>(g.size()) - 2;
+    LadderPrototype p;
+    for (int k = 1; k <= n; ++k) {
+        Arm arm;
+        arm.shunt = k % 2 == 1;
+        (arm.shunt ? arm.c : arm.l) = g[k];
+        p.arms.push_back(arm);
+    }
+    p.load = n % 2 ? g[n + 1] : 1 / g[n + 1];
+    return p;
+}
+
+Long evaluate(const Poly& p, Long w, Long& imagPart) {
+    // p(jw) = re + j im; returns re.
+    Long re = 0, im = 0, power = 1;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const Long t = p[i] * power;
+        switch (i % 4) {
+        case 0: re += t; break;
+        case 1: im += t; break;
+        case 2: re -= t; break;
+        default: im -= t; break;
+        }
+        power *= w;
+    }
+    imagPart = im;
+    return re;
+}
+
+// p / (s^2 + w^2), the remainder (zero but for rounding) dropped.
+Poly divideByResonance(const Poly& p, Long w2) {
+    Poly rest = p, q(p.size() > 2 ? p.size() - 2 : 1, 0);
+    for (size_t i = rest.size() - 1; i >= 2; --i) {
+        const Long c = rest[i];
+        q[i - 2] = c;
+        rest[i] -= c;
+        rest[i - 2] -= c * w2;
+    }
+    return q;
+}
+
+// The elliptic ladder of odd order from the prototype H = N / D: rho = F / D
+// with F F(-s) = D D(-s) - N N(-s) (odd: F = s P(-s^2) with all roots of P
+// double on the axis, so P is the square root of that polynomial, found
+// coefficient by coefficient from the top), the input admittance
+// Y = (D + F) / (D - F) and, for each transmission zero w_z in turn, the
+// partial removal of the shunt capacitor that leaves Y(j w_z) = 0 (the
+// zero shift) and the full removal of the series resonator at w_z from
+// 1 / Y. The remainder is the last shunt capacitor and the load. Every order
+// of the zeros is tried; the first with positive elements is kept.
+LadderPrototype ellipticArms(const Zpk& h) {
+    const int n = static_cast<int>(h.poles.size());
+    if (n % 2 == 0)
+        throw DesignError("lc-ladder realizes elliptic filters of odd order (3, 5, 7, ...), not order " +
+                          std::to_string(n) + ": take order " + std::to_string(n + 1) + ", or tow-thomas or khn");
+    Poly d{1}, num{Long(h.gain)};
+    for (const Complex& p : h.poles) {
+        if (p.imag() > 0) d = multiply(d, {std::norm(std::complex<Long>(p.real(), p.imag())), -2 * Long(p.real()), 1});
+        else if (p.imag() == 0) d = multiply(d, {-Long(p.real()), 1});
+    }
+    std::vector<Long> zeros;
+    for (const Complex& z : h.zeros)
+        if (z.imag() > 0) {
+            num = multiply(num, {Long(z.imag()) * z.imag(), 0, 1});
+            zeros.push_back(z.imag());
+        }
+    auto mirror = [](Poly p) {
+        for (size_t i = 1; i < p.size(); i += 2) p[i] = -p[i];
+        return p;
+    };
+    const Poly dd = multiply(d, mirror(d)), nn = multiply(num, mirror(num));
+    // E(x) = D D(-s) - N N(-s) in x = -s^2, divided by x: the square.
+    const int m = (n - 1) / 2;
+    Poly q(n, 0);
+    for (int j = 1; j <= n; ++j) {
+        const Long e = (2 * j < static_cast<int>(dd.size()) ? dd[2 * j] : 0) -
+                       (2 * j < static_cast<int>(nn.size()) ? nn[2 * j] : 0);
+        q[j - 1] = e * (j % 2 ? -1 : 1);
+    }
+    Poly g(m + 1, 0);
+    g[m] = std::sqrt(q[2 * m]);
+    for (int k = m - 1; k >= 0; --k) {
+        Long sum = q[m + k];
+        for (int i = k + 1; i < m; ++i) sum -= g[i] * g[m + k - i];
+        g[k] = sum / (2 * g[m]);
+    }
+    Poly f(n + 1, 0);
+    for (int j = 0; j <= m; ++j) f[2 * j + 1] = g[j] * (j % 2 ? -1 : 1);
+    if (f[n] < 0)
+        for (Long& v : f) v = -v;
+    Poly top(n + 1), bottom(n + 1);
+    for (int i = 0; i <= n; ++i) {
+        top[i] = d[i] + f[i];
+        bottom[i] = d[i] - f[i];
+    }
+    bottom.pop_back();
+    std::sort(zeros.begin(), zeros.end());
+    std::vector<Long> order = zeros;
+    do {
+        LadderPrototype p;
+        Poly y = top, z = bottom;  // Y = y / z
+        bool positive = true;
+        for (const Long wz : order) {
+            Long yi, zi;
+            const Long yr = evaluate(y, wz, yi), zr = evaluate(z, wz, zi);
+            // C = Y(j wz) / (j wz): Y(j wz) is imaginary there.
+            const Long c = (yi * zr - yr * zi) / ((zr * zr + zi * zi) * wz);
+            Poly shifted = y;
+            for (size_t i = 0; i < z.size(); ++i) shifted[i + 1] -= c * z[i];
+            const Poly r = divideByResonance(shifted, wz * wz);  // Y - sC = (s^2 + wz^2) r / z
+            // 1 / (Y - sC) = z / ((s^2 + wz^2) r): the residue k of s / (s^2 + wz^2).
+            Long ri, zj;
+            const Long rr = evaluate(r, wz, ri), zre = evaluate(z, wz, zj);
+            // k = z(j wz) / (j wz r(j wz)), real.
+            const Long k = (zj * rr - zre * ri) / ((rr * rr + ri * ri) * wz);
+            Poly rest = z;
+            rest.resize(std::max(z.size(), r.size() + 1), 0);
+            for (size_t i = 0; i < r.size(); ++i) rest[i + 1] -= k * r[i];
+            const Poly t = divideByResonance(rest, wz * wz);
+            // Resonator s k / (s^2 + wz^2): C = 1 / k, L = k / wz^2.
+            if (c <= 0 || k <= 0) positive = false;
+            p.arms.push_back({true, 0, static_cast<double>(c)});
+            p.arms.push_back({false, static_cast<double>(k / (wz * wz)), static_cast<double>(1 / k)});
+            y = r;
+            z = t;
+            z.resize(std::max<size_t>(1, y.size() - 1));
+        }
+        // y / z = s C + G.
+        const Long cn = y[1] / z[0], gl = y[0] / z[0];
+        if (positive && cn > 0 && gl > 0) {
+            p.arms.push_back({true, 0, static_cast<double>(cn)});
+            p.load = static_cast<double>(1 / gl);
+            return p;
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
+    throw DesignError("lc-ladder: no order of the transmission zeros gives positive elements for this elliptic "
+                      "filter; take tow-thomas or khn");
+}
+
+}  // namespace
+
 Realization realizeLadder(const Approximation& a, const PartSeries& series) {
-    const std::vector<double> g = ladderPrototype(a.wanted.family, a.order, a.wanted.rippleDb);
+    const LadderPrototype proto = a.wanted.family == Family::elliptic
+                                      ? ellipticArms(a.prototype)
+                                      : allPoleArms(ladderPrototype(a.wanted.family, a.order, a.wanted.rippleDb));
     const int n = a.order;
     const double r0 = series.impedance, kTwoPi = 2 * kPi;
     const std::vector<double>& edge = a.wanted.order && a.wanted.family == Family::inverseChebyshev ? a.wanted.stopHz
@@ -159,33 +318,45 @@ Realization realizeLadder(const Approximation& a, const PartSeries& series) {
     std::string node = "n1";
     int next = 2;
     for (int k = 1; k <= n; ++k) {
-        const bool shunt = k % 2 == 1;
+        const Arm& arm = proto.arms[k - 1];
+        const bool shunt = arm.shunt;
         const std::string kk = std::to_string(k);
         const std::string to = k == n || (!shunt && k + 1 > n) ? "out" : "n" + std::to_string(next);
-        // The prototype's element: a shunt capacitor g / r0 or a series
-        // inductor g r0, at the prototype's w = 1.
+        // The prototype's elements: a shunt capacitor c / r0, a series
+        // inductor l r0 (and its parallel capacitor c / r0), at w = 1,
+        // then each L and C by the frequency transformation of the type.
         switch (a.wanted.type) {
         case FilterType::lowpass: {
             const double wc = lo / scale;
-            if (shunt) part("C" + kk, node, "0", g[k] / (r0 * wc), false);
-            else part("L" + kk, node, to, g[k] * r0 / wc, false);
+            if (shunt) part("C" + kk, node, "0", arm.c / (r0 * wc), false);
+            else {
+                part("L" + kk, node, to, arm.l * r0 / wc, false);
+                if (arm.c > 0) part("C" + kk, node, to, arm.c / (r0 * wc), false);
+            }
             break;
         }
         case FilterType::highpass: {
             const double wc = lo * scale;
-            if (shunt) part("L" + kk, node, "0", r0 / (g[k] * wc), false);
-            else part("C" + kk, node, to, 1 / (g[k] * r0 * wc), false);
+            if (shunt) part("L" + kk, node, "0", r0 / (arm.c * wc), false);
+            else {
+                part("C" + kk, node, to, 1 / (arm.l * r0 * wc), false);
+                if (arm.c > 0) part("L" + kk, node, to, r0 / (arm.c * wc), false);
+            }
             break;
         }
         case FilterType::bandpass: {
             const double b = bw / scale;
             if (shunt) {
-                part("C" + kk, node, "0", g[k] / (r0 * b), false);
-                part("L" + kk, node, "0", r0 * b / (g[k] * w0 * w0), false);
+                part("C" + kk, node, "0", arm.c / (r0 * b), false);
+                part("L" + kk, node, "0", r0 * b / (arm.c * w0 * w0), false);
             } else {
                 const std::string mid = "m" + kk;
-                part("L" + kk, node, mid, g[k] * r0 / b, false);
-                part("C" + kk, mid, to, b / (g[k] * r0 * w0 * w0), false);
+                part("L" + kk, node, mid, arm.l * r0 / b, false);
+                part("C" + kk, mid, to, b / (arm.l * r0 * w0 * w0), false);
+                if (arm.c > 0) {
+                    part("CP" + kk, node, to, arm.c / (r0 * b), false);
+                    part("LP" + kk, node, to, r0 * b / (arm.c * w0 * w0), false);
+                }
             }
             break;
         }
@@ -193,11 +364,16 @@ Realization realizeLadder(const Approximation& a, const PartSeries& series) {
             const double b = bw * scale;
             if (shunt) {
                 const std::string mid = "m" + kk;
-                part("L" + kk, node, mid, r0 / (g[k] * b), false);
-                part("C" + kk, mid, "0", g[k] * b / (r0 * w0 * w0), false);
+                part("L" + kk, node, mid, r0 / (arm.c * b), false);
+                part("C" + kk, mid, "0", arm.c * b / (r0 * w0 * w0), false);
             } else {
-                part("L" + kk, node, to, g[k] * r0 * b / (w0 * w0), false);
-                part("C" + kk, node, to, 1 / (g[k] * r0 * b), false);
+                part("L" + kk, node, to, arm.l * r0 * b / (w0 * w0), false);
+                part("C" + kk, node, to, 1 / (arm.l * r0 * b), false);
+                if (arm.c > 0) {
+                    const std::string mid = "m" + kk;
+                    part("LS" + kk, node, mid, r0 / (arm.c * b), false);
+                    part("CS" + kk, mid, to, arm.c * b / (r0 * w0 * w0), false);
+                }
             }
             break;
         }
@@ -212,7 +388,7 @@ Realization realizeLadder(const Approximation& a, const PartSeries& series) {
         for (Part& p : r.parts)
             for (std::string* x : {&p.a, &p.b})
                 if (*x == node) *x = "out";
-    const double load = n % 2 ? g[n + 1] * r0 : r0 / g[n + 1];
+    const double load = proto.load * r0;
     part("RL", "out", "0", load, true);
     r.sign = std::sqrt(load / r0) / 2;
     r.note = "doubly terminated, source " + shortestNumber(r0) + " ohm, load " + shortestNumber(load) +

@@ -2,6 +2,7 @@
 // independent count of the sampled circuits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -110,6 +111,57 @@ TEST(Ladder, TheClassicElementValues) {
     const double t4[] = {1, 1.6703, 1.1926, 2.3661, 0.8419, 1.9841};
     for (int k = 0; k < 6; ++k) EXPECT_NEAR(c4[k], t4[k], 5e-5);
     EXPECT_THROW(ladderPrototype(Family::elliptic, 3, 1), DesignError);
+}
+
+TEST(Ladder, EllipticOfOddOrderRealizesItsFunction) {
+    // The synthesized lowpass ladder (shunt C, series L || C, ..., shunt C),
+    // evaluated by its chain matrix apart from any import: the voltage
+    // across the load is H / 2 (equal terminations), each series resonator
+    // resonates at a transmission zero, and the load equals the source.
+    const ESeries exact = *eSeriesNamed("exact");
+    for (int n : {3, 5, 7, 9}) {
+        const Approximation a = approximate({Family::elliptic, FilterType::lowpass, n, {1}, {}, 0.5, 50});
+        const Realization r = realizeLadder(a, {exact, exact, 1});
+        auto value = [&](const std::string& name) {
+            for (const Part& p : r.parts)
+                if (p.name == name) return p.value;
+            return 0.0;
+        };
+        EXPECT_NEAR(value("RL"), 1, 1e-9) << n;
+        std::vector<double> resonances;
+        for (int k = 2; k < n; k += 2) {
+            const double l = value("L" + std::to_string(k)), c = value("C" + std::to_string(k));
+            EXPECT_GT(l, 0);
+            EXPECT_GT(c, 0);
+            resonances.push_back(1 / (2 * std::numbers::pi * std::sqrt(l * c)));
+        }
+        std::vector<double> zeros;
+        for (const Complex& z : a.function.zeros)
+            if (z.imag() > 0) zeros.push_back(z.imag() / (2 * std::numbers::pi));
+        std::sort(resonances.begin(), resonances.end());
+        std::sort(zeros.begin(), zeros.end());
+        ASSERT_EQ(resonances.size(), zeros.size());
+        for (size_t i = 0; i < zeros.size(); ++i) EXPECT_NEAR(resonances[i], zeros[i], 1e-9 * zeros[i]) << n;
+        for (double f : {0.01, 0.3, 0.7, 0.95, 1.0, 1.3, 2.0, 5.0}) {
+            const Complex s(0, 2 * std::numbers::pi * f);
+            // [A B; C D] from the source resistor to the load.
+            Complex m[2][2] = {{1, value("RS")}, {0, 1}};
+            auto times = [&](Complex a2, Complex b2, Complex c2, Complex d2) {
+                const Complex t[2][2] = {{m[0][0] * a2 + m[0][1] * c2, m[0][0] * b2 + m[0][1] * d2},
+                                         {m[1][0] * a2 + m[1][1] * c2, m[1][0] * b2 + m[1][1] * d2}};
+                for (int i = 0; i < 2; ++i)
+                    for (int j = 0; j < 2; ++j) m[i][j] = t[i][j];
+            };
+            for (int k = 1; k <= n; ++k) {
+                const std::string kk = std::to_string(k);
+                if (k % 2) times(1, 0, s * value("C" + kk), 1);
+                else times(1, 1.0 / (1.0 / (s * value("L" + kk)) + s * value("C" + kk)), 0, 1);
+            }
+            const Complex v = 1.0 / (m[0][0] + m[0][1] / value("RL"));
+            const Complex ideal = evaluateZpk(a.function, s) / 2.0;
+            EXPECT_LE(std::abs(v - ideal), 1e-9) << n << " at " << f;
+        }
+    }
 }
 
 TEST(Yield, TheCountOfTheSampledCircuitsOneByOne) {

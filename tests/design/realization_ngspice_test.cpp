@@ -190,6 +190,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"chebyshev_bandpass_ladder", Family::chebyshev, FilterType::bandpass, 3, {1000, 1500}, {},
              Topology::lcLadder},
         Case{"butterworth_bandstop_ladder", Family::butterworth, FilterType::bandstop, 2, {700, 2000}, {},
+             Topology::lcLadder},
+        Case{"elliptic_lowpass_ladder_3", Family::elliptic, FilterType::lowpass, 3, {1000}, {}, Topology::lcLadder},
+        Case{"elliptic_lowpass_ladder_7", Family::elliptic, FilterType::lowpass, 7, {1000}, {}, Topology::lcLadder},
+        Case{"elliptic_highpass_ladder", Family::elliptic, FilterType::highpass, 5, {1000}, {}, Topology::lcLadder},
+        Case{"elliptic_bandpass_ladder", Family::elliptic, FilterType::bandpass, 3, {1000, 1500}, {},
+             Topology::lcLadder},
+        Case{"elliptic_bandstop_ladder", Family::elliptic, FilterType::bandstop, 3, {700, 2000}, {},
              Topology::lcLadder}),
     [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
