@@ -192,7 +192,8 @@ The circuit:
   --realize R            none (default: the function alone), sallen-key
                          (unity gain) or mfb (all-pole families), tow-thomas
                          or khn (every family; notch sections with a summer),
-                         lc-ladder (doubly terminated, all-pole families;
+                         lc-ladder (doubly terminated, all-pole families
+                         and elliptic of odd order;
                          --impedance is the source and load), best (every
                          one that applies, ranked)
   --resistors S          exact, E6, E12, E24, E48, E96 (default), E192
