@@ -543,6 +543,11 @@ std::string realizationNetlist(const Realization& r, const std::string& title, d
                                   : " OPAMP_1P A0=" + shortestNumber(r.amplifier.a0) +
                                         " GBW=" + shortestNumber(r.amplifier.gbwHz) + "\n";
     }
+    // A passive circuit needs no operating point before the sweep. A loop of
+    // inductors (the band-pass ladder's) has none, and ngspice's failed
+    // search for it leaves its gmin steps in the AC solve. (The amplifiers'
+    // circuits keep it: ngspice's AC solve of them is closer after it.)
+    if (r.amplifiers.empty()) text += ".options noopac\n";
     text += ".ac dec 50 " + shortestNumber(fromHz) + " " + shortestNumber(toHz) + "\n";
     text += ".print ac vdb(out)\n";
     text += ".end\n";

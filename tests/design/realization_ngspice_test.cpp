@@ -200,5 +200,74 @@ INSTANTIATE_TEST_SUITE_P(
              Topology::lcLadder}),
     [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
+// The elliptic ladders by their mathematics: with exact parts the
+// magnitude across the load, through KORU's import of design.cir and
+// through ngspice, is the approximation's |H| (times the ladder's level)
+// within 1E-9 relative at every point of the sweep, and the design meets
+// its mask. Requirements with a stopband find their order; the others are
+// given one.
+struct LadderCase {
+    const char* name;
+    Family family;
+    FilterType type;
+    int order;  // 0: the smallest that meets the requirements
+    std::vector<double> pass, stop;
+    double rippleDb, attenuationDb;
+};
+
+void PrintTo(const LadderCase& c, std::ostream* os) { *os << c.name; }
+
+class LadderMagnitude : public ::testing::TestWithParam<LadderCase> {};
+
+TEST_P(LadderMagnitude, IsTheApproximationsThroughTheImportAndNgspice) {
+    if (!haveNgspice()) GTEST_SKIP() << "ngspice is not installed";
+    const LadderCase& c = GetParam();
+    DesignOptions o;
+    o.wanted.family = c.family;
+    o.wanted.type = c.type;
+    if (c.order) o.wanted.order = c.order;
+    o.wanted.passHz = c.pass;
+    o.wanted.stopHz = c.stop;
+    o.wanted.rippleDb = c.rippleDb;
+    o.wanted.attenuationDb = c.attenuationDb;
+    o.topology = Topology::lcLadder;
+    o.parts.resistors = *eSeriesNamed("exact");
+    o.parts.capacitors = *eSeriesNamed("exact");
+    const DesignResult r = designFilter(o);
+    EXPECT_TRUE(r.check.nominal.meets) << c.name << ": deviation " << r.check.nominal.passbandDeviationDb
+                                       << " dB, attenuation " << r.check.nominal.stopbandAttenuationDb << " dB";
+    const double level = std::fabs(r.realization->sign);
+    auto ideal = [&](double hz) { return level * std::abs(evaluateZpk(r.approximation.function, {0, kTwoPi * hz})); };
+    std::string log;
+    const std::vector<SpicePoint> points = runDesignInNgspice(r, &log);
+    ASSERT_GT(points.size(), 100u) << log;
+    const CircuitModel model = makeCircuitModel(r.circuit->function, r.circuit->system, r.circuit->values);
+    // Relative but for a floor of 1E-14 of the passband level, for the
+    // point on a transmission zero (the centre of a band-stop) where both
+    // are rounding.
+    for (const SpicePoint& p : points) {
+        const double want = ideal(p.hz), floor = 1e-14 * level;
+        EXPECT_LE(std::fabs(std::abs(p.h) - want), 1e-9 * want + floor)
+            << c.name << " (ngspice) at " << p.hz << " Hz: " << std::abs(p.h) << " against " << want;
+        const double ours = std::abs(solveModel(model, {0, p.hz / r.normalizeHz})->response);
+        EXPECT_LE(std::fabs(ours - want), 1e-9 * want + floor)
+            << c.name << " (import) at " << p.hz << " Hz: " << ours << " against " << want;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Elliptic, LadderMagnitude,
+    ::testing::Values(
+        LadderCase{"lowpass_found", Family::elliptic, FilterType::lowpass, 0, {1000}, {1300}, 0.5, 60},
+        LadderCase{"lowpass_3", Family::elliptic, FilterType::lowpass, 3, {1000}, {}, 1, 40},
+        LadderCase{"lowpass_9", Family::elliptic, FilterType::lowpass, 9, {1000}, {}, 0.1, 80},
+        LadderCase{"lowpass_13", Family::elliptic, FilterType::lowpass, 13, {1000}, {}, 0.2, 100},
+        LadderCase{"highpass_found", Family::elliptic, FilterType::highpass, 0, {2000}, {1700}, 0.25, 50},
+        LadderCase{"bandpass_found", Family::elliptic, FilterType::bandpass, 0, {1000, 1500}, {900, 1700}, 0.5, 45},
+        LadderCase{"bandpass_7", Family::elliptic, FilterType::bandpass, 7, {10000, 12000}, {}, 0.1, 60},
+        LadderCase{"bandstop_found", Family::elliptic, FilterType::bandstop, 0, {500, 3000}, {900, 1500}, 1, 40},
+        LadderCase{"bandstop_5", Family::elliptic, FilterType::bandstop, 5, {700, 2000}, {}, 0.5, 50}),
+    [](const ::testing::TestParamInfo<LadderCase>& param) { return std::string(param.param.name); });
+
 }  // namespace
 }  // namespace koru::design
