@@ -77,6 +77,42 @@ double quantileOfSorted(const std::vector<double>& v, double q) {
     return v[lo] + (h - double(lo)) * (v[lo + 1] - v[lo]);
 }
 
+namespace {
+
+// The q-th quantile of the m values at `v` as quantileOfSorted gives it of
+// them sorted, by selection (the order of `v` changes).
+double quantileBySelection(double* v, size_t m, double q) {
+    const double h = (double(m) - 1) * q;
+    const size_t lo = size_t(std::floor(h));
+    if (lo + 1 >= m) return *std::max_element(v, v + m);
+    std::nth_element(v, v + lo, v + m);
+    const double a = v[lo], b = *std::min_element(v + lo + 1, v + m);
+    return a + (h - double(lo)) * (b - a);
+}
+
+// The statistics of the values of one frequency, in sample order (the
+// order of their sums); `column` is overwritten.
+void takeStatistics(double* column, size_t samples, MonteCarloPoint& p) {
+    size_t m = 0;
+    for (size_t s = 0; s < samples; ++s)
+        if (std::isfinite(column[s])) column[m++] = column[s];
+    p.valid = int(m);
+    if (m == 0) return;
+    double sum = 0;
+    for (size_t i = 0; i < m; ++i) sum += column[i];
+    p.meanDb = sum / double(m);
+    double sq = 0;
+    for (size_t i = 0; i < m; ++i) sq += (column[i] - p.meanDb) * (column[i] - p.meanDb);
+    p.sigmaDb = m > 1 ? std::sqrt(sq / double(m - 1)) : 0;
+    p.minDb = *std::min_element(column, column + m);
+    p.maxDb = *std::max_element(column, column + m);
+    p.p1Db = quantileBySelection(column, m, 0.01);
+    p.p50Db = quantileBySelection(column, m, 0.50);
+    p.p99Db = quantileBySelection(column, m, 0.99);
+}
+
+}  // namespace
+
 MonteCarloResult runMonteCarlo(const PerturbedSolverFactory& factory, std::span<const double> nominal,
                                std::span<const double> tolerances, size_t frequencyCount,
                                const MonteCarloOptions& options) {
@@ -90,53 +126,40 @@ MonteCarloResult runMonteCarlo(const PerturbedSolverFactory& factory, std::span<
     std::vector<PerturbedSolver> solvers;
     for (int t = 0; t < threads; ++t) solvers.push_back(factory());
 
-    // Sample-major store: row n holds |H| in dB of sample n.
-    std::vector<double> store(n * f);
-    std::atomic<size_t> nextChunk{0};
-    constexpr size_t kChunk = 32;
-    onThreads(threads, [&](int t) {
-        std::vector<double> dev(nominal.size()), values(nominal.size());
-        for (;;) {
-            const size_t first = nextChunk.fetch_add(kChunk);
-            if (first >= n) break;
-            for (size_t s = first; s < std::min(n, first + kChunk); ++s) {
-                sampleDeviations(options.seed, s, tolerances, options.distribution, dev);
-                for (size_t i = 0; i < nominal.size(); ++i) values[i] = nominal[i] * (1 + dev[i]);
-                solvers[size_t(t)](values, std::span<double>(store.data() + s * f, f));
+    // Blocks of about equal width within the memory of a block.
+    size_t width = options.wholeSamples ? f : std::clamp<size_t>(options.blockBytes / sizeof(double) / n, 1, f);
+    const size_t blocks = (f + width - 1) / width;
+    width = (f + blocks - 1) / blocks;
+    // Frequency-major store of a block: column k holds |H| in dB of every
+    // sample at frequency first + k.
+    std::vector<double> store(n * width);
+    for (size_t first = 0; first < f; first += width) {
+        const size_t count = std::min(width, f - first);
+        std::atomic<size_t> nextChunk{0};
+        constexpr size_t kChunk = 32;
+        onThreads(threads, [&](int t) {
+            std::vector<double> dev(nominal.size()), values(nominal.size()), db(count);
+            for (;;) {
+                const size_t from = nextChunk.fetch_add(kChunk);
+                if (from >= n) break;
+                for (size_t s = from; s < std::min(n, from + kChunk); ++s) {
+                    sampleDeviations(options.seed, s, tolerances, options.distribution, dev);
+                    for (size_t i = 0; i < nominal.size(); ++i) values[i] = nominal[i] * (1 + dev[i]);
+                    solvers[size_t(t)](values, first, db);
+                    for (size_t k = 0; k < count; ++k) store[k * n + s] = db[k];
+                }
             }
-        }
-    });
-
-    // Statistics per frequency, frequencies spread over the threads.
-    std::atomic<size_t> nextFrequency{0};
-    onThreads(threads, [&](int) {
-        std::vector<double> column;
-        column.reserve(n);
-        for (;;) {
-            const size_t k = nextFrequency.fetch_add(1);
-            if (k >= f) break;
-            column.clear();
-            for (size_t s = 0; s < n; ++s) {
-                const double v = store[s * f + k];
-                if (std::isfinite(v)) column.push_back(v);
+        });
+        // Statistics per frequency, frequencies spread over the threads.
+        std::atomic<size_t> nextFrequency{0};
+        onThreads(std::min<int>(threads, int(count)), [&](int) {
+            for (;;) {
+                const size_t k = nextFrequency.fetch_add(1);
+                if (k >= count) break;
+                takeStatistics(store.data() + k * n, n, result.points[first + k]);
             }
-            MonteCarloPoint& p = result.points[k];
-            p.valid = int(column.size());
-            if (column.empty()) continue;
-            std::sort(column.begin(), column.end());
-            p.minDb = column.front();
-            p.maxDb = column.back();
-            p.p1Db = quantileOfSorted(column, 0.01);
-            p.p50Db = quantileOfSorted(column, 0.50);
-            p.p99Db = quantileOfSorted(column, 0.99);
-            double sum = 0;
-            for (double v : column) sum += v;
-            p.meanDb = sum / double(column.size());
-            double sq = 0;
-            for (double v : column) sq += (v - p.meanDb) * (v - p.meanDb);
-            p.sigmaDb = column.size() > 1 ? std::sqrt(sq / double(column.size() - 1)) : 0;
-        }
-    });
+        });
+    }
     return result;
 }
 

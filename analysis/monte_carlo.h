@@ -10,6 +10,11 @@
 // The samples are spread over the cores; each thread solves with its own
 // solver (made by the factory before the threads start).
 //
+// Memory: the values of all samples at a block of frequencies are kept
+// (MonteCarloOptions::blockBytes), their statistics taken, and the samples
+// drawn again for the next block, so that a run holds one block whatever
+// its length; the statistics are exactly those of all values at once.
+//
 // Percentiles interpolate linearly between the order statistics of the
 // samples that have a value at that frequency (p = (n - 1) q).
 #pragma once
@@ -29,12 +34,19 @@ struct MonteCarloOptions {
     uint64_t seed = 1;
     ToleranceDistribution distribution = ToleranceDistribution::uniform;
     int threads = 0;  // 0: one per core
+    // Every call of the solver covers all frequencies (a solver that
+    // checks each sample's whole response); the block is then the whole
+    // run, samples x frequencies values.
+    bool wholeSamples = false;
+    // The memory of the values of one block of frequencies (8 bytes each);
+    // one frequency of every sample is the least a block holds.
+    size_t blockBytes = size_t(32) << 20;
 };
 
 // Solves the circuit with `values` (one per element, table order) and
-// writes |H| in dB at every frequency into `db` (not a number where H has
-// no value). Called from one thread only.
-using PerturbedSolver = std::function<void(std::span<const double> values, std::span<double> db)>;
+// writes |H| in dB at frequencies first, first + 1, ... into `db` (one per
+// entry; not a number where H has no value). Called from one thread only.
+using PerturbedSolver = std::function<void(std::span<const double> values, size_t first, std::span<double> db)>;
 using PerturbedSolverFactory = std::function<PerturbedSolver()>;
 
 struct MonteCarloPoint {

@@ -3,10 +3,12 @@
 // stamps (circuit/mna_stamp.h) from their values to the new ones, so that
 // the nominal circuit is exactly the one the file holds. Each solver (one
 // per thread) keeps its storage from call to call and solves Y(jw) V =
-// excitation in double precision: a small circuit by Gaussian elimination
-// with partial pivoting, a large one by a sparse LU (circuit/adjoint_sparse.h)
-// whose pattern and ordering are found once, so that a solve costs about
-// the circuit's entries, not n^3.
+// excitation in double precision: a circuit whose renumbered matrix is a
+// narrow band (circuit/banded_lu.h) by elimination with partial pivoting
+// inside the band, any other small circuit by Gaussian elimination with
+// partial pivoting, a large one by a sparse LU (circuit/adjoint_sparse.h);
+// the ordering is found once, so that a solve costs about the circuit's
+// entries, not n^3.
 #pragma once
 
 #include <optional>

@@ -120,7 +120,7 @@ ToleranceAnalysis analyzeTolerances(const CircuitModel& model, const std::vector
 std::string monteCarloSizeProblem(const std::string& option, int samples, size_t points) {
     if (double(samples) * double(points) <= kMaxMonteCarloValues) return "";
     return option + " " + std::to_string(samples) + " at " + std::to_string(points) +
-           " frequencies keeps too many values in memory (at most 125 million samples x points)";
+           " frequencies asks for too many values (at most 125 million samples x points)";
 }
 
 std::vector<double> modelTolerances(const CircuitModel& model, const ToleranceRules& rules) {

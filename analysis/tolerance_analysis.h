@@ -51,8 +51,10 @@ struct ToleranceAnalysisOptions {
 // `tolerances`: one per element of the table (0: exact). Throws FatalError
 // when an element with a tolerance has no derivative, or when a Monte Carlo
 // run is asked and the circuit matrix is not the one of its element table.
-// The largest Monte Carlo run: samples x frequencies values are kept in
-// memory (8 bytes each).
+// The largest Monte Carlo run: samples x frequencies solves (minutes of
+// work on every core). Its memory is bounded apart from this: the values
+// of one block of frequencies are kept (monte_carlo.h), at most 32 MB for
+// the samples koru-analyze allows.
 inline constexpr double kMaxMonteCarloValues = 1.25e8;
 
 // Why a Monte Carlo run of `samples` circuits at `points` frequencies is

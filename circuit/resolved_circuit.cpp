@@ -97,71 +97,62 @@ std::vector<double> elementValues(const ResolvedCircuit& circuit) {
     return values;
 }
 
-MnaSystem stampSystem(const ResolvedCircuit& circuit, std::span<const double> values) {
-    MnaSystem m;
-    m.size = circuit.size;
-    const size_t side = static_cast<size_t>(m.size) + 1;
-    m.g.assign(side * side, 0.0);
-    m.c.assign(side * side, 0.0);
-    m.excitation.assign(side, 0.0);
+void forEachStamp(const ResolvedCircuit& circuit, std::span<const double> values, const StampSink& add) {
     auto valueOf = [&](size_t k) { return k < values.size() ? values[k] : circuit.elements[k].value; };
-    auto pair = [&](std::vector<double>& part, int a, int b, double v) {
-        auto at = [&](int r, int col) -> double& {
-            return part[static_cast<size_t>(r) * side + static_cast<size_t>(col)];
-        };
-        at(a, a) += v;
-        at(b, b) += v;
-        at(a, b) -= v;
-        at(b, a) -= v;
+    auto pair = [&](StampPart part, int a, int b, double v) {
+        add(part, a, a, v);
+        add(part, b, b, v);
+        add(part, a, b, -v);
+        add(part, b, a, -v);
     };
     // The branch row of a source between a and b: its current enters the
     // KCL rows, its voltage difference is the row's equation.
     auto branch = [&](int a, int b, int r) {
-        m.gAt(a, r) += 1;
-        m.gAt(b, r) -= 1;
-        m.gAt(r, a) += 1;
-        m.gAt(r, b) -= 1;
+        add(StampPart::g, a, r, 1);
+        add(StampPart::g, b, r, -1);
+        add(StampPart::g, r, a, 1);
+        add(StampPart::g, r, b, -1);
     };
     for (size_t k = 0; k < circuit.elements.size(); ++k) {
         const ResolvedElement& e = circuit.elements[k];
         const double x = valueOf(k);
         const int a = e.a, b = e.b, c = e.c, d = e.d, row = e.branch;
         switch (e.stamp) {
-            case StampRule::resistor: pair(m.g, a, b, 1.0 / x); break;
-            case StampRule::conductance: pair(m.g, a, b, x); break;
-            case StampRule::capacitor: pair(m.c, a, b, x); break;
+            case StampRule::resistor: pair(StampPart::g, a, b, 1.0 / x); break;
+            case StampRule::conductance: pair(StampPart::g, a, b, x); break;
+            case StampRule::capacitor: pair(StampPart::c, a, b, x); break;
             case StampRule::inductor:
                 branch(a, b, row);
-                m.cAt(row, row) -= x;
+                add(StampPart::c, row, row, -x);
                 break;
             case StampRule::voltageSource:
                 branch(a, b, row);
-                m.excitation[static_cast<size_t>(row)] += x;
+                add(StampPart::excitation, row, 0, x);
                 break;
             case StampRule::currentSource:
-                m.excitation[static_cast<size_t>(a)] -= x;
-                m.excitation[static_cast<size_t>(b)] += x;
+                add(StampPart::excitation, a, 0, -x);
+                add(StampPart::excitation, b, 0, x);
                 break;
             case StampRule::vcvs:
                 branch(a, b, row);
-                m.gAt(row, c) -= x;
-                m.gAt(row, d) += x;
+                add(StampPart::g, row, c, -x);
+                add(StampPart::g, row, d, x);
                 break;
             case StampRule::vccs:
-                m.gAt(a, c) += x;
-                m.gAt(a, d) -= x;
-                m.gAt(b, c) -= x;
-                m.gAt(b, d) += x;
+                add(StampPart::g, a, c, x);
+                add(StampPart::g, a, d, -x);
+                add(StampPart::g, b, c, -x);
+                add(StampPart::g, b, d, x);
                 break;
             case StampRule::cccs:
                 if (e.control == 0) break;
-                m.gAt(a, e.control) += x;
-                m.gAt(b, e.control) -= x;
+                add(StampPart::g, a, e.control, x);
+                add(StampPart::g, b, e.control, -x);
                 break;
             case StampRule::ccvs:
                 if (e.control == 0) break;
                 branch(a, b, row);
-                m.gAt(row, e.control) -= x;
+                add(StampPart::g, row, e.control, -x);
                 break;
             case StampRule::coupling: {
                 if (e.first < 0 || e.second < 0) break;
@@ -170,18 +161,35 @@ MnaSystem stampSystem(const ResolvedCircuit& circuit, std::span<const double> va
                 const double mutual = x * std::sqrt(valueOf(first) * valueOf(second));
                 const int k1 = circuit.elements[first].branch;
                 const int k2 = circuit.elements[second].branch;
-                m.cAt(k1, k2) -= mutual;
-                m.cAt(k2, k1) -= mutual;
+                add(StampPart::c, k1, k2, -mutual);
+                add(StampPart::c, k2, k1, -mutual);
                 break;
             }
             case StampRule::nullor:
-                m.gAt(row, a) += 1;
-                m.gAt(row, b) -= 1;
-                m.gAt(c, row) += 1;
+                add(StampPart::g, row, a, 1);
+                add(StampPart::g, row, b, -1);
+                add(StampPart::g, c, row, 1);
                 break;
             case StampRule::none: break;
         }
     }
+}
+
+MnaSystem stampSystem(const ResolvedCircuit& circuit, std::span<const double> values) {
+    MnaSystem m;
+    m.size = circuit.size;
+    const size_t side = static_cast<size_t>(m.size) + 1;
+    m.g.assign(side * side, 0.0);
+    m.c.assign(side * side, 0.0);
+    m.excitation.assign(side, 0.0);
+    forEachStamp(circuit, values, [&](StampPart part, int row, int column, double v) {
+        if (part == StampPart::excitation) {
+            m.excitation[static_cast<size_t>(row)] += v;
+            return;
+        }
+        std::vector<double>& to = part == StampPart::g ? m.g : m.c;
+        to[static_cast<size_t>(row) * side + static_cast<size_t>(column)] += v;
+    });
     return m;
 }
 

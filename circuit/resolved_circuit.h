@@ -22,6 +22,7 @@
 #pragma once
 
 #include <complex>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -57,6 +58,16 @@ struct ResolvedCircuit {
 // (one per element, table order) in place of the records' single values.
 ResolvedCircuit resolveCircuit(const NetworkFunction& nf, const NodeIndexTable& table,
                                std::span<const double> values = {});
+
+// The stamp of the circuit entry by entry (mna_stamp.h's rules, in table
+// order): each contribution v to G(row, column), C(row, column) or the
+// excitation (row; column 0), with `values`, when given, in place of the
+// element values. Summing the contributions in the order given is the
+// stamp of stampSystem, so that a sparse copy of the matrix has the same
+// entries to the bit.
+enum class StampPart { g, c, excitation };
+using StampSink = std::function<void(StampPart part, int row, int column, double v)>;
+void forEachStamp(const ResolvedCircuit& circuit, std::span<const double> values, const StampSink& add);
 
 // Y(s) = G + sC and the excitation of the circuit (mna_stamp.h's rules, in
 // table order, summed in double). `values`, when given, replaces the

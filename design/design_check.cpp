@@ -203,8 +203,8 @@ DesignCheck checkCircuit(const CircuitModel& model, double normalizeHz, const Ap
         const FilterMask& mask = ideal.mask;
         const PerturbedSolverFactory counting = [&]() {
             PerturbedSolver solve = (*inner)();
-            return PerturbedSolver([&, solve](std::span<const double> values, std::span<double> out) {
-                solve(values, out);
+            return PerturbedSolver([&, solve](std::span<const double> values, size_t first, std::span<double> out) {
+                solve(values, first, out);
                 for (double& v : out) v -= offsetDb;
                 if (checkMask(mask, grid, out.data()).meets) ++passed;
             });
@@ -213,6 +213,7 @@ DesignCheck checkCircuit(const CircuitModel& model, double normalizeHz, const Ap
         mc.samples = options.monteCarlo;
         mc.seed = options.seed;
         mc.threads = options.threads;
+        mc.wholeSamples = true;  // each sample's whole response is checked against the mask
         const MonteCarloResult run = runMonteCarlo(counting, model.values, tolerances, w.size(), mc);
         DesignYield y;
         y.samples = run.samples;

@@ -4,6 +4,7 @@
 // unity-gain Sallen-Key low passes (a 4th-order Butterworth filter).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <random>
@@ -87,8 +88,8 @@ Filter butterworthFilter(double rTol, double cTol, ToleranceDistribution d, int 
 
 PerturbedSolverFactory solverOf(DbFunction dbAt, const std::vector<double>& w) {
     return [w, dbAt] {
-        return PerturbedSolver([w, dbAt](std::span<const double> v, std::span<double> db) {
-            for (size_t k = 0; k < w.size(); ++k) db[k] = dbAt(v, w[k]);
+        return PerturbedSolver([w, dbAt](std::span<const double> v, size_t first, std::span<double> db) {
+            for (size_t k = 0; k < db.size(); ++k) db[k] = dbAt(v, w[first + k]);
         });
     };
 }
@@ -200,6 +201,58 @@ TEST(MonteCarlo, TheSameResultOnAnyNumberOfThreads) {
     }
 }
 
+// The run keeps one block of frequencies at a time: whatever the block and
+// the threads, the statistics are those of all values sorted at once.
+TEST(MonteCarlo, BlocksOfFrequenciesGiveTheStatisticsOfAllValues) {
+    const std::vector<double> w = logGrid(0.1, 10, 13);
+    const std::vector<double> v = butterworthValues();
+    const std::vector<double> t(8, 0.05);
+    const int samples = 701;
+    // The values by hand: every sample drawn, sorted per frequency.
+    std::vector<std::vector<double>> all(w.size());
+    std::vector<double> dev(v.size()), x(v.size());
+    for (int s = 0; s < samples; ++s) {
+        sampleDeviations(5, uint64_t(s), t, ToleranceDistribution::uniform, dev);
+        for (size_t i = 0; i < v.size(); ++i) x[i] = v[i] * (1 + dev[i]);
+        for (size_t k = 0; k < w.size(); ++k) all[k].push_back(butterworthDb(x, w[k]));
+    }
+    struct Case {
+        size_t blockBytes;
+        int threads;
+        bool wholeSamples;
+    } cases[] = {
+        {8 * samples, 1, false},      // one frequency a block
+        {8 * samples * 5, 7, false},  // blocks of 5, 5 and 3 frequencies
+        {1, 3, false},                // less than a frequency: still one
+        {size_t(32) << 20, 4, false},
+        {1, 2, true},                 // every sample whole
+    };
+    for (const Case& c : cases) {
+        MonteCarloOptions o;
+        o.samples = samples;
+        o.seed = 5;
+        o.threads = c.threads;
+        o.blockBytes = c.blockBytes;
+        o.wholeSamples = c.wholeSamples;
+        const MonteCarloResult r = runMonteCarlo(butterworthSolver(w), v, t, w.size(), o);
+        ASSERT_EQ(r.points.size(), w.size());
+        for (size_t k = 0; k < w.size(); ++k) {
+            double sum = 0;
+            for (double d : all[k]) sum += d;
+            std::vector<double> sorted = all[k];
+            std::sort(sorted.begin(), sorted.end());
+            const MonteCarloPoint& p = r.points[k];
+            EXPECT_EQ(p.valid, samples);
+            EXPECT_EQ(p.meanDb, sum / samples) << k;
+            EXPECT_EQ(p.minDb, sorted.front());
+            EXPECT_EQ(p.maxDb, sorted.back());
+            EXPECT_EQ(p.p1Db, quantileOfSorted(sorted, 0.01)) << c.blockBytes << " " << k;
+            EXPECT_EQ(p.p50Db, quantileOfSorted(sorted, 0.50));
+            EXPECT_EQ(p.p99Db, quantileOfSorted(sorted, 0.99));
+        }
+    }
+}
+
 TEST(MonteCarlo, SamplesWithoutAValueAreLeftOut) {
     // A solver that has no value for every third sample's first frequency.
     const std::vector<double> v = {1};
@@ -208,9 +261,9 @@ TEST(MonteCarlo, SamplesWithoutAValueAreLeftOut) {
     o.samples = 300;
     o.threads = 3;
     const auto factory = [] {
-        return PerturbedSolver([](std::span<const double> x, std::span<double> db) {
-            db[0] = x[0] > 1.0333 ? NAN : 20 * std::log10(x[0]);
-            db[1] = 20 * std::log10(x[0]);
+        return PerturbedSolver([](std::span<const double> x, size_t first, std::span<double> db) {
+            for (size_t k = 0; k < db.size(); ++k)
+                db[k] = first + k == 0 && x[0] > 1.0333 ? NAN : 20 * std::log10(x[0]);
         });
     };
     const MonteCarloResult r = runMonteCarlo(factory, v, t, 2, o);

@@ -133,6 +133,43 @@ TEST(ToleranceCommand, MonteCarloOfTheFourthOrderFilterLiesInsideTheWorstCaseBan
     EXPECT_EQ(runAnalyzeProgram(args).out, run.out);
 }
 
+// RLC ladders (a source inductor: a branch row without a diagonal entry,
+// so that the elimination exchanges rows) of 10 and 100 sections, whose
+// matrices the Monte Carlo run solves as a band: at 1 % the samples agree
+// with the first-order bands from the adjoint sensitivities (inside the
+// worst case; spread and median as the check of the linear estimate
+// wants), down to -150 dB.
+TEST(ToleranceCommand, MonteCarloOfLaddersAgreesWithTheFirstOrderBands) {
+    const fs::path dir = fs::temp_directory_path() / ("koru_mc_ladder_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const int sections : {10, 100}) {
+        const fs::path netlist = dir / ("ladder" + std::to_string(sections) + ".cir");
+        {
+            std::ofstream out(netlist);
+            out << "RLC ladder\nV1 n0 0 AC 1\nL1 n0 a 1m\nR0 a n1 50\n";
+            for (int k = 1; k < sections; ++k)
+                out << "R" << k << " n" << k << " n" << k + 1 << " 1k\nC" << k << " n" << k + 1 << " 0 10n\n";
+            out << ".end\n";
+        }
+        const std::string last = "n" + std::to_string(sections);
+        const AnalyzeRun run = runAnalyzeProgram({"tolerance", netlist.string(), "--node", last, "--normalize", "1000",
+                                                  "--hz", "--from", "1", "--to", sections == 10 ? "100000" : "1000",
+                                                  "--points", "21", "--tol", "R=1%,C=1%,L=1%", "--monte-carlo", "400",
+                                                  "--format", "json"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const nlohmann::json doc = parseJson(run.out);
+        ASSERT_EQ(doc["points"].size(), 21u);
+        for (const auto& p : doc["points"]) {
+            EXPECT_GE(double(p["mc_p1_db"]), double(p["worst_low_db"])) << sections << " " << p["w"];
+            EXPECT_LE(double(p["mc_p99_db"]), double(p["worst_high_db"])) << sections << " " << p["w"];
+            EXPECT_LE(double(p["mc_min_db"]), double(p["mc_p1_db"]));
+            EXPECT_LE(double(p["mc_p99_db"]), double(p["mc_max_db"]));
+        }
+        EXPECT_TRUE(doc["notes"].empty()) << doc["notes"];
+    }
+    fs::remove_all(dir);
+}
+
 TEST(ToleranceCommand, LargeTolerancesNoteWhereTheLinearEstimateBreaksDown) {
     const AnalyzeRun run = runAnalyzeProgram({"tolerance", kFilter, "--tol", "R=30%,C=30%", "--monte-carlo", "2000",
                                               "--seed", "9", "--distribution", "normal", "--format", "json"});
