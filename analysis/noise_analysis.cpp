@@ -7,22 +7,33 @@
 
 namespace koru {
 
+namespace {
+
+// The integral over [f0, f1] of the power law S = s0 (f/f0)^a through both
+// ends, from a = s f at each end, L = ln(f1/f0) and x = ln(a1/a0) = (a + 1) L:
+// a0 L (e^x - 1)/x, where e^x = a1/a0. Near x = 0 (a slope of -1) the
+// series of (e^x - 1)/x, whose terms beyond x^5 are below 2E-16 there.
+double powerLawSegment(double a0, double a1, double logRatio, double x) {
+    if (std::fabs(x) < 1e-2) {
+        return a0 * logRatio * (1 + x / 2 * (1 + x / 3 * (1 + x / 4 * (1 + x / 5 * (1 + x / 6)))));
+    }
+    return logRatio * (a1 - a0) / x;
+}
+
+// The same rule on one segment of a sampled density, with L given; a
+// density of 0 at an end makes it a trapezoid.
+double densitySegment(double f0, double f1, double s0, double s1, double logRatio) {
+    if (!(s0 > 0) || !(s1 > 0) || !(f0 > 0)) return (s0 + s1) / 2 * (f1 - f0);
+    return powerLawSegment(s0 * f0, s1 * f1, logRatio, std::log(s1 / s0) + logRatio);
+}
+
+}  // namespace
+
 double integrateDensity(const std::vector<double>& f, const std::vector<double>& s) {
     double sum = 0;
     for (size_t i = 0; i + 1 < f.size() && i + 1 < s.size(); ++i) {
-        const double f0 = f[i], f1 = f[i + 1], s0 = s[i], s1 = s[i + 1];
-        if (!(f1 > f0)) continue;
-        if (!(s0 > 0) || !(s1 > 0) || !(f0 > 0)) {
-            sum += (s0 + s1) / 2 * (f1 - f0);
-            continue;
-        }
-        const double ratio = f1 / f0;
-        const double a = std::log(s1 / s0) / std::log(ratio);
-        if (std::fabs(a + 1) < 1E-10) {
-            sum += s0 * f0 * std::log(ratio);
-        } else {
-            sum += s0 * f0 / (a + 1) * (std::pow(ratio, a + 1) - 1);
-        }
+        if (!(f[i + 1] > f[i])) continue;
+        sum += densitySegment(f[i], f[i + 1], s[i], s[i + 1], f[i] > 0 ? std::log(f[i + 1] / f[i]) : 0);
     }
     return sum;
 }
@@ -97,16 +108,36 @@ NoiseAnalysis computeNoise(const CircuitModel& model, const std::vector<double>&
         if (r.points[p].inoise) gain2[p] = response[p] * response[p];
         else everyInput = false;
     }
+    // ln(f1/f0) of each segment, shared by every density; the
+    // input-referred density S/|H|^2 has the same ratios but for |H|'s.
+    std::vector<double> logRatio(points, 0.0), gainLogRatio(points, 0.0);
+    for (size_t p = 0; p + 1 < points; ++p) {
+        if (hertz[p] > 0 && hertz[p + 1] > hertz[p]) logRatio[p] = std::log(hertz[p + 1] / hertz[p]);
+        if (everyInput) gainLogRatio[p] = std::log(gain2[p + 1] / gain2[p]);
+    }
     double total2 = 0, input2 = 0;
     std::vector<double> integrals;
     for (NoiseContribution& c : r.contributions) {
-        integrals.push_back(integrateDensity(hertz, c.density));
-        total2 += integrals.back();
-        if (everyInput) {
-            std::vector<double> referred(points);
-            for (size_t p = 0; p < points; ++p) referred[p] = c.density[p] / gain2[p];
-            input2 += integrateDensity(hertz, referred);
+        const std::vector<double>& s = c.density;
+        double out = 0, in = 0;
+        for (size_t p = 0; p + 1 < points; ++p) {
+            const double f0 = hertz[p], f1 = hertz[p + 1];
+            if (!(f1 > f0)) continue;
+            const double s0 = s[p], s1 = s[p + 1];
+            if (!(s0 > 0) || !(s1 > 0) || !(f0 > 0)) {
+                out += (s0 + s1) / 2 * (f1 - f0);
+                if (everyInput) in += (s0 / gain2[p] + s1 / gain2[p + 1]) / 2 * (f1 - f0);
+                continue;
+            }
+            const double x = std::log(s1 / s0) + logRatio[p];
+            out += powerLawSegment(s0 * f0, s1 * f1, logRatio[p], x);
+            if (everyInput) {
+                in += powerLawSegment(s0 / gain2[p] * f0, s1 / gain2[p + 1] * f1, logRatio[p], x - gainLogRatio[p]);
+            }
         }
+        integrals.push_back(out);
+        total2 += out;
+        input2 += in;
     }
     r.totalOnoise = std::sqrt(total2);
     if (everyInput) r.totalInoise = std::sqrt(input2);

@@ -9,22 +9,30 @@ namespace {
 
 bool finite(std::complex<double> z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
 
+// The factorization of the pattern of G and C (and the diagonal), by
+// columns; `rows` and `columns` receive each entry's place.
+SparseLu patternOf(const MnaSystem& system, std::vector<int>& rows, std::vector<int>& columns) {
+    const int n = system.size;
+    std::vector<int> start{0}, index;
+    for (int j = 1; j <= n; ++j) {
+        for (int i = 1; i <= n; ++i) {
+            if (i == j || system.gAt(i, j) != 0 || system.cAt(i, j) != 0) {
+                index.push_back(i - 1);
+                rows.push_back(i);
+                columns.push_back(j);
+            }
+        }
+        start.push_back(static_cast<int>(index.size()));
+    }
+    return SparseLu(n, std::move(start), std::move(index));
+}
+
 }  // namespace
 
 SparseAdjointSolver::SparseAdjointSolver(const MnaSystem& system, int plus, int minus)
-    : system_(system), plus_(plus), minus_(minus) {
-    const int n = system.size;
-    std::vector<Eigen::Triplet<std::complex<double>>> entries;
-    for (int i = 1; i <= n; ++i) {
-        for (int j = 1; j <= n; ++j) {
-            if (i == j || system.gAt(i, j) != 0 || system.cAt(i, j) != 0) {
-                entries.emplace_back(i - 1, j - 1, 1.0);
-            }
-        }
-    }
-    y_.resize(n, n);
-    y_.setFromTriplets(entries.begin(), entries.end());
-    y_.makeCompressed();
+    : system_(system), plus_(plus), minus_(minus), lu_(patternOf(system, rows_, columns_)) {
+    values_.resize(rows_.size());
+    x_.resize(static_cast<size_t>(system.size));
 }
 
 bool SparseAdjointSolver::factorAt(std::complex<double> s) {
@@ -32,19 +40,10 @@ bool SparseAdjointSolver::factorAt(std::complex<double> s) {
     if (plus_ < 0 || plus_ > n || minus_ < 0 || minus_ > n || n == 0) {
         return false;
     }
-    for (int column = 0; column < n; ++column) {
-        for (Eigen::SparseMatrix<std::complex<double>>::InnerIterator it(y_, column); it; ++it) {
-            const int i = static_cast<int>(it.row()) + 1;
-            const int j = column + 1;
-            it.valueRef() = system_.gAt(i, j) + s * system_.cAt(i, j);
-        }
+    for (size_t e = 0; e < values_.size(); ++e) {
+        values_[e] = system_.gAt(rows_[e], columns_[e]) + s * system_.cAt(rows_[e], columns_[e]);
     }
-    if (!patternReady_) {
-        lu_.analyzePattern(y_);
-        patternReady_ = true;
-    }
-    lu_.factorize(y_);
-    return lu_.info() == Eigen::Success;
+    return lu_.factor(values_);
 }
 
 std::optional<std::complex<double>> SparseAdjointSolver::response(std::complex<double> s) {
@@ -52,12 +51,11 @@ std::optional<std::complex<double>> SparseAdjointSolver::response(std::complex<d
         return std::nullopt;
     }
     const int n = system_.size;
-    b_.resize(n);
     for (int i = 1; i <= n; ++i) {
-        b_(i - 1) = system_.excitation[static_cast<size_t>(i)];
+        x_[size_t(i - 1)] = system_.excitation[static_cast<size_t>(i)];
     }
-    x_ = lu_.solve(b_);
-    auto node = [&](int index) { return index > 0 ? x_(index - 1) : std::complex<double>(0.0); };
+    lu_.solve(x_);
+    auto node = [&](int index) { return index > 0 ? x_[size_t(index - 1)] : std::complex<double>(0.0); };
     const std::complex<double> h = node(plus_) - node(minus_);
     if (!finite(h)) {
         return std::nullopt;
@@ -69,23 +67,20 @@ std::optional<AdjointSolutionDouble> SparseAdjointSolver::solve(std::complex<dou
     if (!factorAt(s)) {
         return std::nullopt;
     }
-    const int n = system_.size;
-    Eigen::VectorXcd b(n), c = Eigen::VectorXcd::Zero(n);
-    for (int i = 1; i <= n; ++i) {
-        b(i - 1) = system_.excitation[static_cast<size_t>(i)];
-    }
-    if (plus_ > 0) c(plus_ - 1) -= 1.0;
-    if (minus_ > 0) c(minus_ - 1) += 1.0;
-    const Eigen::VectorXcd v = lu_.solve(b);
-    const Eigen::VectorXcd w = lu_.transpose().solve(c);
+    const size_t n = static_cast<size_t>(system_.size);
     AdjointSolutionDouble out;
     out.s = s;
-    out.v.assign(static_cast<size_t>(n) + 1, 0.0);
-    out.w.assign(static_cast<size_t>(n) + 1, 0.0);
-    for (int i = 1; i <= n; ++i) {
-        out.v[static_cast<size_t>(i)] = v(i - 1);
-        out.w[static_cast<size_t>(i)] = w(i - 1);
-        if (!finite(v(i - 1)) || !finite(w(i - 1))) {
+    out.v.assign(n + 1, 0.0);
+    out.w.assign(n + 1, 0.0);
+    // Both solved in place, shifted by one: index 0 (the reference node)
+    // stays 0.
+    for (size_t i = 1; i <= n; ++i) out.v[i] = system_.excitation[i];
+    if (plus_ > 0) out.w[size_t(plus_)] -= 1.0;
+    if (minus_ > 0) out.w[size_t(minus_)] += 1.0;
+    lu_.solve(std::span(out.v).subspan(1));
+    lu_.solveTransposed(std::span(out.w).subspan(1));
+    for (size_t i = 1; i <= n; ++i) {
+        if (!finite(out.v[i]) || !finite(out.w[i])) {
             return std::nullopt;
         }
     }

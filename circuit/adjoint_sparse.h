@@ -3,24 +3,24 @@
 // of Y(s) = G + s*C whose pattern and column ordering are found once, when
 // the solver is made, and reused at every frequency.
 //
-// Method: Eigen's SparseLU (supernodal, partial pivoting with threshold 1,
-// COLAMD column ordering) on the entries that G or C holds (the diagonal
-// always included, so the pattern does not depend on s); V solves Y V =
-// excitation, W solves Y^T W = -outputSelector with the transpose of the
-// same factors. A circuit matrix has a few entries per row, so a
-// factorization costs far less than the dense n^3, which is what makes a
-// sweep of every element over hundreds of frequencies cheap.
+// Method: circuit/sparse_lu.h on the entries that G or C holds (the
+// diagonal always included, so the pattern does not depend on s), its
+// pivots and fill found at the first frequency and reused while they stay
+// sound; V solves Y V = excitation, W solves Y^T W = -outputSelector with
+// the transpose of the same factors. A circuit matrix has a few entries per
+// row, so a factorization costs far less than the dense n^3, which is what
+// makes a sweep of every element over hundreds of frequencies cheap.
 //
 // One solver belongs to one thread at a time (it keeps its factors).
 #pragma once
 
-#include <Eigen/SparseCore>
-#include <Eigen/SparseLU>
 #include <complex>
 #include <optional>
+#include <vector>
 
 #include "circuit/adjoint_double.h"
 #include "circuit/mna_stamp.h"
+#include "circuit/sparse_lu.h"
 
 namespace koru {
 
@@ -45,10 +45,11 @@ private:
     const MnaSystem& system_;
     int plus_;
     int minus_;
-    bool patternReady_ = false;
-    Eigen::SparseMatrix<std::complex<double>> y_;
-    Eigen::VectorXcd b_, x_;
-    Eigen::SparseLU<Eigen::SparseMatrix<std::complex<double>>, Eigen::COLAMDOrdering<int>> lu_;
+    // The pattern's entries by columns: (row, column) of each, 1-based as
+    // the system numbers them, and Y(s) there.
+    std::vector<int> rows_, columns_;
+    std::vector<std::complex<double>> values_, x_;
+    SparseLu lu_;
 };
 
 }  // namespace koru

@@ -1,0 +1,281 @@
+#include "circuit/sparse_lu.h"
+
+#include <Eigen/OrderingMethods>
+#include <Eigen/SparseCore>
+#include <algorithm>
+#include <cmath>
+
+namespace koru {
+
+namespace {
+
+using Complex = std::complex<double>;
+
+// |re| + |im|: within a factor sqrt 2 of the magnitude, without its root
+// and without overflow; enough to compare pivots.
+double magnitude(Complex z) { return std::fabs(z.real()) + std::fabs(z.imag()); }
+
+// a - b c and 1/z in plain arithmetic: the library's forms recover
+// infinities and NaNs at a cost in every operation, and a factor that is
+// not finite is refused anyway. The inverse scales as Smith's division does,
+// so that no square of |z| overflows.
+Complex minusProduct(Complex a, Complex b, Complex c) {
+    return {a.real() - (b.real() * c.real() - b.imag() * c.imag()),
+            a.imag() - (b.real() * c.imag() + b.imag() * c.real())};
+}
+Complex product(Complex b, Complex c) {
+    return {b.real() * c.real() - b.imag() * c.imag(), b.real() * c.imag() + b.imag() * c.real()};
+}
+Complex inverseOf(Complex z) {
+    if (std::fabs(z.real()) >= std::fabs(z.imag())) {
+        const double r = z.imag() / z.real(), d = z.real() + z.imag() * r;
+        return {1 / d, -r / d};
+    }
+    const double r = z.real() / z.imag(), d = z.real() * r + z.imag();
+    return {r / d, -1 / d};
+}
+
+// A diagonal pivot is taken while it is at least this part of the largest
+// candidate.
+constexpr double diagonalThreshold = 0.1;
+
+}  // namespace
+
+SparseLu::SparseLu(int n, std::vector<int> columnStart, std::vector<int> rowIndex)
+    : n_(n), columnStart_(std::move(columnStart)), rowIndex_(std::move(rowIndex)) {
+    const size_t size = static_cast<size_t>(std::max(n_, 0));
+    order_.resize(size);
+    for (int j = 0; j < n_; ++j) order_[size_t(j)] = j;
+    work_.assign(size, 0.0);
+    scatter_.resize(rowIndex_.size());
+    mark_.assign(size, -1);
+    stack_.resize(size);
+    childPosition_.resize(size);
+    reached_.resize(size);
+    if (n_ <= 1) return;
+    // COLAMD on the pattern (it reads the rows of each column).
+    Eigen::SparseMatrix<double> pattern(n_, n_);
+    pattern.resizeNonZeros(static_cast<Eigen::Index>(rowIndex_.size()));
+    std::copy(columnStart_.begin(), columnStart_.end(), pattern.outerIndexPtr());
+    std::copy(rowIndex_.begin(), rowIndex_.end(), pattern.innerIndexPtr());
+    std::fill(pattern.valuePtr(), pattern.valuePtr() + rowIndex_.size(), 1.0);
+    Eigen::COLAMDOrdering<int>::PermutationType permutation;
+    Eigen::COLAMDOrdering<int>()(pattern, permutation);
+    for (int j = 0; j < n_; ++j) order_[size_t(permutation.indices()(j))] = j;
+}
+
+bool SparseLu::factor(std::span<const Complex> values) {
+    if (n_ <= 0) return false;
+    if (havePivots_ && factorAgain(values)) return true;
+    return factorChoosingPivots(values);
+}
+
+bool SparseLu::factorChoosingPivots(std::span<const Complex> values) {
+    havePivots_ = false;
+    const size_t n = size_t(n_);
+    pivotRow_.assign(n, -1);
+    stepOf_.assign(n, -1);
+    std::fill(mark_.begin(), mark_.end(), -1);
+    lStart_.assign(1, 0);
+    uStart_.assign(1, 0);
+    lIndex_.clear();
+    lValue_.clear();
+    uIndex_.clear();
+    uValue_.clear();
+    uInverse_.clear();
+    candidateStart_.assign(1, 0);
+    candidates_.clear();
+    diagonal_.clear();
+    // While choosing, L's rows are rows of A (the search walks them); they
+    // become steps at the end.
+    for (int j = 0; j < n_; ++j) {
+        const int column = order_[size_t(j)];
+        // The rows reached from the column's rows through the columns of L:
+        // reached_[top ... n - 1] in topological order.
+        int top = n_;
+        for (int p = columnStart_[size_t(column)]; p < columnStart_[size_t(column) + 1]; ++p) {
+            const int start = rowIndex_[size_t(p)];
+            if (mark_[size_t(start)] == j) continue;
+            int head = 0;
+            stack_[0] = start;
+            while (head >= 0) {
+                const int row = stack_[size_t(head)];
+                const int step = stepOf_[size_t(row)];
+                if (mark_[size_t(row)] != j) {
+                    mark_[size_t(row)] = j;
+                    childPosition_[size_t(head)] = step < 0 ? 0 : lStart_[size_t(step)];
+                }
+                const int end = step < 0 ? 0 : lStart_[size_t(step) + 1];
+                bool done = true;
+                for (int q = childPosition_[size_t(head)]; q < end; ++q) {
+                    const int child = lIndex_[size_t(q)];
+                    if (mark_[size_t(child)] == j) continue;
+                    childPosition_[size_t(head)] = q + 1;
+                    stack_[size_t(++head)] = child;
+                    done = false;
+                    break;
+                }
+                if (done) {
+                    --head;
+                    reached_[size_t(--top)] = row;
+                }
+            }
+        }
+        for (int p = columnStart_[size_t(column)]; p < columnStart_[size_t(column) + 1]; ++p) {
+            work_[size_t(rowIndex_[size_t(p)])] = values[size_t(p)];
+        }
+        int best = -1;
+        double largest = 0;
+        for (int t = top; t < n_; ++t) {
+            const int row = reached_[size_t(t)];
+            const int step = stepOf_[size_t(row)];
+            const Complex x = work_[size_t(row)];
+            if (step < 0) {
+                if (magnitude(x) > largest) {
+                    largest = magnitude(x);
+                    best = row;
+                }
+                continue;
+            }
+            uIndex_.push_back(step);
+            uValue_.push_back(x);
+            if (x == 0.0) continue;
+            for (int q = lStart_[size_t(step)]; q < lStart_[size_t(step) + 1]; ++q) {
+                Complex& y = work_[size_t(lIndex_[size_t(q)])];
+                y = minusProduct(y, lValue_[size_t(q)], x);
+            }
+        }
+        if (mark_[size_t(column)] == j && stepOf_[size_t(column)] < 0 &&
+            magnitude(work_[size_t(column)]) >= diagonalThreshold * largest) {
+            best = column;
+        }
+        const Complex pivot = best < 0 ? 0.0 : work_[size_t(best)];
+        if (!(largest > 0) || !std::isfinite(largest) || !std::isfinite(magnitude(pivot))) {
+            for (int t = top; t < n_; ++t) work_[size_t(reached_[size_t(t)])] = 0.0;
+            return false;
+        }
+        pivotRow_[size_t(j)] = best;
+        stepOf_[size_t(best)] = j;
+        const Complex inverse = inverseOf(pivot);
+        uInverse_.push_back(inverse);
+        // The candidates in the order they were weighed (the pivot and the
+        // diagonal among them), and L's rows.
+        diagonal_.push_back(-1);
+        for (int t = top; t < n_; ++t) {
+            const int row = reached_[size_t(t)];
+            const int step = stepOf_[size_t(row)];
+            if (step < 0 || step == j) {
+                if (row == column) diagonal_.back() = static_cast<int>(candidates_.size()) - candidateStart_.back();
+                candidates_.push_back(row);
+                if (step < 0) {
+                    lIndex_.push_back(row);
+                    lValue_.push_back(product(work_[size_t(row)], inverse));
+                }
+            }
+            work_[size_t(row)] = 0.0;
+        }
+        candidateStart_.push_back(static_cast<int>(candidates_.size()));
+        lStart_.push_back(static_cast<int>(lIndex_.size()));
+        uStart_.push_back(static_cast<int>(uIndex_.size()));
+    }
+    for (int& row : lIndex_) row = stepOf_[size_t(row)];
+    for (int& row : candidates_) row = stepOf_[size_t(row)];
+    for (int p = 0; p < static_cast<int>(rowIndex_.size()); ++p) scatter_[size_t(p)] = stepOf_[size_t(rowIndex_[size_t(p)])];
+    havePivots_ = true;
+    return true;
+}
+
+bool SparseLu::factorAgain(std::span<const Complex> values) {
+    // The same patterns, rows as steps.
+    Complex* const x = work_.data();
+    for (int j = 0; j < n_; ++j) {
+        const int column = order_[size_t(j)];
+        for (int p = columnStart_[size_t(column)]; p < columnStart_[size_t(column) + 1]; ++p) {
+            x[scatter_[size_t(p)]] = values[size_t(p)];
+        }
+        for (int q = uStart_[size_t(j)]; q < uStart_[size_t(j) + 1]; ++q) {
+            const int step = uIndex_[size_t(q)];
+            const Complex u = x[step];
+            x[step] = 0.0;
+            uValue_[size_t(q)] = u;
+            if (u == 0.0) continue;
+            for (int l = lStart_[size_t(step)]; l < lStart_[size_t(step) + 1]; ++l) {
+                Complex& y = x[lIndex_[size_t(l)]];
+                y = minusProduct(y, lValue_[size_t(l)], u);
+            }
+        }
+        // The pivot the choice would take now must be the same one, or the
+        // factorization starts again.
+        const int first = candidateStart_[size_t(j)], last = candidateStart_[size_t(j) + 1];
+        double largest = 0;
+        int best = -1;
+        for (int t = first; t < last; ++t) {
+            const double m = magnitude(x[candidates_[size_t(t)]]);
+            if (m > largest) {
+                largest = m;
+                best = candidates_[size_t(t)];
+            }
+        }
+        const int diagonal = diagonal_[size_t(j)];
+        if (diagonal >= 0 && magnitude(x[candidates_[size_t(first + diagonal)]]) >= diagonalThreshold * largest) {
+            best = candidates_[size_t(first + diagonal)];
+        }
+        const Complex pivot = x[j];
+        if (best != j || !(largest > 0) || !std::isfinite(largest)) {
+            for (int t = first; t < last; ++t) x[candidates_[size_t(t)]] = 0.0;
+            return false;
+        }
+        x[j] = 0.0;
+        const Complex inverse = inverseOf(pivot);
+        uInverse_[size_t(j)] = inverse;
+        for (int l = lStart_[size_t(j)]; l < lStart_[size_t(j) + 1]; ++l) {
+            Complex& y = x[lIndex_[size_t(l)]];
+            lValue_[size_t(l)] = product(y, inverse);
+            y = 0.0;
+        }
+    }
+    return true;
+}
+
+void SparseLu::solve(std::span<Complex> b) const {
+    for (int k = 0; k < n_; ++k) work_[size_t(k)] = b[size_t(pivotRow_[size_t(k)])];
+    for (int k = 0; k < n_; ++k) {
+        const Complex x = work_[size_t(k)];
+        if (x == 0.0) continue;
+        for (int l = lStart_[size_t(k)]; l < lStart_[size_t(k) + 1]; ++l) {
+            Complex& y = work_[size_t(lIndex_[size_t(l)])];
+            y = minusProduct(y, lValue_[size_t(l)], x);
+        }
+    }
+    for (int j = n_ - 1; j >= 0; --j) {
+        const Complex x = product(work_[size_t(j)], uInverse_[size_t(j)]);
+        work_[size_t(j)] = x;
+        if (x == 0.0) continue;
+        for (int q = uStart_[size_t(j)]; q < uStart_[size_t(j) + 1]; ++q) {
+            Complex& y = work_[size_t(uIndex_[size_t(q)])];
+            y = minusProduct(y, uValue_[size_t(q)], x);
+        }
+    }
+    for (int j = 0; j < n_; ++j) b[size_t(order_[size_t(j)])] = work_[size_t(j)];
+}
+
+void SparseLu::solveTransposed(std::span<Complex> b) const {
+    // A^T = Q U^T L^T P.
+    for (int j = 0; j < n_; ++j) {
+        Complex x = b[size_t(order_[size_t(j)])];
+        for (int q = uStart_[size_t(j)]; q < uStart_[size_t(j) + 1]; ++q) {
+            x = minusProduct(x, uValue_[size_t(q)], work_[size_t(uIndex_[size_t(q)])]);
+        }
+        work_[size_t(j)] = product(x, uInverse_[size_t(j)]);
+    }
+    for (int k = n_ - 1; k >= 0; --k) {
+        Complex x = work_[size_t(k)];
+        for (int l = lStart_[size_t(k)]; l < lStart_[size_t(k) + 1]; ++l) {
+            x = minusProduct(x, lValue_[size_t(l)], work_[size_t(lIndex_[size_t(l)])]);
+        }
+        work_[size_t(k)] = x;
+    }
+    for (int k = 0; k < n_; ++k) b[size_t(pivotRow_[size_t(k)])] = work_[size_t(k)];
+}
+
+}  // namespace koru
