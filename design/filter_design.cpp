@@ -81,9 +81,6 @@ std::string refusalOf(Topology t, Family family, const std::vector<Section>& sec
     if (t == Topology::mfb && (!allPole || !allPoleSections(sections, true)))
         return "mfb realizes lowpass, highpass and bandpass sections of the all-pole families, not " +
                std::string(allPole ? "notch sections" : familyInfo(family).name) + ": take tow-thomas or khn";
-    if (t == Topology::lcLadder && !allPole && family != Family::elliptic)
-        return "lc-ladder is made for the all-pole families (butterworth, chebyshev, bessel) and elliptic, not " +
-               std::string(familyInfo(family).name) + ": take tow-thomas or khn";
     return "";
 }
 
@@ -96,7 +93,7 @@ std::vector<Topology> applicableTopologies(Family family, FilterType type) {
     if (familyInfo(family).allPole && type != FilterType::bandstop) out.push_back(Topology::mfb);
     out.push_back(Topology::towThomas);
     out.push_back(Topology::khn);
-    if (familyInfo(family).allPole || family == Family::elliptic) out.push_back(Topology::lcLadder);
+    out.push_back(Topology::lcLadder);
     return out;
 }
 

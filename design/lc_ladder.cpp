@@ -192,20 +192,25 @@ Poly divideByResonance(const Poly& p, Long w2) {
     return q;
 }
 
-// The elliptic ladder of odd order from the prototype H = N / D: rho = F / D
-// with F F(-s) = D D(-s) - N N(-s) (odd: F = s P(-s^2) with all roots of P
-// double on the axis, so P is the square root of that polynomial, found
-// coefficient by coefficient from the top), the input admittance
-// Y = (D + F) / (D - F) and, for each transmission zero w_z in turn, the
-// partial removal of the shunt capacitor that leaves Y(j w_z) = 0 (the
-// zero shift) and the full removal of the series resonator at w_z from
-// 1 / Y. The remainder is the last shunt capacitor and the load. Every order
-// of the zeros is tried; the first with positive elements is kept.
-LadderPrototype ellipticArms(const Zpk& h) {
+// The ladder of odd order with transmission zeros on the axis (elliptic,
+// inverse Chebyshev) from the prototype H = N / D: rho = F / D with
+// F F(-s) = D D(-s) - N N(-s) (odd: F = s P(-s^2) with all roots of P
+// double on the axis, or all at 0 for inverse Chebyshev, so P is the square
+// root of that polynomial, found coefficient by coefficient from the top),
+// the input admittance Y = (D + F) / (D - F) and, for each transmission
+// zero w_z in turn, the partial removal of the shunt capacitor that leaves
+// Y(j w_z) = 0 (the zero shift; Re Y = 0 at every transmission zero, where
+// |rho| = 1) and the full removal of the series resonator at w_z from
+// 1 / Y. The remainder is the last shunt capacitor and the load. Every
+// order of the zeros is tried; the first with positive elements is kept.
+LadderPrototype resonatorArms(const Zpk& h, Family family) {
     const int n = static_cast<int>(h.poles.size());
+    // Of even order the function is not 0 at infinity (nor 1 at DC for
+    // elliptic): no ladder of equal terminations without coupled coils.
     if (n % 2 == 0)
-        throw DesignError("lc-ladder realizes elliptic filters of odd order (3, 5, 7, ...), not order " +
-                          std::to_string(n) + ": take order " + std::to_string(n + 1) + ", or tow-thomas or khn");
+        throw DesignError("lc-ladder realizes " + std::string(familyInfo(family).name) +
+                          " filters of odd order (3, 5, 7, ...), not order " + std::to_string(n) + ": take --order " +
+                          std::to_string(n + 1) + ", or tow-thomas or khn");
     Poly d{1}, num{Long(h.gain)};
     for (const Complex& p : h.poles) {
         if (p.imag() > 0) d = multiply(d, {std::norm(std::complex<Long>(p.real(), p.imag())), -2 * Long(p.real()), 1});
@@ -286,16 +291,17 @@ LadderPrototype ellipticArms(const Zpk& h) {
             return p;
         }
     } while (std::next_permutation(order.begin(), order.end()));
-    throw DesignError("lc-ladder: no order of the transmission zeros gives positive elements for this elliptic "
-                      "filter; take tow-thomas or khn");
+    throw DesignError("lc-ladder: no order of the transmission zeros gives positive elements for this " +
+                      std::string(familyInfo(family).name) + " filter; take tow-thomas or khn");
 }
 
 }  // namespace
 
 Realization realizeLadder(const Approximation& a, const PartSeries& series) {
-    const LadderPrototype proto = a.wanted.family == Family::elliptic
-                                      ? ellipticArms(a.prototype)
-                                      : allPoleArms(ladderPrototype(a.wanted.family, a.order, a.wanted.rippleDb));
+    const Family family = a.wanted.family;
+    const LadderPrototype proto = familyInfo(family).allPole
+                                      ? allPoleArms(ladderPrototype(family, a.order, a.wanted.rippleDb))
+                                      : resonatorArms(a.prototype, family);
     const int n = a.order;
     const double r0 = series.impedance, kTwoPi = 2 * kPi;
     const std::vector<double>& edge = a.wanted.order && a.wanted.family == Family::inverseChebyshev ? a.wanted.stopHz

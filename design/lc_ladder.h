@@ -1,6 +1,7 @@
 // Doubly terminated LC ladders for the all-pole families and for elliptic
-// filters of odd order (parallel resonators in the series arms, synthesized
-// from rho = F / D in long double; see lc_ladder.cpp).
+// and inverse Chebyshev filters of odd order (parallel resonators in the
+// series arms, synthesized from rho = F / D in long double; see
+// lc_ladder.cpp).
 //
 // The lowpass prototype's element values g_0 = 1 (the source), g_1 ... g_n
 // (a shunt capacitor first, then series inductors and shunt capacitors in

@@ -68,10 +68,10 @@ TEST_F(DesignTool, BadInputIsOneLineAndNothingIsWritten) {
         {"lowpass --order 21 --pass 1k", 2, "--order"},
         {"lowpass --pass 1k --stop 2k --monte-carlo 10", 2, "needs --tol"},
         {"lowpass --pass 1k --stop 2k --realize khn --tol 'X=1'", 2, "--tol"},
-        {"lowpass --family inverse-chebyshev --pass 1k --stop 2k --realize lc-ladder", 1,
-         "lc-ladder is made for the all-pole"},
+        {"lowpass --family inverse-chebyshev --order 6 --stop 2k --realize lc-ladder", 1,
+         "lc-ladder realizes inverse-chebyshev filters of odd order (3, 5, 7, ...), not order 6: take --order 7"},
         {"lowpass --family elliptic --order 4 --pass 1k --realize lc-ladder", 1,
-         "lc-ladder realizes elliptic filters of odd order (3, 5, 7, ...), not order 4: take order 5"},
+         "lc-ladder realizes elliptic filters of odd order (3, 5, 7, ...), not order 4: take --order 5"},
     };
     for (const Case& c : cases) {
         const Outcome r = run("koru-design", std::string(c.arguments) + " --dir made --plot made.svg");

@@ -269,5 +269,19 @@ INSTANTIATE_TEST_SUITE_P(
         LadderCase{"bandstop_5", Family::elliptic, FilterType::bandstop, 5, {700, 2000}, {}, 0.5, 50}),
     [](const ::testing::TestParamInfo<LadderCase>& param) { return std::string(param.param.name); });
 
+// The same synthesis with every reflection zero at DC.
+INSTANTIATE_TEST_SUITE_P(
+    InverseChebyshev, LadderMagnitude,
+    ::testing::Values(
+        LadderCase{"lowpass_found", Family::inverseChebyshev, FilterType::lowpass, 0, {1000}, {2200}, 1, 50},
+        LadderCase{"lowpass_9", Family::inverseChebyshev, FilterType::lowpass, 9, {}, {1500}, 0.5, 60},
+        LadderCase{"highpass_found", Family::inverseChebyshev, FilterType::highpass, 0, {1000}, {600}, 1, 50},
+        LadderCase{"bandpass_found", Family::inverseChebyshev, FilterType::bandpass, 0, {1000, 1500}, {800, 1900},
+                   0.5, 45},
+        LadderCase{"bandstop_found", Family::inverseChebyshev, FilterType::bandstop, 0, {500, 3000}, {800, 1700}, 1,
+                   40},
+        LadderCase{"lowpass_1", Family::inverseChebyshev, FilterType::lowpass, 1, {}, {1000}, 1, 30}),
+    [](const ::testing::TestParamInfo<LadderCase>& param) { return std::string(param.param.name); });
+
 }  // namespace
 }  // namespace koru::design
