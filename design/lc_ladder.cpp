@@ -29,7 +29,7 @@ void trim(Poly& p) {
 
 }  // namespace
 
-std::vector<double> synthesizeAllPoleLadder(const Zpk& prototype) {
+std::vector<double> synthesizeAllPoleLadder(const Zpk& prototype, double scale) {
     const int n = static_cast<int>(prototype.poles.size());
     // D(s) monic from the poles, in long double.
     Poly d{1};
@@ -37,7 +37,8 @@ std::vector<double> synthesizeAllPoleLadder(const Zpk& prototype) {
         if (p.imag() > 0) d = multiply(d, {std::norm(std::complex<Long>(p.real(), p.imag())), -2 * Long(p.real()), 1});
         else if (p.imag() == 0) d = multiply(d, {-Long(p.real()), 1});
     }
-    // E(x) = D(s) D(-s) - D(0)^2 with x = -s^2: the coefficient of s^(2j) of
+    // E(x) = D(s) D(-s) - N^2 with x = -s^2 and N = scale times the gain
+    // (the transducer function scale H): the coefficient of s^(2j) of
     // D(s) D(-s) is (-1)^j times that of x^j.
     Poly dm = d;
     for (size_t i = 1; i < dm.size(); i += 2) dm[i] = -dm[i];
@@ -45,7 +46,8 @@ std::vector<double> synthesizeAllPoleLadder(const Zpk& prototype) {
     std::vector<double> e(n + 1);
     std::vector<Long> ex(n + 1);
     for (int j = 0; j <= n; ++j) ex[j] = dd[2 * j] * (j % 2 ? -1 : 1);
-    ex[0] = 0;  // D(0)^2 - D(0)^2: |rho| = 0 at w = 0
+    const Long level = Long(scale) * prototype.gain;
+    ex[0] -= level * level;  // 0 when |rho| = 0 at w = 0
     // Rounding residue (a coefficient that is 0, as all below x^n are for
     // Butterworth) is taken as 0: a multiple root at 0 stays exact.
     Long largest = 0;
@@ -147,19 +149,51 @@ struct Arm {
 
 struct LadderPrototype {
     std::vector<Arm> arms;
-    double load = 1;  // ohms, the source 1 ohm
+    double load = 1;   // ohms, the source 1 ohm
+    double scale = 1;  // the transducer function is scale H
 };
 
-LadderPrototype allPoleArms(const std::vector<double>& g) {
+// The arms of g_1 ... g_n, a shunt capacitor first or (its dual) a series
+// inductor first; g_(n+1) is the load's resistance after a shunt arm and
+// its conductance after a series one.
+LadderPrototype allPoleArms(const std::vector<double>& g, bool shuntFirst = true) {
     const int n = static_cast<int>(g.size()) - 2;
     LadderPrototype p;
     for (int k = 1; k <= n; ++k) {
         Arm arm;
-        arm.shunt = k % 2 == 1;
+        arm.shunt = (k % 2 == 1) == shuntFirst;
         (arm.shunt ? arm.c : arm.l) = g[k];
         p.arms.push_back(arm);
     }
-    p.load = n % 2 ? g[n + 1] : 1 / g[n + 1];
+    p.load = p.arms.back().shunt ? g[n + 1] : 1 / g[n + 1];
+    return p;
+}
+
+// The all-pole ladder whose load is `ratio` times the source. Its
+// transducer function is K H with K = 2 sqrt(r) / ((1 + r) H(0)) (the DC
+// divider's), which cannot exceed 1 at H's peak of 0 dB: any ratio when
+// H(0) = 1 (butterworth, bessel, chebyshev of odd order); chebyshev of even
+// order, H(0) = 1 / sqrt(1 + e^2), takes a ratio at least its own
+// coth^2(beta / 4) or at most the inverse. The synthesis gives g with a
+// load of r or 1 / r; the dual ladder (series inductor first) the other.
+LadderPrototype terminatedAllPoleArms(const Approximation& a, double ratio) {
+    const double h0 = std::abs(evaluateZpk(a.prototype, 0));
+    const double divider = 2 * std::sqrt(ratio) / (1 + ratio);
+    if (divider > h0 * (1 + 1e-12)) {
+        const double own = std::pow((1 + std::sqrt(1 - h0 * h0)) / h0, 2);
+        throw DesignError("--load-ratio of a chebyshev ladder of even order (" + shortestNumber(a.wanted.rippleDb) +
+                          " dB ripple) is at least " + shortestNumber(own) + " or at most " + shortestNumber(1 / own) +
+                          ", not " + shortestNumber(ratio) + "; an odd order takes any ratio");
+    }
+    // At the family's own ratio the closed forms (chebyshev's reflection
+    // zeros are double on the axis there, where root finding splits them).
+    const bool own = divider / h0 > 1 - 1e-12;
+    const double scale = own ? 1 : divider / h0;
+    const std::vector<double> g = own ? ladderPrototype(a.wanted.family, a.order, a.wanted.rippleDb)
+                                      : synthesizeAllPoleLadder(a.prototype, scale);
+    LadderPrototype p = allPoleArms(g, true);
+    if (std::fabs(p.load - ratio) > 1e-6 * ratio) p = allPoleArms(g, false);
+    p.scale = scale;
     return p;
 }
 
@@ -299,9 +333,15 @@ LadderPrototype resonatorArms(const Zpk& h, Family family) {
 
 Realization realizeLadder(const Approximation& a, const PartSeries& series) {
     const Family family = a.wanted.family;
-    const LadderPrototype proto = familyInfo(family).allPole
-                                      ? allPoleArms(ladderPrototype(family, a.order, a.wanted.rippleDb))
-                                      : resonatorArms(a.prototype, family);
+    const double ratio = series.loadRatio;
+    if (ratio > 0 && ratio != 1 && !familyInfo(family).allPole)
+        throw DesignError("lc-ladder of " + std::string(familyInfo(family).name) +
+                          " takes equal terminations (--load-ratio 1), not " + shortestNumber(ratio) +
+                          "; an all-pole family takes any ratio");
+    const LadderPrototype proto =
+        !familyInfo(family).allPole ? resonatorArms(a.prototype, family)
+        : ratio > 0                 ? terminatedAllPoleArms(a, ratio)
+                                    : allPoleArms(ladderPrototype(family, a.order, a.wanted.rippleDb));
     const int n = a.order;
     const double r0 = series.impedance, kTwoPi = 2 * kPi;
     const std::vector<double>& edge = a.wanted.order && a.wanted.family == Family::inverseChebyshev ? a.wanted.stopHz
@@ -396,7 +436,7 @@ Realization realizeLadder(const Approximation& a, const PartSeries& series) {
                 if (*x == node) *x = "out";
     const double load = proto.load * r0;
     part("RL", "out", "0", load, true);
-    r.sign = std::sqrt(load / r0) / 2;
+    r.sign = proto.scale * std::sqrt(load / r0) / 2;
     r.note = "doubly terminated, source " + shortestNumber(r0) + " ohm, load " + shortestNumber(load) +
              " ohm; capacitors from " + std::string(series.capacitors.name) +
              " (nearest), inductors as computed; the passband of the voltage across the load is " +

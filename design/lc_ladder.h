@@ -32,12 +32,16 @@ namespace koru::design {
 // g_0 ... g_(n+1). Throws DesignError for a family without a ladder here.
 std::vector<double> ladderPrototype(Family family, int order, double rippleDb);
 
-// The synthesis above for any all-pole lowpass prototype of DC gain 1
-// (equal terminations).
-std::vector<double> synthesizeAllPoleLadder(const Zpk& prototype);
+// The synthesis above for any all-pole lowpass prototype, of the
+// transducer function scale H: |rho|^2 = 1 - scale^2 |H|^2 (scale = 1 and
+// H(0) = 1: equal terminations; scale < 1: a load of r or 1 / r with
+// scale H(0) = 2 sqrt(r) / (1 + r)).
+std::vector<double> synthesizeAllPoleLadder(const Zpk& prototype, double scale = 1);
 
 // The ladder of the approximation, denormalized to the source resistance
-// `series.impedance` and transformed to the filter type (highpass: each L
+// `series.impedance`, its load `series.loadRatio` times it (0: the
+// family's own, 1 but for chebyshev of even order; another ratio for the
+// all-pole families only, see lc_ladder.cpp), and transformed to the filter type (highpass: each L
 // a C and each C an L; bandpass: series arms series resonators, shunt arms
 // parallel ones; bandstop the reverse), capacitors in their series,
 // inductors as computed, terminations exact.

@@ -65,7 +65,8 @@ struct RealizedSection {
 struct PartSeries {
     ESeries resistors;
     ESeries capacitors;
-    double impedance = 1e4;  // ohms: the resistor level of the active sections
+    double impedance = 1e4;  // ohms: the resistor level of the active sections, a ladder's source
+    double loadRatio = 0;    // a ladder's load / source (0: the family's own)
 };
 
 struct Realization {

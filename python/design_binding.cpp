@@ -116,7 +116,7 @@ void bindDesign(py::module_& m) {
           manual("design(type, **options) -> Design\n\n"
           "koru-design from Python: type is \"lowpass\", \"highpass\", \"bandpass\" or \"bandstop\"; the keyword "
           "arguments are koru-design's options with _ for - : family, order, pass_hz (a number or a pair), "
-          "stop_hz, ripple, attenuation, realize, resistors, capacitors, impedance, amplifier, tol (a text "
+          "stop_hz, ripple, attenuation, realize, resistors, capacitors, impedance, load_ratio, amplifier, tol (a text "
           "'R=1%,C=5%' or a dict of fractions), monte_carlo, seed, title. For example "
           "koru.design(\"lowpass\", family=\"chebyshev\", order=4, pass_hz=1000, realize=\"sallen-key\"). "
           "ValueError with koru-design's message for an option it refuses, koru.InputError for a "

@@ -113,6 +113,50 @@ TEST(Ladder, TheClassicElementValues) {
     EXPECT_THROW(ladderPrototype(Family::elliptic, 3, 1), DesignError);
 }
 
+TEST(Ladder, UnequalTerminationsByTheClosedForms) {
+    // Butterworth with a load of r (source 1): alpha = (|r - 1| / (r + 1))^(1/n),
+    // g_1 = 2 sin(g_1) / (1 - alpha), g_k g_(k+1) = 4 sin(y_(2k-1)) sin(y_(2k+1)) /
+    // (1 - 2 alpha cos(y_2k) + alpha^2), y_m = m pi / 2n (or alpha of the
+    // other sign: the same |H|, rho of the other sign at DC); the load r or 1 / r.
+    for (int n = 2; n <= 7; ++n)
+        for (double r : {2.0, 0.4, 5.0}) {
+            const double k = 2 * std::sqrt(r) / (1 + r);
+            const std::vector<double> g = synthesizeAllPoleLadder(lowpassPrototype({Family::butterworth, n}), k);
+            ASSERT_EQ(g.size(), static_cast<size_t>(n + 2));
+            auto y = [&](int m) { return m * std::numbers::pi / (2 * n); };
+            double alpha = std::pow(std::fabs(r - 1) / (r + 1), 1.0 / n);
+            if (std::fabs(g[1] - 2 * std::sin(y(1)) / (1 + alpha)) < 1e-6) alpha = -alpha;
+            std::vector<double> want{1, 2 * std::sin(y(1)) / (1 - alpha)};
+            for (int j = 1; j < n; ++j)
+                want.push_back(4 * std::sin(y(2 * j - 1)) * std::sin(y(2 * j + 1)) /
+                               ((1 - 2 * alpha * std::cos(y(2 * j)) + alpha * alpha) * want[j]));
+            for (int j = 1; j <= n; ++j) EXPECT_NEAR(g[j], want[j], 1e-8 * want[j]) << n << " " << r << " " << j;
+            const double load = n % 2 ? g[n + 1] : 1 / g[n + 1];
+            EXPECT_NEAR(std::min(std::fabs(load - r) / r, std::fabs(load - 1 / r) * r), 0, 1e-8) << n << " " << r;
+        }
+    // Chebyshev with a load of r: a = sinh(asinh(1 / e) / n), b = sinh(asinh(
+    // sqrt(1 - K^2) / e) / n), g_1 = 2 sin(y_1) / (a - b), g_k g_(k+1) =
+    // 4 sin(y_(2k-1)) sin(y_(2k+1)) / (a^2 + b^2 + sin^2(y_2k) - 2 a b cos(y_2k))
+    // (b of either sign as above); even orders with r beyond their own.
+    for (int n = 3; n <= 6; ++n)
+        for (double r : {3.0, 0.25, 8.0}) {
+            const double e = std::sqrt(std::pow(10.0, 0.05) - 1);  // 0.5 dB
+            const Zpk h = lowpassPrototype({Family::chebyshev, n, 0.5});
+            const double k = 2 * std::sqrt(r) / ((1 + r) * std::abs(evaluateZpk(h, 0)));
+            const std::vector<double> g = synthesizeAllPoleLadder(h, k);
+            auto y = [&](int m) { return m * std::numbers::pi / (2 * n); };
+            const double a = std::sinh(std::asinh(1 / e) / n);
+            double b = std::sinh(std::asinh(std::sqrt(1 - k * k) / e) / n);
+            if (std::fabs(g[1] - 2 * std::sin(y(1)) / (a + b)) < 1e-6) b = -b;
+            std::vector<double> want{1, 2 * std::sin(y(1)) / (a - b)};
+            for (int j = 1; j < n; ++j)
+                want.push_back(4 * std::sin(y(2 * j - 1)) * std::sin(y(2 * j + 1)) /
+                               ((a * a + b * b + std::pow(std::sin(y(2 * j)), 2) - 2 * a * b * std::cos(y(2 * j))) *
+                                want[j]));
+            for (int j = 1; j <= n; ++j) EXPECT_NEAR(g[j], want[j], 1e-8 * want[j]) << n << " " << r << " " << j;
+        }
+}
+
 TEST(Ladder, EllipticOfOddOrderRealizesItsFunction) {
     // The synthesized lowpass ladder (shunt C, series L || C, ..., shunt C),
     // evaluated by its chain matrix apart from any import: the voltage

@@ -70,6 +70,11 @@ TEST_F(DesignTool, BadInputIsOneLineAndNothingIsWritten) {
         {"lowpass --pass 1k --stop 2k --realize khn --tol 'X=1'", 2, "--tol"},
         {"lowpass --family inverse-chebyshev --order 6 --stop 2k --realize lc-ladder", 1,
          "lc-ladder realizes inverse-chebyshev filters of odd order (3, 5, 7, ...), not order 6: take --order 7"},
+        {"lowpass --family elliptic --order 5 --pass 1k --realize lc-ladder --load-ratio 2", 1,
+         "lc-ladder of elliptic takes equal terminations (--load-ratio 1), not 2"},
+        {"lowpass --family chebyshev --order 4 --ripple 0.5 --pass 1k --realize lc-ladder --load-ratio 1", 1,
+         "--load-ratio of a chebyshev ladder of even order (0.5 dB ripple) is at least 1.98"},
+        {"lowpass --order 3 --pass 1k --realize lc-ladder --load-ratio 0", 2, "--load-ratio needs a positive number"},
         {"lowpass --family elliptic --order 4 --pass 1k --realize lc-ladder", 1,
          "lc-ladder realizes elliptic filters of odd order (3, 5, 7, ...), not order 4: take --order 5"},
     };

@@ -213,6 +213,7 @@ struct LadderCase {
     int order;  // 0: the smallest that meets the requirements
     std::vector<double> pass, stop;
     double rippleDb, attenuationDb;
+    double loadRatio = 0;  // RL / RS (0: the family's own)
 };
 
 void PrintTo(const LadderCase& c, std::ostream* os) { *os << c.name; }
@@ -233,7 +234,12 @@ TEST_P(LadderMagnitude, IsTheApproximationsThroughTheImportAndNgspice) {
     o.topology = Topology::lcLadder;
     o.parts.resistors = *eSeriesNamed("exact");
     o.parts.capacitors = *eSeriesNamed("exact");
+    o.parts.loadRatio = c.loadRatio;
     const DesignResult r = designFilter(o);
+    if (c.loadRatio > 0) {
+        EXPECT_NEAR(r.realization->parts.back().value, c.loadRatio * o.parts.impedance, 1e-6 * o.parts.impedance);
+        EXPECT_EQ(r.realization->parts.back().name, "RL");
+    }
     EXPECT_TRUE(r.check.nominal.meets) << c.name << ": deviation " << r.check.nominal.passbandDeviationDb
                                        << " dB, attenuation " << r.check.nominal.stopbandAttenuationDb << " dB";
     const double level = std::fabs(r.realization->sign);
@@ -267,6 +273,24 @@ INSTANTIATE_TEST_SUITE_P(
         LadderCase{"bandpass_7", Family::elliptic, FilterType::bandpass, 7, {10000, 12000}, {}, 0.1, 60},
         LadderCase{"bandstop_found", Family::elliptic, FilterType::bandstop, 0, {500, 3000}, {900, 1500}, 1, 40},
         LadderCase{"bandstop_5", Family::elliptic, FilterType::bandstop, 5, {700, 2000}, {}, 0.5, 50}),
+    [](const ::testing::TestParamInfo<LadderCase>& param) { return std::string(param.param.name); });
+
+// Unequal terminations: the transducer function K H, K the DC divider's
+// over H(0), so the voltage's level is K sqrt(r) / 2 and its shape H's.
+INSTANTIATE_TEST_SUITE_P(
+    Terminations, LadderMagnitude,
+    ::testing::Values(
+        LadderCase{"butterworth_lowpass_2", Family::butterworth, FilterType::lowpass, 4, {1000}, {}, 1, 40, 2},
+        LadderCase{"butterworth_bandstop_4", Family::butterworth, FilterType::bandstop, 3, {700, 2000}, {}, 1, 40, 4},
+        LadderCase{"chebyshev_lowpass_found_half", Family::chebyshev, FilterType::lowpass, 0, {1000}, {2500}, 0.5, 40,
+                   0.5},
+        LadderCase{"chebyshev_even_3", Family::chebyshev, FilterType::lowpass, 4, {1000}, {}, 0.5, 40, 3},
+        LadderCase{"chebyshev_even_own", Family::chebyshev, FilterType::highpass, 4, {1000}, {}, 0.5, 40,
+                   1.9841},  // 0.5 dB: coth^2(b/4) = 1.98406...: refused below, so nearly its own
+        LadderCase{"chebyshev_bandpass_quarter", Family::chebyshev, FilterType::bandpass, 3, {1000, 1500}, {}, 1, 40,
+                   0.25},
+        LadderCase{"bessel_highpass_1_5", Family::bessel, FilterType::highpass, 5, {1000}, {}, 1, 40, 1.5},
+        LadderCase{"butterworth_equal", Family::butterworth, FilterType::lowpass, 5, {1000}, {}, 1, 40, 1}),
     [](const ::testing::TestParamInfo<LadderCase>& param) { return std::string(param.param.name); });
 
 // The same synthesis with every reflection zero at DC.

@@ -18,7 +18,7 @@ constexpr KnownOption kOptions[] = {
     {"family", true},     {"order", true},      {"pass", true},        {"stop", true},     {"ripple", true},
     {"attenuation", true}, {"realize", true},   {"resistors", true},   {"capacitors", true}, {"impedance", true},
     {"amplifier", true},  {"tol", true},        {"monte-carlo", true}, {"seed", true},     {"format", true},
-    {"dir", true},        {"plot", true},       {"title", true},
+    {"dir", true},        {"plot", true},       {"title", true},       {"load-ratio", true},
 };
 
 double positiveValue(const std::string& option, const std::string& text) {
@@ -132,6 +132,10 @@ DesignCommand parseDesignCommand(const std::vector<std::string>& arguments) {
             o.parts.impedance = positiveValue(option, v);
             if (o.parts.impedance < 1 || o.parts.impedance > 1e8)
                 throw UsageError("--impedance is 1 ohm ... 100 Mohm, not \"" + v + "\"");
+        } else if (p.name == "load-ratio") {
+            o.parts.loadRatio = positiveValue(option, v);
+            if (o.parts.loadRatio < 1e-3 || o.parts.loadRatio > 1e3)
+                throw UsageError("--load-ratio is 0.001 ... 1000, not \"" + v + "\"");
         } else if (p.name == "amplifier") {
             o.amplifier = amplifierOption(v);
         } else if (p.name == "tol") {
@@ -192,14 +196,18 @@ The circuit:
   --realize R            none (default: the function alone), sallen-key
                          (unity gain) or mfb (all-pole families), tow-thomas
                          or khn (every family; notch sections with a summer),
-                         lc-ladder (doubly terminated, all-pole families
-                         and elliptic of odd order;
-                         --impedance is the source and load), best (every
-                         one that applies, ranked)
+                         lc-ladder (doubly terminated: all-pole families,
+                         elliptic and inverse-chebyshev of odd order), best
+                         (every one that applies, ranked)
   --resistors S          exact, E6, E12, E24, E48, E96 (default), E192
   --capacitors S         the same (default E12)
-  --impedance OHMS       the resistor level of the sections, the terminations
-                         of a ladder (default 10k)
+  --impedance OHMS       the resistor level of the sections, the source of a
+                         ladder (default 10k)
+  --load-ratio R         a ladder's load / source (0.001 ... 1000; default 1,
+                         chebyshev of even order its own coth^2(b/4)):
+                         butterworth, bessel and odd chebyshev any ratio,
+                         even chebyshev at least its own or at most the
+                         inverse, elliptic and inverse-chebyshev 1 only
   --amplifier A          ideal (OPAMP_IDEAL, default) or 'A0=1E5,GBW=10MEG'
                          (OPAMP_1P of opamp.lib)
 
