@@ -127,6 +127,64 @@ double sampledChange(const ResponseEvaluator& evaluate, double w1, double p1, do
     return change;
 }
 
+// One end of an interval the slope-followed unwrapping looks at: the
+// principal phase and its slope d(phase)/dw (degrees per unit of w).
+struct SlopeEnd {
+    double w, phase, slope;
+    bool noisy;  // |H| below kNoiseMagnitude: its phase is not refined
+};
+
+std::optional<SlopeEnd> slopeEnd(const PointEvaluator& point, double w) {
+    const RationalValue<double> h = point(w);
+    if (h.status != RationalStatus::ok || !std::isfinite(h.logDerivative.real())) {
+        return std::nullopt;
+    }
+    // d arg H(jw)/dw = Im(j H'/H) = Re(H'/H)
+    return SlopeEnd{w, std::arg(h.value) * kDegrees, h.logDerivative.real() * kDegrees,
+                    std::abs(h.value) < kNoiseMagnitude};
+}
+
+// The change of the continuous phase between two ends from their phases and
+// slopes. The trapezoid of the slopes estimates the change; of the wrapped
+// difference plus whole turns, the one nearest the estimate is taken where
+// it lies within 30 degrees of it and the tangents at the two ends predict
+// changes within 60 degrees of each other (the phase is nearly quadratic
+// over the part). Any other part is halved (at its geometric midpoint),
+// breadth first, within kRefinementBudget evaluations; a part left when it
+// is spent, with a noisy end, or whose midpoint has no slope, takes the
+// turn nearest its estimate. A smooth phase costs no evaluation at all, a
+// resonance between the ends a few per halving towards it.
+double slopeFollowedChange(const PointEvaluator& point, const SlopeEnd& first, const SlopeEnd& last,
+                           std::size_t& evaluations) {
+    std::deque<std::pair<SlopeEnd, SlopeEnd>> parts{{first, last}};
+    double change = 0;
+    int budget = kRefinementBudget;
+    while (!parts.empty()) {
+        const auto [a, b] = parts.front();
+        parts.pop_front();
+        const double h = b.w - a.w;
+        const double estimate = 0.5 * h * (a.slope + b.slope);
+        const double turn = nearestTurn(wrappedDifference(b.phase, a.phase), estimate);
+        const bool consistent = std::abs(turn - estimate) <= 30.0 && std::abs(h * (b.slope - a.slope)) <= 60.0;
+        const double mid = midpoint(a.w, b.w);
+        if (consistent || a.noisy || b.noisy || budget == 0 || mid <= std::min(a.w, b.w) ||
+            mid >= std::max(a.w, b.w)) {
+            change += turn;
+            continue;
+        }
+        --budget;
+        ++evaluations;
+        const std::optional<SlopeEnd> m = slopeEnd(point, mid);
+        if (!m) {
+            change += turn;
+            continue;
+        }
+        parts.push_back({a, *m});
+        parts.push_back({*m, b});
+    }
+    return change;
+}
+
 // The continuous phase of H(jw) from its roots, when they reproduce H at
 // this point to within 1E-6 relative: arg(N_lead/D_lead) + sum arg(jw - z)
 // - sum arg(jw - p), each term continuous in w for a root off the axis.
@@ -155,17 +213,19 @@ std::optional<double> rootPhase(const RootLists& roots, const std::vector<double
     return phase * kDegrees;
 }
 
-}  // namespace
-
-FrequencyResponse sweepFrequencyResponse(const PointEvaluator& point, const ResponseEvaluator& value,
-                                         const std::vector<double>& frequencies, const RootPhase& rootPhaseAt) {
+// The sweep over the frequencies: each point from `point`; between points
+// the phase is followed by its samples from `value` (sampledChange) or,
+// without one, by its slopes (slopeFollowedChange).
+FrequencyResponse sweep(const PointEvaluator& point, const ResponseEvaluator* value,
+                        const std::vector<double>& frequencies, const RootPhase& rootPhaseAt) {
     FrequencyResponse result;
     result.points.reserve(frequencies.size());
-    std::optional<double> lastPhase, lastPrincipal;
+    std::optional<double> lastPhase;
     // Turns between the roots' phase and the phase reported (fixed by the
     // first point the roots describe).
     std::optional<double> rootOffset;
-    double lastW = 0, lastMagnitude = 0;
+    SlopeEnd lastEnd{};
+    double lastMagnitude = 0;
     for (const double w : frequencies) {
         ResponsePoint p;
         p.w = w;
@@ -190,15 +250,23 @@ FrequencyResponse sweepFrequencyResponse(const PointEvaluator& point, const Resp
             const double principal = std::arg(h.value) * kDegrees;
             const double delay = -h.logDerivative.real();
             p.groupDelay = delay;
-            double phase = principal;
-            if (lastPhase) {
-                phase = *lastPhase + sampledChange(value, lastW, *lastPrincipal, lastMagnitude, w,
-                                                   principal, magnitude, result.phaseEvaluations);
-            }
+            const SlopeEnd end{w, principal, h.logDerivative.real() * kDegrees, magnitude < kNoiseMagnitude};
             // The roots give the turn exactly where they describe H: the
             // phase keeps its principal value from H and takes the turn of
-            // the roots' continuous phase.
-            if (const auto fromRoots = rootPhaseAt ? rootPhaseAt(h.value, w) : std::nullopt) {
+            // the roots' continuous phase (then nothing need be followed).
+            const std::optional<double> fromRoots = rootPhaseAt ? rootPhaseAt(h.value, w) : std::nullopt;
+            double phase = principal;
+            if (lastPhase && !(fromRoots && rootOffset)) {
+                if (value) {
+                    phase = *lastPhase + sampledChange(*value, lastEnd.w, lastEnd.phase, lastMagnitude, w, principal,
+                                                       magnitude, result.phaseEvaluations);
+                } else if (std::isfinite(end.slope) && std::isfinite(lastEnd.slope)) {
+                    phase = *lastPhase + slopeFollowedChange(point, lastEnd, end, result.phaseEvaluations);
+                } else {
+                    phase = *lastPhase + wrappedDifference(principal, lastEnd.phase);
+                }
+            }
+            if (fromRoots) {
                 if (!rootOffset) {
                     rootOffset = 360.0 * std::round((phase - *fromRoots) / 360.0);
                 }
@@ -214,8 +282,7 @@ FrequencyResponse sweepFrequencyResponse(const PointEvaluator& point, const Resp
             }
             p.phase360 = wrapped;
             lastPhase = phase;
-            lastPrincipal = principal;
-            lastW = w;
+            lastEnd = end;
             lastMagnitude = magnitude;
             break;
         }
@@ -223,6 +290,17 @@ FrequencyResponse sweepFrequencyResponse(const PointEvaluator& point, const Resp
         result.points.push_back(std::move(p));
     }
     return result;
+}
+
+}  // namespace
+
+FrequencyResponse sweepFrequencyResponse(const PointEvaluator& point, const ResponseEvaluator& value,
+                                         const std::vector<double>& frequencies, const RootPhase& rootPhaseAt) {
+    return sweep(point, &value, frequencies, rootPhaseAt);
+}
+
+FrequencyResponse sweepFrequencyResponseBySlopes(const PointEvaluator& point, const std::vector<double>& frequencies) {
+    return sweep(point, nullptr, frequencies, {});
 }
 
 FrequencyResponse computeFrequencyResponse(const std::vector<double>& numerator,

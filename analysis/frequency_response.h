@@ -73,6 +73,16 @@ using RootPhase = std::function<std::optional<double>(std::complex<double> h, do
 FrequencyResponse sweepFrequencyResponse(const PointEvaluator& point, const ResponseEvaluator& value,
                                          const std::vector<double>& frequencies, const RootPhase& rootPhase = {});
 
+// The same, the phase followed between points by its slope d(phase)/dw =
+// Re(H'/H), which `point` gives with each value: the change is the wrapped
+// difference plus the whole turns nearest the trapezoid of the two slopes,
+// where that estimate is consistent; elsewhere the interval is halved
+// (breadth first, within 1024 evaluations of `point`). A smooth phase costs
+// nothing beyond the points, which is what a circuit solved at each point
+// needs. A resonance narrower than the sweep's spacing that leaves no trace
+// in the slopes at the points around it is not seen.
+FrequencyResponse sweepFrequencyResponseBySlopes(const PointEvaluator& point, const std::vector<double>& frequencies);
+
 FrequencyResponse computeFrequencyResponse(const std::vector<double>& numerator,
                                            const std::vector<double>& denominator,
                                            const std::vector<double>& frequencies,

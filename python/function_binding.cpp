@@ -37,7 +37,7 @@ py::array_t<std::complex<double>> complexArray(const std::vector<Root>& roots) {
 
 FrequencyResponse computedResponse(const Function& f, const Frequencies& w) {
     py::gil_scoped_release released;
-    return networkFunctionResponse(f.input.function, w.values);
+    return analyze::inputResponse(f.input, w.values);
 }
 
 py::array_t<std::complex<double>> response(const Function& f, const py::object& w, bool hz) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/frequency_response.h"
+#include "analysis/rational_value.h"
 
 namespace koru {
 namespace {
@@ -89,6 +90,70 @@ TEST(FrequencyResponse, ResonanceBetweenCoarsePointsIsFollowed) {
     ASSERT_TRUE(r.points[1].phaseDeg);
     EXPECT_NEAR(*r.points[1].phaseDeg, -180.0 + std::atan2(0.002, 3.0) * 180.0 / std::numbers::pi, 1e-6);
     EXPECT_LE(r.phaseEvaluations, 63u + 1024u);
+}
+
+
+// The phase followed by its slopes: a rational function's value and H'/H
+// as a circuit's solve gives them.
+FrequencyResponse bySlopes(const std::vector<double>& n, const std::vector<double>& d, const std::vector<double>& w) {
+    return sweepFrequencyResponseBySlopes(
+        [&](double x) { return rationalAt<double>(n, d, {0.0, x}); }, w);
+}
+
+TEST(FrequencyResponse, SlopesFollowASmoothPhaseWithoutExtraSolves) {
+    // The 40-section ladder on 201 points over six decades: the phase the
+    // slopes give is the roots' own, and no evaluation is spent between points.
+    constexpr int kSections = 40;
+    std::vector<double> a, b;
+    ladderChain(kSections, a, b);
+    std::vector<double> w;
+    for (int i = 0; i <= 200; ++i) w.push_back(std::pow(10.0, -4.0 + 6.0 * i / 200.0));
+    const FrequencyResponse sampled = computeFrequencyResponse({1.0}, a, w);
+    const FrequencyResponse followed = bySlopes({1.0}, a, w);
+    ASSERT_EQ(followed.points.size(), w.size());
+    EXPECT_EQ(followed.phaseEvaluations, 0u);
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        ASSERT_TRUE(sampled.points[i].phaseDeg && followed.points[i].phaseDeg) << w[i];
+        EXPECT_NEAR(*followed.points[i].phaseDeg, *sampled.points[i].phaseDeg, 1e-6) << w[i];
+    }
+}
+
+TEST(FrequencyResponse, SlopesRefineAroundResonances) {
+    // Sharp resonances between and at coarse points, each turning the phase
+    // by -180 degrees: (s^2 + 0.001 s + 1)^-1 either side of its peak, at
+    // its peak, and a product of three such resonances at 1, 3 and 10 over
+    // five points; against the roots' continuous phase.
+    struct Case {
+        std::vector<double> resonances, w;
+    };
+    const std::vector<Case> cases = {
+        {{1.0}, {0.5, 2.0}},
+        {{1.0}, {0.5, 1.0, 2.0}},
+        {{1.0, 3.0, 10.0}, {0.3, 2.0, 2.9, 9.0, 40.0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> d = {1.0};
+        for (double w0 : c.resonances) {
+            const std::vector<double> f = {w0 * w0, 0.001 * w0, 1.0};
+            std::vector<double> p(d.size() + 2, 0.0);
+            for (std::size_t i = 0; i < d.size(); ++i)
+                for (std::size_t j = 0; j < 3; ++j) p[i + j] += d[i] * f[j];
+            d = p;
+        }
+        const FrequencyResponse r = bySlopes({d[0]}, d, c.w);
+        EXPECT_LE(r.phaseEvaluations, (c.w.size() - 1) * 1024u);
+        for (const ResponsePoint& p : r.points) {
+            // -sum of arg(jw - pole) over the poles -sigma +- j omega, each
+            // continuous in w for sigma > 0.
+            double phase = 0;
+            for (double w0 : c.resonances) {
+                const double sigma = 0.0005 * w0, omega = std::sqrt(w0 * w0 - sigma * sigma);
+                phase -= std::atan2(p.w - omega, sigma) + std::atan2(p.w + omega, sigma);
+            }
+            ASSERT_TRUE(p.phaseDeg) << p.w;
+            EXPECT_NEAR(*p.phaseDeg, phase * 180.0 / std::numbers::pi, 1e-6) << p.w;
+        }
+    }
 }
 
 }  // namespace

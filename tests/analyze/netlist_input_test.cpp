@@ -69,8 +69,14 @@ TEST(NetlistInput, SameResultsAsTheImportedDataFolder) {
                     }
                 }
             } else if (std::string(name) == "response") {
+                // The netlist's response is its circuit solved in double,
+                // the folder's from the function the file holds: they agree
+                // to the file's digits (relative 1E-5).
                 for (size_t p = 0; p < 9; ++p) {
-                    EXPECT_EQ(x["points"][p]["magnitude"], y["points"][p]["magnitude"]);
+                    const double m = x["points"][p]["magnitude"], n = y["points"][p]["magnitude"];
+                    EXPECT_NEAR(m / n, 1.0, 1e-5) << p;
+                    const double f = x["points"][p]["phase_deg"], g = y["points"][p]["phase_deg"];
+                    EXPECT_NEAR(f, g, 1e-5 * (1 + std::abs(g))) << p;
                 }
             } else {
                 ASSERT_EQ(x["roots"].size(), y["roots"].size());

@@ -30,7 +30,10 @@ def longest_pause_during(call):
 
 
 def test_response_releases_the_gil(koru):
-    t = koru.tf("100*(s+1)^2/((s+0.1)^3*(s+10))")
+    from conftest import example
+    # A netlist's response is its circuit solved at every point: long enough
+    # a call to see the loop run on beside it.
+    t = koru.read_netlist(example("rc_ladder/rc_ladder.cir"), output="out", normalize=1000)
     w = np.linspace(0.0, 100.0, 50_000)
     pause, spent = longest_pause_during(lambda: t.bode(w))
     # Held, the loop would stop for the whole computation; released, only

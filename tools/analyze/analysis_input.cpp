@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "analysis/circuit_response.h"
 #include "analysis/network_agreement.h"
 #include "circuit/circuit_matrix.h"
 #include "common/data_items.h"
@@ -42,7 +43,7 @@ bool isNetlist(const std::string& input) {
 
 // The netlist imported in memory as koru-import imports it: the network
 // function and the circuit in double precision.
-AnalysisInput netlistInput(const AnalyzeOptions& options) {
+AnalysisInput netlistInput(const AnalyzeOptions& options, bool withFunction) {
     if (!options.outputNodes) {
         throw UsageError("a netlist input needs --node NODE[,NODE], the output node (or pair)");
     }
@@ -56,12 +57,14 @@ AnalysisInput netlistInput(const AnalyzeOptions& options) {
         }
         import.normalizeHz = *options.normalizeHz;
     }
+    import.withFunction = withFunction;
     AnalysisInput input;
     input.label = options.input;
     Netlist netlist;
     ImportedCircuit circuit = importNetlistFile(options.input, import, &netlist);
     input.files = netlist.files;
     input.function = circuit.function;
+    input.netlist = true;
     input.circuit = makeCircuitModel(circuit.function, circuit.system, circuit.values);
     input.matrix = std::move(circuit.matrix);
     return input;
@@ -108,7 +111,8 @@ AnalysisInput loadAnalysisInput(const AnalyzeOptions& options, CircuitUse circui
         return input;
     }
     if (isNetlist(options.input)) {
-        return netlistInput(options);
+        // A response drawn with its margins needs N/D for them.
+        return netlistInput(options, circuit != CircuitUse::solved || options.margins);
     }
     if (options.outputNodes || options.normalizeHz) {
         throw UsageError("--node and --normalize belong to a netlist input, and " +
@@ -125,7 +129,7 @@ AnalysisInput loadAnalysisInput(const AnalyzeOptions& options, CircuitUse circui
         if (files.exists(input.folder + name)) input.files.push_back(files.resolve(input.folder + name));
     }
     input.function = readNetworkFunction(files, input.folder + "DATAFILE.DAT");
-    if (circuit == CircuitUse::none) {
+    if (circuit == CircuitUse::none || circuit == CircuitUse::solved) {
         return input;
     }
     const std::string matrixName = input.folder + "MATRIX.DAT";
@@ -159,6 +163,13 @@ AnalysisInput loadAnalysisInput(const AnalyzeOptions& options, CircuitUse circui
     }
     input.matrix = std::move(matrix);
     return input;
+}
+
+FrequencyResponse inputResponse(const AnalysisInput& input, const std::vector<double>& frequencies) {
+    if (input.netlist && input.circuit) {
+        return circuitFrequencyResponse(*input.circuit, frequencies);
+    }
+    return networkFunctionResponse(input.function, frequencies);
 }
 
 }  // namespace koru::analyze

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analysis/circuit_model.h"
+#include "analysis/frequency_response.h"
 #include "circuit/circuit_matrix.h"
 #include "common/network_function.h"
 
@@ -35,6 +36,9 @@ struct AnalysisInput {
     // netlist's as koru-import writes it), beside `circuit`.
     std::optional<CircuitMatrix> matrix;
     std::string noCircuitReason;  // why there is none, when there is none
+    // A netlist's circuit holds the netlist's own values in double, so its
+    // response is its solve; its function may be absent (see CircuitUse).
+    bool netlist = false;
     // The files the input is made of (the netlist and its includes, or the
     // folder's DATAFILE.DAT and MATRIX.DAT), which no output may replace.
     std::vector<std::filesystem::path> files;
@@ -43,6 +47,8 @@ struct AnalysisInput {
 // How much a command needs the circuit.
 enum class CircuitUse {
     none,      // the network function alone
+    solved,    // the function, or a netlist's circuit solved in its place
+               // (its N/D not computed: numerator and denominator empty)
     optional,  // used where there is one
     required,  // no result without it: a missing MATRIX.DAT is an error
 };
@@ -50,5 +56,9 @@ enum class CircuitUse {
 // Reads the input. A file that cannot be read or is malformed throws a
 // DataFileError naming the file, the line and the item (exit status 1).
 AnalysisInput loadAnalysisInput(const AnalyzeOptions& options, CircuitUse circuit = CircuitUse::none);
+
+// The frequency response of the input: a netlist's from its circuit's solve
+// (circuitFrequencyResponse), any other from its network function.
+FrequencyResponse inputResponse(const AnalysisInput& input, const std::vector<double>& frequencies);
 
 }  // namespace koru::analyze

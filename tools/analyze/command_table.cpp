@@ -28,7 +28,7 @@ bool CommandInfo::takes(std::string_view option) const {
 const std::vector<CommandInfo>& commandTable() {
     static const std::vector<CommandInfo> table = {
         {"response", "w, |H|, dB, phase (unwrapped and 0 ... 360), group delay",
-         SweepVariant::Loopcheck, CircuitUse::none, runResponse, true, true, sweepAnd({"margins", "overlay"}),
+         SweepVariant::Loopcheck, CircuitUse::solved, runResponse, true, true, sweepAnd({"margins", "overlay"}),
          "The magnitude |H|, dB, phase (unwrapped and 0 ... 360) and group delay at every point."},
         {"margins", "unit-circle and real-axis crossings, gain, phase and vector margins (K = -1)",
          SweepVariant::Loopcheck, CircuitUse::none, runMargins, true, true, {"k", "log-radius", "zoom"},

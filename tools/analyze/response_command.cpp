@@ -27,7 +27,7 @@ Record responseFields(const ResponsePoint& p, const FrequencyUnits& u) {
 }  // namespace
 
 void runResponse(CommandContext& context) {
-    const FrequencyResponse response = networkFunctionResponse(context.input.function, context.frequencies);
+    const FrequencyResponse response = inputResponse(context.input, context.frequencies);
     if (context.options.plot) {
         plotResponse(response, context);
     }

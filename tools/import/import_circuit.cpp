@@ -153,6 +153,7 @@ public:
                             " does not depend on the input source: no path carries the signal there");
         }
 
+        if (!options_.withFunction) return out;
         // N/D from the pencil of the matrix in double; written only when it
         // is the function of that matrix.
         const TransferPolynomials tp = computeTransferPolynomials(out.system, indexPlus, indexMinus);

@@ -2,6 +2,8 @@
 
 #include <Eigen/Dense>
 #include <Eigen/Eigenvalues>
+#include <Eigen/SparseCore>
+#include <Eigen/SparseLU>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -434,11 +436,78 @@ TransferPolynomials computeTransferPolynomials(const MnaSystem& system, int plus
     return out;
 }
 
+namespace {
+
+using SparseComplex = Eigen::SparseMatrix<Complex>;
+using SparseComplexLu = Eigen::SparseLU<SparseComplex, Eigen::COLAMDOrdering<int>>;
+
+// A sparse LU as Eigen's condition estimator takes a decomposition (its
+// solve and adjoint solve), for matrices too large to factor densely.
+struct SparseLuEstimate {
+    using MatrixType = DenseComplex;
+    using Scalar = Complex;
+    using RealScalar = double;
+    SparseComplexLu* lu;
+    Eigen::Index rows() const { return lu->rows(); }
+    Eigen::Index cols() const { return lu->cols(); }
+    Eigen::VectorXcd solve(const Eigen::VectorXcd& b) const { return lu->solve(b); }
+    struct Adjoint {
+        SparseComplexLu* lu;
+        Eigen::VectorXcd solve(const Eigen::VectorXcd& b) const { return lu->adjoint().solve(b); }
+    };
+    Adjoint adjoint() const { return {lu}; }
+};
+
+// The reciprocal condition (1-norm estimate) of Y(s) equilibrated as
+// `equilibrated` does, from a sparse LU: 0 where it cannot be factored or
+// the estimate is not finite. The same test as luCondition's estimate, at
+// the cost of a few sparse solves.
+double sparseCondition(const MnaSystem& m, Complex s) {
+    const int n = m.size;
+    std::vector<Eigen::Triplet<Complex>> entries;
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j)
+            if (m.gAt(i, j) != 0 || m.cAt(i, j) != 0) entries.emplace_back(i - 1, j - 1, m.gAt(i, j) + s * m.cAt(i, j));
+    std::vector<double> row(static_cast<size_t>(n), 1.0), column(static_cast<size_t>(n), 1.0);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<double> largest(static_cast<size_t>(n), 0.0);
+        for (const auto& e : entries)
+            largest[static_cast<size_t>(e.row())] = std::max(largest[static_cast<size_t>(e.row())], std::abs(e.value()) * row[static_cast<size_t>(e.row())] * column[static_cast<size_t>(e.col())]);
+        for (int i = 0; i < n; ++i) row[static_cast<size_t>(i)] *= inversePowerOfTwo(largest[static_cast<size_t>(i)]);
+        std::fill(largest.begin(), largest.end(), 0.0);
+        for (const auto& e : entries)
+            largest[static_cast<size_t>(e.col())] = std::max(largest[static_cast<size_t>(e.col())], std::abs(e.value()) * row[static_cast<size_t>(e.row())] * column[static_cast<size_t>(e.col())]);
+        for (int j = 0; j < n; ++j) column[static_cast<size_t>(j)] *= inversePowerOfTwo(largest[static_cast<size_t>(j)]);
+    }
+    for (auto& e : entries) e = {e.row(), e.col(), e.value() * row[static_cast<size_t>(e.row())] * column[static_cast<size_t>(e.col())]};
+    SparseComplex y(n, n);
+    y.setFromTriplets(entries.begin(), entries.end());
+    y.makeCompressed();
+    double norm = 0;  // the 1-norm: the largest column sum
+    for (int j = 0; j < n; ++j) {
+        double sum = 0;
+        for (SparseComplex::InnerIterator it(y, j); it; ++it) sum += std::abs(it.value());
+        norm = std::max(norm, sum);
+    }
+    SparseComplexLu lu;
+    lu.compute(y);
+    if (lu.info() != Eigen::Success) return 0.0;
+    const double estimate = Eigen::internal::rcond_estimate_helper(norm, SparseLuEstimate{&lu});
+    return std::isfinite(estimate) ? estimate : 0.0;
+}
+
+// Above this many unknowns the sparse estimate answers first, so that a
+// well-conditioned large circuit costs no dense factorization.
+constexpr int sparseConditionFrom = 200;
+
+}  // namespace
+
 bool isSingularEverywhere(const MnaSystem& m, double rho, std::vector<double>* nullVector) {
     const int n = m.size;
     if (n == 0) return false;
     bool first = true;
     for (const Complex& point : kProbePoints) {
+        if (n >= sparseConditionFrom && sparseCondition(m, rho * point) > 1e-9) return false;
         const DenseComplex y = equilibrated(admittance(m, rho * point));
         // Well conditioned LU factors settle it without the singular values.
         if (luCondition(Eigen::PartialPivLU<DenseComplex>(y)) > 1e-9) return false;
