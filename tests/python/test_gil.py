@@ -34,7 +34,7 @@ def test_response_releases_the_gil(koru):
     # A netlist's response is its circuit solved at every point: long enough
     # a call to see the loop run on beside it.
     t = koru.read_netlist(example("rc_ladder/rc_ladder.cir"), output="out", normalize=1000)
-    w = np.linspace(0.0, 100.0, 50_000)
+    w = np.linspace(0.0, 100.0, 250_000)
     pause, spent = longest_pause_during(lambda: t.bode(w))
     # Held, the loop would stop for the whole computation; released, only
     # for the conversions before and after it.
