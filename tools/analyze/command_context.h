@@ -6,9 +6,12 @@
 // presentation, such as a plot, is one more reader of the same result).
 // The bytes go into `out`; the program writes them to standard output or
 // to --output only when the command has succeeded, so a failure never
-// leaves half a result.
+// leaves half a result. A long result is given to `drain` while it is
+// written (a regular file still appears only whole, by its rename), once
+// the command has computed all of it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,9 @@
 
 namespace koru::analyze {
 
+// Takes the bytes written so far (and the caller clears them).
+using OutputDrain = std::function<void(const std::string&)>;
+
 struct CommandContext {
     const AnalyzeOptions& options;
     const AnalysisInput& input;
@@ -26,6 +32,7 @@ struct CommandContext {
     std::vector<double> frequencies;  // in the file's units
     std::string out;                  // the result's bytes
     bool linearSweep = false;         // the frequencies are spaced linearly
+    OutputDrain drain = {};           // empty: every byte stays in out
 };
 
 // A reason why a value is missing, at a frequency (in the file's units)

@@ -17,8 +17,8 @@
 #include "common/number_format.h"
 #include "tools/analyze/command_context.h"
 #include "tools/analyze/command_table.h"
-#include "tools/analyze/csv_table.h"
 #include "tools/analyze/loop_results.h"
+#include "tools/analyze/result_writers.h"
 
 namespace koru::analyze {
 
@@ -33,81 +33,72 @@ const char* sourceName(ZeroSource source) {
     return "newton";
 }
 
-void writeCsv(const ComplementResult& r, CommandContext& context) {
-    const ComplementComputation& c = r.computation;
-    const FrequencyUnits& u = context.units;
-    CsvTable csv(context.out, {{"kind", ""}, {"index", ""}, {"value", ""}, {"re", u.unit}, {"im", u.unit}, {"note", ""}});
-    std::string lead;
-    for (const Note& n : r.notes) {
-        lead += (lead.empty() ? "" : "; ") + n.reason;
-    }
-    if (!c.failed()) {
-        for (int k = 0; k <= c.numerator.degree; ++k) {
-            csv.text("coefficient").integer(k).number(c.numerator.c[static_cast<size_t>(k)]).empty().empty();
-            csv.text(k == 0 ? lead : "").endRow();
-        }
-        int i = 0;
-        for (const Root& z : c.selected) {
-            csv.text("zero").integer(++i).empty().number(u.shown(z.re)).number(u.shown(z.im)).empty().endRow();
-        }
-    }
-    for (int i = 1; i <= c.zeroCount && i <= c.zeros.size(); ++i) {
-        const Root& z = c.zeros.entries[static_cast<size_t>(i - 1)];  // numbered from 1 in the output
-        csv.text("difference_zero").integer(i).empty().number(u.shown(z.re)).number(u.shown(z.im)).empty().endRow();
-    }
-    csv.text("power_check").integer(0);
-    if (c.failed()) {
-        csv.empty().empty().empty().text(lead).endRow();
-    } else {
-        csv.number(c.check.error).empty().empty().text(c.check.passed() ? "" : lead).endRow();
-    }
+Record rootRecord(const Root& z, int index, const FrequencyUnits& u) {
+    return {{{"index", "", static_cast<long long>(index), FieldFormats::csvOnly},
+             {"re", u.unit, u.shown(z.re)},
+             {"im", u.unit, u.shown(z.im)}}};
 }
 
-void writeJson(const ComplementResult& r, CommandContext& context) {
+Record coefficientLine(int k, std::optional<double> value, std::string note = {}) {
+    return {{{"index", "", static_cast<long long>(k)}, {"value", "", value}}, {std::nullopt, std::move(note)}};
+}
+
+template <class It>
+std::vector<Record> rootRecords(It begin, It end, const FrequencyUnits& u) {
+    std::vector<Record> records;
+    int i = 0;
+    for (It it = begin; it != end; ++it) records.push_back(rootRecord(*it, ++i, u));
+    return records;
+}
+
+Numbers ascending(const double* c, int degree) { return Numbers(c, c + degree + 1); }
+
+// JSON: the coefficients as lists and the power check as one object; CSV:
+// one line per coefficient and root, and the power check's error.
+Document complementDocument(const ComplementResult& r, const FrequencyUnits& u) {
     const ComplementComputation& c = r.computation;
-    const FrequencyUnits& u = context.units;
-    JsonWriter json(context.out);
-    beginJsonDocument(json, context);
-    json.member("type", r.type == FunctionType::lowPass ? "low" : "high");
-    auto roots = [&](const char* name, auto begin, auto end) {
-        json.key(name).beginArray();
-        for (auto it = begin; it != end; ++it) {
-            json.beginObject(true).member("re", u.shown(it->re)).member("im", u.shown(it->im)).endObject();
-        }
-        json.endArray();
-    };
-    if (c.failed()) {
-        json.key("numerator_degree").null();
-        json.key("numerator_ascending").null();
-        json.key("zeros").null();
-    } else {
-        json.member("numerator_degree", c.numerator.degree);
-        json.key("numerator_ascending").beginArray(true);
+    std::string lead;
+    for (const Note& n : r.notes) lead += (lead.empty() ? "" : "; ") + n.reason;
+    std::vector<Record> coefficients;
+    if (!c.failed()) {
         for (int k = 0; k <= c.numerator.degree; ++k) {
-            json.value(c.numerator.c[static_cast<size_t>(k)]);
+            coefficients.push_back(coefficientLine(k, c.numerator.c[static_cast<size_t>(k)], k == 0 ? lead : ""));
         }
-        json.endArray();
-        roots("zeros", c.selected.begin(), c.selected.end());
     }
-    json.key("difference_ascending").beginArray(true);
-    for (int k = 0; k <= c.differenceDegree; ++k) {
-        json.value(c.difference[static_cast<size_t>(k)]);
-    }
-    json.endArray();
-    const size_t listed = static_cast<size_t>(std::min(c.zeroCount, c.zeros.size()));
-    roots("difference_zeros", c.zeros.entries.begin(), c.zeros.entries.begin() + static_cast<long>(listed));
-    json.member("zero_source", sourceName(c.zeroSource));
-    json.key("power_check");
-    if (c.failed()) {
-        json.null();
-    } else {
+    const Record zeroHeader = rootRecord({}, 0, u);
+    const size_t listed = static_cast<size_t>(std::max(0, std::min(c.zeroCount, c.zeros.size())));
+    std::optional<Record> check;
+    if (!c.failed()) {
         const PowerCheck& p = c.check;
-        json.beginObject(true).member("error", p.error).member("error_w", u.shown(p.errorFrequency));
-        json.member("largest_gain", p.largestGain).member("gain_w", u.shown(p.gainFrequency));
-        json.member("low_w", u.shown(p.lowFrequency)).member("high_w", u.shown(p.highFrequency));
-        json.member("passed", p.passed()).endObject();
+        check = Record{{{"error", "", p.error},
+                        {"error_w", "", u.shown(p.errorFrequency)},
+                        {"largest_gain", "", p.largestGain},
+                        {"gain_w", "", u.shown(p.gainFrequency)},
+                        {"low_w", "", u.shown(p.lowFrequency)},
+                        {"high_w", "", u.shown(p.highFrequency)},
+                        {"passed", "", p.passed()}}};
     }
-    endJsonDocument(json, context, r.notes);
+    Document doc;
+    doc.members = {
+        scalar("type", std::string(r.type == FunctionType::lowPass ? "low" : "high")),
+        scalar("numerator_degree",
+               c.failed() ? FieldValue(std::monostate{}) : FieldValue(static_cast<long long>(c.numerator.degree))),
+        scalar("numerator_ascending",
+               c.failed() ? FieldValue(std::monostate{}) : FieldValue(ascending(c.numerator.c.data(), c.numerator.degree))),
+        csvLinesOnly("coefficient", std::move(coefficients), coefficientLine(0, std::nullopt)),
+        c.failed() ? Member{"zeros", NullArray{}, csvKind("zero"), zeroHeader}
+                   : Member{"zeros", rootRecords(c.selected.begin(), c.selected.end(), u), csvKind("zero"), zeroHeader},
+        scalar("difference_ascending", ascending(c.difference.data(), c.differenceDegree)),
+        {"difference_zeros", rootRecords(c.zeros.entries.begin(), c.zeros.entries.begin() + static_cast<long>(listed), u),
+         csvKind("difference_zero"), zeroHeader},
+        scalar("zero_source", std::string(sourceName(c.zeroSource))),
+        {"power_check", check},
+        csvLinesOnly("power_check",
+                     {coefficientLine(0, c.failed() ? std::nullopt : std::optional<double>(c.check.error),
+                                      c.failed() || !c.check.passed() ? lead : "")}),
+    };
+    doc.notes = r.notes;
+    return doc;
 }
 
 }  // namespace
@@ -140,11 +131,7 @@ void runComplement(CommandContext& context) {
         computeComplement(context.input.function,
                           *context.options.complementType == "low" ? FunctionType::lowPass : FunctionType::highPass,
                           context.input.label);
-    if (context.options.format == OutputFormat::json) {
-        writeJson(r, context);
-    } else {
-        writeCsv(r, context);
-    }
+    writeDocument(complementDocument(r, context.units), context);
 }
 
 }  // namespace koru::analyze

@@ -6,15 +6,19 @@
 // function that lists its fields.
 //
 // A result is either a list of records (a sweep: one CSV line and one JSON
-// object per point) or a document of named members: scalars, single records
-// and arrays of records. A document's CSV is one table of the records of its
-// members, each line naming its member in a "kind" column where there is
-// more than one; its JSON is the members in order.
+// object per point) or a document of named members: scalars, single records,
+// arrays of records, arrays of arrays of records and rows made one at a time
+// as they are written (a long sweep never held whole). A document's CSV is
+// one table of the records of its members, each line naming its member in a
+// "kind" column where there is more than one; its JSON is the members in
+// order.
 //
 // A new format is one more writer of records and documents; a new command
 // lists the fields of its records once.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,9 +29,14 @@
 
 namespace koru::analyze {
 
+// A list of numbers: a JSON array on one line (an absent number is null).
+// It has no CSV field: the lines of a CSV table carry one number each.
+using Numbers = std::vector<std::optional<double>>;
+
 // A value: a number (absent: an empty CSV field, a JSON null), a whole
-// number, a flag, a text or nothing (an absent whole number).
-using FieldValue = std::variant<std::optional<double>, long long, bool, std::string, std::monostate>;
+// number, a flag, a text, nothing (an absent whole number) or a list of
+// numbers (JSON alone).
+using FieldValue = std::variant<std::optional<double>, long long, bool, std::string, std::monostate, Numbers>;
 
 // Which formats write a field: a CSV line may carry columns that its JSON
 // object leaves out and the reverse.
@@ -43,9 +52,21 @@ struct Field {
 // One record: its fields in column order, and why values are missing (the
 // note column of CSV, an entry of the JSON notes of a list of records; empty
 // reason: none).
+//
+// A record may hold named sub-records (a root's sensitivities to each
+// element): in JSON an object `subName` after the fields whose members are
+// the sub-records, each under its `key`; in CSV one line per sub-record, the
+// record's fields followed by the sub-record's (and its note). A record
+// without sub-records is then one line with those columns empty.
 struct Record {
+    Record() = default;
+    Record(std::vector<Field> fieldList, Note why = {}) : fields(std::move(fieldList)), note(std::move(why)) {}
+
     std::vector<Field> fields;
     Note note;
+    std::string_view subName;
+    std::vector<Record> sub;
+    std::string key;  // a sub-record's name in its parent's object
 };
 
 // How a member of a document appears in CSV: not at all, as lines of the
@@ -58,15 +79,33 @@ inline constexpr CsvRows kJsonOnly{};
 inline CsvRows csvLines() { return {true, {}}; }
 inline CsvRows csvKind(std::string_view kind) { return {true, kind}; }
 
-// A member of a document: one field (a JSON scalar), one record (a compact
-// JSON object, null when absent) or an array of records. `header` is a
-// record of a default item: the CSV columns come from it, so that a table
-// without lines still has them.
+// Records made one at a time while they are written: row(i) for i < count.
+struct RecordRows {
+    size_t count = 0;
+    std::function<Record(size_t)> row;
+};
+
+// An array of arrays of records (the branches of a root locus): JSON arrays
+// in an array, CSV the records of all in order.
+using RecordGroups = std::vector<std::vector<Record>>;
+
+// A JSON null in place of an array that does not exist (no CSV lines).
+struct NullArray {};
+
+// A member of a document: one field (a JSON scalar), one record (a JSON
+// object, null when absent), an array of records (or null), an array of
+// arrays, or rows made as they are written. `header` is a record of a
+// default item: the CSV columns come from it, so that a table without lines
+// still has them. A member may be CSV lines alone (`inJson` false: the CSV
+// view of a JSON member that is shaped otherwise). A single record is written
+// on one line unless `compact` is false.
 struct Member {
     std::string_view name;
-    std::variant<Field, std::optional<Record>, std::vector<Record>> value;
+    std::variant<Field, std::optional<Record>, std::vector<Record>, RecordGroups, RecordRows, NullArray> value;
     CsvRows csv = kJsonOnly;
     Record header = {};
+    bool inJson = true;
+    bool compact = true;
 };
 
 // A whole result: its members in order and the notes of the JSON document
@@ -78,6 +117,13 @@ struct Document {
 
 // A scalar member (JSON alone).
 inline Member scalar(std::string_view name, FieldValue value) { return {name, Field{name, "", std::move(value)}}; }
+
+// Lines of the CSV table alone, in the kind `kind`.
+inline Member csvLinesOnly(std::string_view kind, std::vector<Record> records, Record header = {}) {
+    Member m{kind, std::move(records), kind.empty() ? csvLines() : csvKind(kind), std::move(header)};
+    m.inJson = false;
+    return m;
+}
 
 // One record per item, in order: recordOf(item, args...).
 template <class Item, class F, class... Args>

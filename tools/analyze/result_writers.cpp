@@ -1,6 +1,7 @@
 #include "tools/analyze/result_writers.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "tools/analyze/csv_table.h"
 #include "tools/analyze/json_writer.h"
@@ -23,7 +24,8 @@ void writeCsvValue(const FieldValue& value, CsvTable& csv) {
     std::visit(Overloaded{[&](const std::optional<double>& v) { csv.number(v); },
                           [&](long long v) { csv.integer(v); },
                           [&](bool v) { csv.text(v ? "true" : "false"); },
-                          [&](const std::string& v) { csv.text(v); }, [&](std::monostate) { csv.empty(); }},
+                          [&](const std::string& v) { csv.text(v); }, [&](std::monostate) { csv.empty(); },
+                          [&](const Numbers&) -> void { throw std::logic_error("a list of numbers has no CSV field"); }},
                value);
 }
 
@@ -31,36 +33,112 @@ void writeJsonValue(const FieldValue& value, JsonWriter& json) {
     std::visit(Overloaded{[&](const std::optional<double>& v) { json.value(v); },
                           [&](long long v) { json.integer(v); }, [&](bool v) { json.boolean(v); },
                           [&](const std::string& v) { json.value(std::string_view(v)); },
-                          [&](std::monostate) { json.null(); }},
+                          [&](std::monostate) { json.null(); },
+                          [&](const Numbers& v) {
+                              json.beginArray(true);
+                              for (const std::optional<double>& x : v) json.value(x);
+                              json.endArray();
+                          }},
                value);
 }
 
-void writeJsonObject(const Record& r, JsonWriter& json) {
-    json.beginObject(true);
+void writeJsonObject(const Record& r, JsonWriter& json, bool compact = true) {
+    json.beginObject(compact);
     for (const Field& f : r.fields) {
         if (!inJson(f)) continue;
         json.key(f.name);
         writeJsonValue(f.value, json);
     }
+    if (!r.subName.empty()) {
+        json.key(r.subName).beginObject();
+        for (const Record& s : r.sub) {
+            json.key(s.key);
+            writeJsonObject(s, json);
+        }
+        json.endObject();
+    }
     json.endObject();
 }
 
-// The records a member gives to the CSV table, in order.
-std::vector<const Record*> csvRecords(const Member& m) {
-    std::vector<const Record*> records;
-    if (const auto* one = std::get_if<std::optional<Record>>(&m.value)) {
-        if (*one) records.push_back(&**one);
-    } else if (const auto* many = std::get_if<std::vector<Record>>(&m.value)) {
-        for (const Record& r : *many) records.push_back(&r);
+// Gives the bytes written so far to the drain once they are many, so that a
+// long result is never held whole.
+void drainLong(std::string& out, const OutputDrain& drain) {
+    constexpr size_t longOutput = size_t(1) << 20;
+    if (drain && out.size() >= longOutput) {
+        drain(out);
+        out.clear();
     }
-    return records;
 }
 
-const Record& csvHeader(const Member& m) {
-    static const Record none;
+// Calls each(record) for the records a member gives to the CSV table, in
+// order (rows made one at a time).
+template <class F>
+void forEachRecord(const Member& m, F each) {
+    std::visit(Overloaded{[&](const std::optional<Record>& one) {
+                              if (one) each(*one);
+                          },
+                          [&](const std::vector<Record>& many) {
+                              for (const Record& r : many) each(r);
+                          },
+                          [&](const RecordGroups& groups) {
+                              for (const std::vector<Record>& g : groups)
+                                  for (const Record& r : g) each(r);
+                          },
+                          [&](const RecordRows& rows) {
+                              for (size_t i = 0; i < rows.count; ++i) each(rows.row(i));
+                          },
+                          [&](const auto&) {}},
+               m.value);
+}
+
+// The record whose fields give a member's CSV columns: its header, else its
+// first record.
+Record csvHeader(const Member& m) {
     if (!m.header.fields.empty()) return m.header;
-    const std::vector<const Record*> records = csvRecords(m);
-    return records.empty() ? none : *records.front();
+    std::optional<Record> first;
+    std::visit(Overloaded{[&](const std::optional<Record>& one) { first = one; },
+                          [&](const std::vector<Record>& many) {
+                              if (!many.empty()) first = many.front();
+                          },
+                          [&](const RecordGroups& groups) {
+                              for (const std::vector<Record>& g : groups)
+                                  if (!first && !g.empty()) first = g.front();
+                          },
+                          [&](const RecordRows& rows) {
+                              if (rows.count > 0) first = rows.row(0);
+                          },
+                          [&](const auto&) {}},
+               m.value);
+    return first ? *first : Record{};
+}
+
+// A "kind" column leads the table when a member names its kind.
+bool hasKindColumn(const Document& doc) {
+    return std::any_of(doc.members.begin(), doc.members.end(),
+                       [](const Member& m) { return m.csv.shown && !m.csv.kind.empty(); });
+}
+
+const Field* csvField(const std::vector<Field>& fields, std::string_view name) {
+    for (const Field& f : fields)
+        if (inCsv(f) && f.name == name) return &f;
+    return nullptr;
+}
+
+// One CSV line: the kind, each column from `fields` or `more` (empty where
+// neither has it), the note.
+void writeCsvLine(const std::vector<CsvColumn>& columns, bool kinds, std::string_view kind,
+                  const std::vector<Field>& fields, const std::vector<Field>* more, const Note& note, CsvTable& csv) {
+    if (kinds) csv.text(kind);
+    for (size_t c = kinds ? 1 : 0; c + 1 < columns.size(); ++c) {
+        const Field* f = csvField(fields, columns[c].name);
+        if (!f && more) f = csvField(*more, columns[c].name);
+        if (f) {
+            writeCsvValue(f->value, csv);
+        } else {
+            csv.empty();
+        }
+    }
+    csv.text(note.reason).endRow();
 }
 
 
@@ -92,40 +170,37 @@ void writeJsonRecords(std::string_view member, const std::vector<Record>& record
 
 std::vector<CsvColumn> csvDocumentColumns(const Document& doc) {
     std::vector<CsvColumn> columns;
-    bool kinds = false;
-    for (const Member& m : doc.members) kinds = kinds || (m.csv.shown && !m.csv.kind.empty());
-    if (kinds) columns.push_back({"kind", ""});
-    for (const Member& m : doc.members) {
-        if (!m.csv.shown) continue;
-        for (const Field& f : csvHeader(m).fields) {
+    if (hasKindColumn(doc)) columns.push_back({"kind", ""});
+    auto add = [&](const std::vector<Field>& fields) {
+        for (const Field& f : fields) {
             if (!inCsv(f)) continue;
             const bool known = std::any_of(columns.begin(), columns.end(), [&](const CsvColumn& c) { return c.name == f.name; });
             if (!known) columns.push_back({std::string(f.name), f.unit});
         }
+    };
+    for (const Member& m : doc.members) {
+        if (!m.csv.shown) continue;
+        const Record header = csvHeader(m);
+        add(header.fields);
+        if (!header.sub.empty()) add(header.sub.front().fields);
     }
     columns.push_back({"note", ""});
     return columns;
 }
 
-void writeCsvDocument(const Document& doc, std::string& out) {
+void writeCsvDocument(const Document& doc, std::string& out, const OutputDrain& drain) {
     const std::vector<CsvColumn> columns = csvDocumentColumns(doc);
-    const bool kinds = columns.front().name == "kind";
+    const bool kinds = hasKindColumn(doc);
     CsvTable csv(out, columns);
     for (const Member& m : doc.members) {
         if (!m.csv.shown) continue;
-        for (const Record* r : csvRecords(m)) {
-            if (kinds) csv.text(m.csv.kind);
-            for (size_t c = kinds ? 1 : 0; c + 1 < columns.size(); ++c) {
-                const auto f = std::find_if(r->fields.begin(), r->fields.end(),
-                                            [&](const Field& f) { return inCsv(f) && f.name == columns[c].name; });
-                if (f == r->fields.end()) {
-                    csv.empty();
-                } else {
-                    writeCsvValue(f->value, csv);
-                }
+        forEachRecord(m, [&](const Record& r) {
+            if (r.sub.empty()) {
+                writeCsvLine(columns, kinds, m.csv.kind, r.fields, nullptr, r.note, csv);
             }
-            csv.text(r->note.reason).endRow();
-        }
+            for (const Record& s : r.sub) writeCsvLine(columns, kinds, m.csv.kind, r.fields, &s.fields, s.note, csv);
+            drainLong(out, drain);
+        });
     }
 }
 
@@ -133,20 +208,39 @@ void writeJsonDocument(const Document& doc, CommandContext& context) {
     JsonWriter json(context.out);
     beginJsonDocument(json, context);
     for (const Member& m : doc.members) {
+        if (!m.inJson) continue;
         json.key(m.name);
+        auto array = [&](const auto& records) {
+            json.beginArray();
+            for (const Record& r : records) {
+                writeJsonObject(r, json);
+                drainLong(context.out, context.drain);
+            }
+            json.endArray();
+        };
         std::visit(Overloaded{[&](const Field& f) { writeJsonValue(f.value, json); },
                               [&](const std::optional<Record>& r) {
                                   if (r) {
-                                      writeJsonObject(*r, json);
+                                      writeJsonObject(*r, json, m.compact);
                                   } else {
                                       json.null();
                                   }
                               },
-                              [&](const std::vector<Record>& records) {
+                              [&](const std::vector<Record>& records) { array(records); },
+                              [&](const RecordGroups& groups) {
                                   json.beginArray();
-                                  for (const Record& r : records) writeJsonObject(r, json);
+                                  for (const std::vector<Record>& g : groups) array(g);
                                   json.endArray();
-                              }},
+                              },
+                              [&](const RecordRows& rows) {
+                                  json.beginArray();
+                                  for (size_t i = 0; i < rows.count; ++i) {
+                                      writeJsonObject(rows.row(i), json);
+                                      drainLong(context.out, context.drain);
+                                  }
+                                  json.endArray();
+                              },
+                              [&](const NullArray&) { json.null(); }},
                    m.value);
     }
     endJsonDocument(json, context, doc.notes);
@@ -156,7 +250,7 @@ void writeDocument(const Document& doc, CommandContext& context) {
     if (context.options.format == OutputFormat::json) {
         writeJsonDocument(doc, context);
     } else {
-        writeCsvDocument(doc, context.out);
+        writeCsvDocument(doc, context.out, context.drain);
     }
 }
 

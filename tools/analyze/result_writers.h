@@ -26,7 +26,8 @@ void writeCsvRecords(const std::vector<Record>& records, const Record& header, s
 void writeJsonRecords(std::string_view member, const std::vector<Record>& records, CommandContext& context);
 
 std::vector<CsvColumn> csvDocumentColumns(const Document& doc);
-void writeCsvDocument(const Document& doc, std::string& out);
+// With a drain, the bytes are given to it as the table grows long.
+void writeCsvDocument(const Document& doc, std::string& out, const OutputDrain& drain = {});
 void writeJsonDocument(const Document& doc, CommandContext& context);
 // The document written in the format the command line asks for.
 void writeDocument(const Document& doc, CommandContext& context);

@@ -5,12 +5,14 @@
 // for a root without sensitivities): kind, index, re, im, q, wo, element,
 // s_q, s_wo, note. JSON: roots [{kind, index, re, im, q, wo, sensitivities:
 // {ELEMENT: {q, wo, dp_re, dp_im}}}], notes [{w: null, reason}].
+#include <complex>
+
 #include "analysis/root_sensitivity.h"
 #include "tools/analyze/command_context.h"
 #include "tools/analyze/command_table.h"
-#include "tools/analyze/csv_table.h"
 #include "tools/analyze/element_choice.h"
 #include "tools/analyze/plot_output.h"
+#include "tools/analyze/result_writers.h"
 
 namespace koru::analyze {
 
@@ -28,71 +30,60 @@ std::vector<int> listIndices(const RootSensitivities& roots) {
     return indices;
 }
 
-void writeCsv(const RootSensitivities& roots, const CircuitModel* model, CommandContext& context) {
-    const FrequencyUnits& u = context.units;
-    CsvTable csv(context.out, {{"kind", ""}, {"index", ""}, {"re", u.unit}, {"im", u.unit}, {"q", ""},
-                               {"wo", u.unit}, {"element", ""}, {"s_q", ""}, {"s_wo", ""}, {"note", ""}});
-    const std::vector<int> indices = listIndices(roots);
-    for (size_t r = 0; r < roots.rows.size(); ++r) {
-        const RootSensitivityRow& row = roots.rows[r];
-        auto lead = [&] {
-            csv.text(kindName(row.kind)).integer(indices[r]).number(u.shown(row.root.re));
-            csv.number(u.shown(row.root.im)).number(row.q);
-            csv.number(row.wo ? std::optional<double>(u.shown(*row.wo)) : std::nullopt);
-        };
-        if (row.sensitivities.empty()) {
-            lead();
-            csv.empty().empty().empty().text(row.note).endRow();
-        }
-        for (const RootElementSensitivity& s : row.sensitivities) {
-            lead();
-            csv.text(elementName(*model, s.element)).number(s.q).number(s.wo);
-            std::string note = row.note;
-            if (!s.derivative && row.note.empty()) {
-                note = "no derivative of this root by " + elementName(*model, s.element);
-            }
-            csv.text(note).endRow();
-        }
-    }
+std::optional<double> shownW(const FrequencyUnits& u, const std::optional<double>& w) {
+    return w ? std::optional<double>(u.shown(*w)) : std::nullopt;
 }
 
-void writeJson(const RootSensitivities& roots, const CircuitModel* model, CommandContext& context) {
-    const FrequencyUnits& u = context.units;
-    JsonWriter json(context.out);
-    beginJsonDocument(json, context);
-    std::vector<Note> notes;
-    if (!model) {
-        notes.push_back({std::nullopt, context.input.noCircuitReason});
+// A root's sensitivities to one element: q, wo and dp/dx in JSON, s_q and
+// s_wo in CSV (its line names the element).
+Record elementRecord(const RootElementSensitivity& s, const std::string& name, const std::string& rootNote) {
+    const std::optional<std::complex<double>>& d = s.derivative;
+    Record r{{{"element", "", name, FieldFormats::csvOnly},
+              {"q", "", s.q, FieldFormats::jsonOnly},
+              {"wo", "", s.wo, FieldFormats::jsonOnly},
+              {"dp_re", "", d ? std::optional<double>(d->real()) : std::nullopt, FieldFormats::jsonOnly},
+              {"dp_im", "", d ? std::optional<double>(d->imag()) : std::nullopt, FieldFormats::jsonOnly},
+              {"s_q", "", s.q, FieldFormats::csvOnly},
+              {"s_wo", "", s.wo, FieldFormats::csvOnly}},
+             {std::nullopt, rootNote}};
+    if (!d && rootNote.empty()) r.note.reason = "no derivative of this root by " + name;
+    r.key = name;
+    return r;
+}
+
+Record rootRecord(const RootSensitivityRow& row, int index, const CircuitModel* model, const FrequencyUnits& u) {
+    Record r{{{"kind", "", std::string(kindName(row.kind))},
+              {"index", "", static_cast<long long>(index)},
+              {"re", u.unit, u.shown(row.root.re)},
+              {"im", u.unit, u.shown(row.root.im)},
+              {"q", "", row.q},
+              {"wo", u.unit, shownW(u, row.wo)}},
+             {std::nullopt, row.note}};
+    r.subName = "sensitivities";
+    for (const RootElementSensitivity& s : row.sensitivities) {
+        r.sub.push_back(elementRecord(s, elementName(*model, s.element), row.note));
     }
+    return r;
+}
+
+Document rootsDocument(const RootSensitivities& roots, const CircuitModel* model, const CommandContext& context) {
+    const FrequencyUnits& u = context.units;
+    Document doc;
+    if (!model) doc.notes.push_back({std::nullopt, context.input.noCircuitReason});
     const std::vector<int> indices = listIndices(roots);
-    json.key("roots").beginArray();
+    std::vector<Record> records;
     for (size_t r = 0; r < roots.rows.size(); ++r) {
         const RootSensitivityRow& row = roots.rows[r];
-        json.beginObject(true);
-        json.member("kind", kindName(row.kind));
-        json.member("index", indices[r]);
-        json.member("re", u.shown(row.root.re));
-        json.member("im", u.shown(row.root.im));
-        json.member("q", row.q);
-        json.member("wo", row.wo ? std::optional<double>(u.shown(*row.wo)) : std::nullopt);
-        json.key("sensitivities").beginObject();
-        for (const RootElementSensitivity& s : row.sensitivities) {
-            json.key(elementName(*model, s.element)).beginObject();
-            json.member("q", s.q);
-            json.member("wo", s.wo);
-            json.member("dp_re", s.derivative ? std::optional<double>(s.derivative->real()) : std::nullopt);
-            json.member("dp_im", s.derivative ? std::optional<double>(s.derivative->imag()) : std::nullopt);
-            json.endObject();
-        }
-        json.endObject();
-        json.endObject();
+        records.push_back(rootRecord(row, indices[r], model, u));
         if (!row.note.empty()) {
-            notes.push_back({std::nullopt, std::string(kindName(row.kind)) + " " +
-                                               std::to_string(indices[r]) + ": " + row.note});
+            doc.notes.push_back({std::nullopt, std::string(kindName(row.kind)) + " " + std::to_string(indices[r]) +
+                                                   ": " + row.note});
         }
     }
-    json.endArray();
-    endJsonDocument(json, context, notes);
+    Record header = rootRecord({}, 0, model, u);
+    header.sub.push_back(elementRecord({}, "", ""));
+    doc.members = {{"roots", std::move(records), csvLines(), std::move(header)}};
+    return doc;
 }
 
 }  // namespace
@@ -105,11 +96,7 @@ void runRoots(CommandContext& context) {
     if (context.options.plot) {
         plotRoots(context);
     }
-    if (context.options.format == OutputFormat::json) {
-        writeJson(roots, model, context);
-    } else {
-        writeCsv(roots, model, context);
-    }
+    writeDocument(rootsDocument(roots, model, context), context);
 }
 
 }  // namespace koru::analyze
