@@ -14,8 +14,8 @@
 #include "analysis/closed_loop.h"
 #include "tools/analyze/command_context.h"
 #include "tools/analyze/command_table.h"
-#include "tools/analyze/csv_table.h"
 #include "tools/analyze/plot_output.h"
+#include "tools/analyze/result_writers.h"
 
 namespace koru::analyze {
 
@@ -34,56 +34,49 @@ std::string pointNote(const ResponsePoint& t, const ResponsePoint& s) {
     return "T: " + t.note + (s.note.empty() ? "" : "; S: " + s.note);
 }
 
-void writeCsv(const ClosedLoop& c, CommandContext& context) {
-    const FrequencyUnits& u = context.units;
-    CsvTable csv(context.out, {{"kind", ""}, {"w", u.unit}, {"t_magnitude", ""}, {"t_db", "dB"},
-                               {"t_phase_deg", "deg"}, {"s_magnitude", ""}, {"s_db", "dB"},
-                               {"s_phase_deg", "deg"}, {"note", ""}});
-    for (size_t i = 0; i < c.t.points.size(); ++i) {
-        const ResponsePoint& t = c.t.points[i];
-        const ResponsePoint& s = c.s.points[i];
-        csv.text("point").number(u.shown(t.w)).number(t.magnitude).number(t.db).number(t.phaseDeg);
-        csv.number(s.magnitude).number(s.db).number(s.phaseDeg).text(pointNote(t, s)).endRow();
-    }
-    const char* infinite = "the peak is approached as w tends to infinity";
-    csv.text("mt").number(shownW(u, c.mt.w)).number(c.mt.value).number(decibels(c.mt.value));
-    csv.empty().empty().empty().empty().text(c.mt.w ? "" : infinite).endRow();
-    csv.text("ms").number(shownW(u, c.ms.w)).empty().empty().empty().number(c.ms.value);
-    csv.number(decibels(c.ms.value)).empty().text(c.ms.w ? "" : infinite).endRow();
-    csv.text("bandwidth").number(shownW(u, c.bandwidth)).empty().empty().empty().empty().empty().empty();
-    csv.text(c.bandwidth ? "" : "no bandwidth").endRow();
+Record pointRecord(const ResponsePoint& t, const ResponsePoint& s, const FrequencyUnits& u) {
+    return {{{"w", u.unit, u.shown(t.w)},
+             {"t_magnitude", "", t.magnitude},
+             {"t_db", "dB", t.db},
+             {"t_phase_deg", "deg", t.phaseDeg},
+             {"s_magnitude", "", s.magnitude},
+             {"s_db", "dB", s.db},
+             {"s_phase_deg", "deg", s.phaseDeg}},
+            {std::nullopt, pointNote(t, s)}};
 }
 
-void writePeak(JsonWriter& json, const char* name, const FunctionPeak& peak, const FrequencyUnits& u) {
-    json.key(name).beginObject(true);
-    json.member("value", peak.value).member("db", decibels(peak.value)).member("w", shownW(u, peak.w));
-    json.endObject();
+Record peakRecord(const FunctionPeak& peak, const FrequencyUnits& u) {
+    return {{{"value", "", peak.value}, {"db", "", decibels(peak.value)}, {"w", "", shownW(u, peak.w)}}};
 }
 
-void writeJson(const ClosedLoop& c, CommandContext& context) {
-    const FrequencyUnits& u = context.units;
-    JsonWriter json(context.out);
-    beginJsonDocument(json, context);
-    json.member("k", c.k);
-    json.member("stable", c.stable);
-    std::vector<Note> notes;
-    json.key("points").beginArray();
+// The CSV line of a peak: its frequency, then its value and decibels in the
+// columns of T or of S.
+Member peakLine(std::string_view kind, const FunctionPeak& peak, std::string_view magnitude, std::string_view db,
+                const FrequencyUnits& u) {
+    return csvLinesOnly(kind, {{{{"w", u.unit, shownW(u, peak.w)}, {magnitude, "", peak.value}, {db, "dB", decibels(peak.value)}},
+                                {std::nullopt, peak.w ? "" : "the peak is approached as w tends to infinity"}}});
+}
+
+Document closedLoopDocument(const ClosedLoop& c, const FrequencyUnits& u) {
+    Document doc;
+    std::vector<Record> points;
     for (size_t i = 0; i < c.t.points.size(); ++i) {
-        const ResponsePoint& t = c.t.points[i];
-        const ResponsePoint& s = c.s.points[i];
-        json.beginObject(true).member("w", u.shown(t.w));
-        json.member("t_magnitude", t.magnitude).member("t_db", t.db).member("t_phase_deg", t.phaseDeg);
-        json.member("s_magnitude", s.magnitude).member("s_db", s.db).member("s_phase_deg", s.phaseDeg);
-        json.endObject();
-        const std::string note = pointNote(t, s);
-        if (!note.empty()) notes.push_back({t.w, note});
+        points.push_back(pointRecord(c.t.points[i], c.s.points[i], u));
+        if (!points.back().note.reason.empty()) doc.notes.push_back({c.t.points[i].w, points.back().note.reason});
     }
-    json.endArray();
-    writePeak(json, "mt", c.mt, u);
-    writePeak(json, "ms", c.ms, u);
-    json.member("bandwidth", shownW(u, c.bandwidth));
-    for (const std::string& n : c.notes) notes.push_back({std::nullopt, n});
-    endJsonDocument(json, context, notes);
+    for (const std::string& n : c.notes) doc.notes.push_back({std::nullopt, n});
+    doc.members = {
+        scalar("k", c.k),
+        scalar("stable", c.stable),
+        {"points", std::move(points), csvKind("point"), pointRecord({}, {}, u)},
+        peakLine("mt", c.mt, "t_magnitude", "t_db", u),
+        peakLine("ms", c.ms, "s_magnitude", "s_db", u),
+        csvLinesOnly("bandwidth", {{{{"w", u.unit, shownW(u, c.bandwidth)}}, {std::nullopt, c.bandwidth ? "" : "no bandwidth"}}}),
+        {"mt", std::optional(peakRecord(c.mt, u))},
+        {"ms", std::optional(peakRecord(c.ms, u))},
+        scalar("bandwidth", shownW(u, c.bandwidth)),
+    };
+    return doc;
 }
 
 }  // namespace
@@ -95,11 +88,7 @@ void runClosedLoop(CommandContext& context) {
     if (context.options.plot) {
         plotClosedLoop(c, context);
     }
-    if (context.options.format == OutputFormat::json) {
-        writeJson(c, context);
-    } else {
-        writeCsv(c, context);
-    }
+    writeDocument(closedLoopDocument(c, context.units), context);
 }
 
 }  // namespace koru::analyze

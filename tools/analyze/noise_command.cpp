@@ -14,9 +14,9 @@
 #include "analysis/noise_analysis.h"
 #include "tools/analyze/command_context.h"
 #include "tools/analyze/command_table.h"
-#include "tools/analyze/csv_table.h"
 #include "tools/analyze/element_choice.h"
 #include "tools/analyze/plot_output.h"
+#include "tools/analyze/result_writers.h"
 
 namespace koru::analyze {
 
@@ -26,47 +26,40 @@ const char* const kRule =
     "each density integrated over f in Hz between neighbouring points as the power law through both ends "
     "(exact for asymptotic slopes; a trapezoid where a density is 0)";
 
-void writeCsv(const NoiseAnalysis& r, const CircuitModel& model, CommandContext& context) {
-    const FrequencyUnits& u = context.units;
-    CsvTable csv(context.out, {{"kind", ""}, {"w", u.unit}, {"element", ""}, {"onoise", "V/sqrt(Hz)"},
-                               {"inoise", "V/sqrt(Hz)"}, {"total", "V"}, {"share", ""}, {"note", ""}});
-    for (const NoisePoint& p : r.points) {
-        csv.text("point").number(u.shown(p.w)).empty().number(p.onoise).number(p.inoise).empty().empty();
-        csv.text(p.note).endRow();
-    }
-    for (const NoiseContribution& c : r.contributions) {
-        csv.text("contribution").empty().text(elementName(model, c.element)).empty().empty().number(c.total);
-        csv.number(c.share).empty().endRow();
-    }
-    std::string note = kRule;
-    for (const std::string& n : r.notes) note += "; " + n;
-    csv.text("total").empty().empty().number(r.totalOnoise).number(r.totalInoise).empty().empty().text(note).endRow();
+// The element column stands before the densities in the CSV table.
+Record pointRecord(const NoisePoint& p, const FrequencyUnits& u) {
+    return {{{"w", u.unit, u.shown(p.w)},
+             {"element", "", std::monostate{}, FieldFormats::csvOnly},
+             {"onoise", "V/sqrt(Hz)", p.onoise},
+             {"inoise", "V/sqrt(Hz)", p.inoise}},
+            {std::nullopt, p.note}};
 }
 
-void writeJson(const NoiseAnalysis& r, const CircuitModel& model, double temperature, CommandContext& context) {
-    const FrequencyUnits& u = context.units;
-    JsonWriter json(context.out);
-    beginJsonDocument(json, context);
-    json.member("temperature", temperature);
-    std::vector<Note> notes;
-    json.key("points").beginArray();
-    for (const NoisePoint& p : r.points) {
-        json.beginObject(true).member("w", u.shown(p.w)).member("onoise", p.onoise).member("inoise", p.inoise);
-        json.endObject();
-        if (!p.note.empty()) notes.push_back({p.w, p.note});
-    }
-    json.endArray();
-    json.key("contributions").beginArray();
-    for (const NoiseContribution& c : r.contributions) {
-        json.beginObject(true).member("element", elementName(model, c.element)).member("total", c.total);
-        json.member("share", c.share).endObject();
-    }
-    json.endArray();
-    json.member("total_onoise", r.totalOnoise);
-    json.member("total_inoise", r.totalInoise);
-    json.member("rule", kRule);
-    for (const std::string& n : r.notes) notes.push_back({std::nullopt, n});
-    endJsonDocument(json, context, notes);
+Record contributionRecord(const NoiseContribution& c, const CircuitModel& model) {
+    return {{{"element", "", c.element > 0 ? elementName(model, c.element) : std::string()},
+             {"total", "V", c.total},
+             {"share", "", c.share}}};
+}
+
+Document noiseDocument(const NoiseAnalysis& r, const CircuitModel& model, double temperature, const FrequencyUnits& u) {
+    Document doc;
+    for (const NoisePoint& p : r.points)
+        if (!p.note.empty()) doc.notes.push_back({p.w, p.note});
+    for (const std::string& n : r.notes) doc.notes.push_back({std::nullopt, n});
+    std::string totalNote = kRule;
+    for (const std::string& n : r.notes) totalNote += "; " + n;
+    doc.members = {
+        scalar("temperature", temperature),
+        {"points", recordsOf(r.points, pointRecord, u), csvKind("point"), pointRecord({}, u)},
+        {"contributions", recordsOf(r.contributions, contributionRecord, model), csvKind("contribution"),
+         contributionRecord({}, model)},
+        csvLinesOnly("total", {{{{"onoise", "V/sqrt(Hz)", r.totalOnoise}, {"inoise", "V/sqrt(Hz)", r.totalInoise}},
+                               {std::nullopt, totalNote}}}),
+        scalar("total_onoise", r.totalOnoise),
+        scalar("total_inoise", r.totalInoise),
+        scalar("rule", std::string(kRule)),
+    };
+    return doc;
 }
 
 }  // namespace
@@ -78,11 +71,7 @@ void runNoise(CommandContext& context) {
     if (context.options.plot) {
         plotNoise(r, model, context);
     }
-    if (context.options.format == OutputFormat::json) {
-        writeJson(r, model, temperature, context);
-    } else {
-        writeCsv(r, model, context);
-    }
+    writeDocument(noiseDocument(r, model, temperature, context.units), context);
 }
 
 }  // namespace koru::analyze

@@ -12,76 +12,61 @@
 #include "analysis/root_locus.h"
 #include "tools/analyze/command_context.h"
 #include "tools/analyze/command_table.h"
-#include "tools/analyze/csv_table.h"
 #include "tools/analyze/plot_output.h"
+#include "tools/analyze/result_writers.h"
 
 namespace koru::analyze {
 
 namespace {
 
-void writeCsv(const RootLocus& locus, CommandContext& context) {
-    const FrequencyUnits& u = context.units;
-    CsvTable csv(context.out, {{"kind", ""}, {"branch", ""}, {"k", ""}, {"re", u.unit}, {"im", u.unit},
-                               {"w", u.unit}, {"angle_deg", "deg"}, {"note", ""}});
-    for (size_t b = 0; b < locus.branches.size(); ++b) {
-        for (const LocusPoint& p : locus.branches[b]) {
-            csv.text("branch").integer(static_cast<long long>(b + 1)).number(p.k).number(u.shown(p.re));
-            csv.number(u.shown(p.im)).empty().empty().empty().endRow();
-        }
-    }
-    for (const AxisCrossingGain& c : locus.axisCrossings) {
-        csv.text("axis_crossing").empty().number(c.k).number(0.0).number(u.shown(c.w)).number(u.shown(c.w));
-        csv.empty().empty().endRow();
-    }
-    for (const BreakawayPoint& b : locus.breakaway) {
-        csv.text("breakaway").empty().number(b.k).number(u.shown(b.re)).number(0.0).empty().empty().empty().endRow();
-    }
-    for (double angle : locus.asymptoteAnglesDeg) {
-        csv.text("asymptote").empty().empty().number(u.shown(locus.asymptoteCenter)).number(0.0).empty();
-        csv.number(angle).empty().endRow();
-    }
+Record branchRecord(const LocusPoint& p, size_t branch, const FrequencyUnits& u) {
+    return {{{"branch", "", static_cast<long long>(branch), FieldFormats::csvOnly},
+             {"k", "", p.k},
+             {"re", u.unit, u.shown(p.re)},
+             {"im", u.unit, u.shown(p.im)}}};
 }
 
-void writeJson(const RootLocus& locus, CommandContext& context) {
-    const FrequencyUnits& u = context.units;
-    JsonWriter json(context.out);
-    beginJsonDocument(json, context);
-    json.member("negative", context.options.negative);
-    json.key("branches").beginArray();
-    for (const auto& branch : locus.branches) {
-        json.beginArray();
-        for (const LocusPoint& p : branch) {
-            json.beginObject(true).member("k", p.k).member("re", u.shown(p.re)).member("im", u.shown(p.im)).endObject();
-        }
-        json.endArray();
+// On the CSV line a crossing is also the root s = jw.
+Record axisCrossingRecord(const AxisCrossingGain& c, const FrequencyUnits& u) {
+    return {{{"k", "", c.k},
+             {"re", u.unit, 0.0, FieldFormats::csvOnly},
+             {"im", u.unit, u.shown(c.w), FieldFormats::csvOnly},
+             {"w", u.unit, u.shown(c.w)}}};
+}
+
+Record breakawayRecord(const BreakawayPoint& b, const FrequencyUnits& u) {
+    return {{{"k", "", b.k}, {"re", u.unit, u.shown(b.re)}, {"im", u.unit, 0.0, FieldFormats::csvOnly}}};
+}
+
+Document rootLocusDocument(const RootLocus& locus, bool negative, const FrequencyUnits& u) {
+    RecordGroups branches;
+    for (size_t b = 0; b < locus.branches.size(); ++b) {
+        std::vector<Record>& records = branches.emplace_back();
+        for (const LocusPoint& p : locus.branches[b]) records.push_back(branchRecord(p, b + 1, u));
     }
-    json.endArray();
-    json.key("axis_crossings").beginArray();
-    for (const AxisCrossingGain& c : locus.axisCrossings) {
-        json.beginObject(true).member("k", c.k).member("w", u.shown(c.w)).endObject();
-    }
-    json.endArray();
-    json.key("breakaway").beginArray();
-    for (const BreakawayPoint& b : locus.breakaway) {
-        json.beginObject(true).member("k", b.k).member("re", u.shown(b.re)).endObject();
-    }
-    json.endArray();
-    json.key("asymptotes").beginObject();
-    json.key("center");
-    if (locus.asymptoteAnglesDeg.empty()) {
-        json.null();
-    } else {
-        json.value(u.shown(locus.asymptoteCenter));
-    }
-    json.key("angles_deg").beginArray(true);
-    for (double angle : locus.asymptoteAnglesDeg) json.value(angle);
-    json.endArray();
-    json.endObject();
-    std::vector<Note> notes;
-    if (locus.branches.empty()) {
-        notes.push_back({std::nullopt, "N = 0 or D = 0, or no root: there is no locus"});
-    }
-    endJsonDocument(json, context, notes);
+    auto asymptoteLine = [&](double angle) {
+        return Record{{{"re", u.unit, u.shown(locus.asymptoteCenter)}, {"im", u.unit, 0.0}, {"angle_deg", "deg", angle}}};
+    };
+    std::vector<Record> asymptoteLines;
+    for (double angle : locus.asymptoteAnglesDeg) asymptoteLines.push_back(asymptoteLine(angle));
+    const bool asymptotes = !locus.asymptoteAnglesDeg.empty();
+    Member asymptotesMember{
+        "asymptotes",
+        std::optional(Record{{{"center", "", asymptotes ? std::optional<double>(u.shown(locus.asymptoteCenter)) : std::nullopt},
+                              {"angles_deg", "", Numbers(locus.asymptoteAnglesDeg.begin(), locus.asymptoteAnglesDeg.end())}}})};
+    asymptotesMember.compact = false;
+    Document doc;
+    doc.members = {
+        scalar("negative", negative),
+        {"branches", std::move(branches), csvKind("branch"), branchRecord({}, 0, u)},
+        {"axis_crossings", recordsOf(locus.axisCrossings, axisCrossingRecord, u), csvKind("axis_crossing"),
+         axisCrossingRecord({}, u)},
+        {"breakaway", recordsOf(locus.breakaway, breakawayRecord, u), csvKind("breakaway"), breakawayRecord({}, u)},
+        csvLinesOnly("asymptote", std::move(asymptoteLines), asymptoteLine(0)),
+        std::move(asymptotesMember),
+    };
+    if (locus.branches.empty()) doc.notes.push_back({std::nullopt, "N = 0 or D = 0, or no root: there is no locus"});
+    return doc;
 }
 
 }  // namespace
@@ -92,11 +77,7 @@ void runRootLocus(CommandContext& context) {
     if (context.options.plot) {
         plotRootLocus(locus, context);
     }
-    if (context.options.format == OutputFormat::json) {
-        writeJson(locus, context);
-    } else {
-        writeCsv(locus, context);
-    }
+    writeDocument(rootLocusDocument(locus, context.options.negative, context.units), context);
 }
 
 }  // namespace koru::analyze

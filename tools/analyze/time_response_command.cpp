@@ -15,7 +15,7 @@
 
 #include <cmath>
 
-#include "tools/analyze/csv_table.h"
+#include "tools/analyze/result_writers.h"
 #include "tools/analyze/plot_output.h"
 
 namespace koru::analyze {
@@ -26,63 +26,55 @@ std::optional<double> shownTime(const FrequencyUnits& u, const std::optional<dou
     return t ? std::optional<double>(u.shownDelay(*t)) : std::nullopt;
 }
 
-void writeCsv(const TimeResponse& r, bool step, CommandContext& context) {
-    const FrequencyUnits& u = context.units;
-    CsvTable csv(context.out, {{"kind", ""}, {"t", u.delayUnit}, {"y", ""}, {"note", ""}});
-    for (size_t i = 0; i < r.points.size(); ++i) {
-        csv.text("point").number(u.shownDelay(r.points[i].t)).number(r.points[i].y);
-        std::string note;
-        if (i == 0) {
-            for (const std::string& n : r.notes) note += (note.empty() ? "" : "; ") + n;
-        }
-        csv.text(note).endRow();
-    }
-    if (!step) return;
-    const StepInfo& s = r.info;
-    const std::string missing = r.settles ? "" : "the step does not settle";
-    auto row = [&](const char* kind, const std::optional<double>& t, const std::optional<double>& y, bool hasT,
-                   bool hasY) {
-        csv.text(kind);
-        if (hasT) csv.number(shownTime(u, t)); else csv.empty();
-        if (hasY) csv.number(y); else csv.empty();
-        csv.text((hasT && !t) || (hasY && !y) ? (missing.empty() ? "see the notes" : missing) : "").endRow();
-    };
-    row("final", std::nullopt, s.final, false, true);
-    row("rise_time", s.riseTime, std::nullopt, true, false);
-    row("peak", s.peakTime, s.peak, true, true);
-    row("overshoot_pct", std::nullopt, s.overshootPct, false, true);
-    row("settling_time", s.settlingTime, std::nullopt, true, false);
-    row("undershoot_pct", std::nullopt, s.undershootPct, false, true);
+Record pointRecord(const TimePoint& p, const FrequencyUnits& u, std::string note = {}) {
+    return {{{"t", u.delayUnit, u.shownDelay(p.t)}, {"y", "", p.y}}, {std::nullopt, std::move(note)}};
 }
 
-void writeJson(const TimeResponse& r, bool step, double settlePct, CommandContext& context) {
-    const FrequencyUnits& u = context.units;
-    JsonWriter json(context.out);
-    beginJsonDocument(json, context);
-    json.member("time_unit", u.delayUnit);
-    json.key("points").beginArray();
-    for (const TimePoint& p : r.points) {
-        json.beginObject(true).member("t", u.shownDelay(p.t)).member("y", p.y).endObject();
-    }
-    json.endArray();
-    json.member("impulse", r.impulse);
-    json.member("settles", r.settles);
+// A CSV line of the step information: its time, its value or both; the note
+// says why one of them does not exist.
+Member stepLine(std::string_view kind, const std::optional<std::optional<double>>& t,
+                const std::optional<std::optional<double>>& y, const TimeResponse& r, const FrequencyUnits& u) {
+    Record line;
+    if (t) line.fields.push_back({"t", u.delayUnit, shownTime(u, *t)});
+    if (y) line.fields.push_back({"y", "", *y});
+    if ((t && !*t) || (y && !*y)) line.note.reason = r.settles ? "see the notes" : "the step does not settle";
+    return csvLinesOnly(kind, {line});
+}
+
+Document timeResponseDocument(const TimeResponse& r, bool step, double settlePct, const FrequencyUnits& u) {
+    std::string lead;
+    for (const std::string& n : r.notes) lead += (lead.empty() ? "" : "; ") + n;
+    std::vector<Record> points;
+    points.reserve(r.points.size());
+    for (const TimePoint& p : r.points) points.push_back(pointRecord(p, u, points.empty() ? lead : ""));
+    Document doc;
+    doc.members = {scalar("time_unit", u.delayUnit), {"points", std::move(points), csvKind("point"), pointRecord({}, u)}};
+    const StepInfo& s = r.info;
+    constexpr std::nullopt_t none = std::nullopt;
     if (step) {
-        const StepInfo& s = r.info;
-        json.key("info").beginObject();
-        json.member("final", s.final);
-        json.member("rise_time", shownTime(u, s.riseTime));
-        json.member("peak", s.peak);
-        json.member("peak_time", shownTime(u, s.peakTime));
-        json.member("overshoot_pct", s.overshootPct);
-        json.member("settling_time", shownTime(u, s.settlingTime));
-        json.member("undershoot_pct", s.undershootPct);
-        json.member("settle_pct", settlePct);
-        json.endObject();
+        doc.members.push_back(stepLine("final", none, s.final, r, u));
+        doc.members.push_back(stepLine("rise_time", s.riseTime, none, r, u));
+        doc.members.push_back(stepLine("peak", s.peakTime, s.peak, r, u));
+        doc.members.push_back(stepLine("overshoot_pct", none, s.overshootPct, r, u));
+        doc.members.push_back(stepLine("settling_time", s.settlingTime, none, r, u));
+        doc.members.push_back(stepLine("undershoot_pct", none, s.undershootPct, r, u));
     }
-    std::vector<Note> notes;
-    for (const std::string& n : r.notes) notes.push_back({std::nullopt, n});
-    endJsonDocument(json, context, notes);
+    doc.members.push_back(scalar("impulse", r.impulse));
+    doc.members.push_back(scalar("settles", r.settles));
+    if (step) {
+        Member info{"info", std::optional(Record{{{"final", "", s.final},
+                                                  {"rise_time", "", shownTime(u, s.riseTime)},
+                                                  {"peak", "", s.peak},
+                                                  {"peak_time", "", shownTime(u, s.peakTime)},
+                                                  {"overshoot_pct", "", s.overshootPct},
+                                                  {"settling_time", "", shownTime(u, s.settlingTime)},
+                                                  {"undershoot_pct", "", s.undershootPct},
+                                                  {"settle_pct", "", settlePct}}})};
+        info.compact = false;
+        doc.members.push_back(std::move(info));
+    }
+    for (const std::string& n : r.notes) doc.notes.push_back({std::nullopt, n});
+    return doc;
 }
 
 }  // namespace
@@ -110,11 +102,7 @@ void runTimeResponse(TimeResponseKind kind, CommandContext& context) {
     if (o.plot) {
         plotTimeResponse(r, step, options.settlePct, context);
     }
-    if (o.format == OutputFormat::json) {
-        writeJson(r, step, options.settlePct, context);
-    } else {
-        writeCsv(r, step, context);
-    }
+    writeDocument(timeResponseDocument(r, step, options.settlePct, context.units), context);
 }
 
 }  // namespace koru::analyze
