@@ -100,8 +100,13 @@ bool finalTarget(const fs::path& path, fs::path& target, std::string* why) {
 }
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
-    : target_(std::move(other.target_)), temporary_(std::move(other.temporary_)), hold_(std::move(other.hold_)) {
+    : target_(std::move(other.target_)),
+      temporary_(std::move(other.temporary_)),
+      hold_(std::move(other.hold_)),
+      fd_(other.fd_),
+      failing_(other.failing_) {
     other.temporary_.clear();
+    other.fd_ = -1;
 }
 
 StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
@@ -110,7 +115,10 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
         target_ = std::move(other.target_);
         temporary_ = std::move(other.temporary_);
         hold_ = std::move(other.hold_);
+        fd_ = other.fd_;
+        failing_ = other.failing_;
         other.temporary_.clear();
+        other.fd_ = -1;
     }
     return *this;
 }
@@ -118,6 +126,8 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
 StagedFile::~StagedFile() { abandon(); }
 
 void StagedFile::abandon() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     temporary_.clear();
     hold_.reset();
@@ -125,6 +135,10 @@ void StagedFile::abandon() {
 
 bool StagedFile::stage(const fs::path& requested, std::string_view bytes, std::string* error,
                        bool simulateFailure) {
+    return open(requested, error, simulateFailure) && append(bytes, error) && close(error);
+}
+
+bool StagedFile::open(const fs::path& requested, std::string* error, bool simulateFailure) {
     abandon();
     target_ = requested;
     auto fail = [&](const std::string& why) {
@@ -155,40 +169,61 @@ bool StagedFile::stage(const fs::path& requested, std::string_view bytes, std::s
     hold_ = std::make_unique<EndingSignalsHeld>();
     const fs::path temp = temporaryBeside(target_);
     const mode_t mode = replacing ? (old.st_mode & 07777) : 0666;
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0) {
         const int e = errno;
         hold_.reset();
         return fail(errnoText(e));
     }
     temporary_ = temp;
-    auto giveUp = [&](const std::string& reason) {
-        ::close(fd);
-        abandon();
-        return fail(reason);
-    };
+    fd_ = fd;
     if (replacing) {
         // The umask may have taken bits away; the owner is kept when we may.
-        if (::fchmod(fd, mode) != 0) return giveUp(errnoText(errno));
+        if (::fchmod(fd, mode) != 0) return giveUp(errnoText(errno), error);
         if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
             // Not permitted for another user's file: ours then, as before.
         }
     }
-    const bool failing = simulateFailure || processWriteFaults().fails(target_);
+    failing_ = simulateFailure || processWriteFaults().fails(target_);
+    return true;
+}
+
+bool StagedFile::append(std::string_view bytes, std::string* error) {
+    if (fd_ < 0) {
+        if (error) *error = writeErrorLead(target_) + "nothing was opened";
+        return false;
+    }
     int e = 0;
-    if (!writeAll(fd, failing ? bytes.substr(0, bytes.size() / 2) : bytes, e)) return giveUp(errnoText(e));
-    if (failing) return giveUp("simulated write failure");
-    if (::fsync(fd) != 0) return giveUp(errnoText(errno));
+    if (!writeAll(fd_, failing_ ? bytes.substr(0, bytes.size() / 2) : bytes, e)) return giveUp(errnoText(e), error);
+    if (failing_) return giveUp("simulated write failure", error);
+    return true;
+}
+
+bool StagedFile::close(std::string* error) {
+    if (fd_ < 0) {
+        if (error) *error = writeErrorLead(target_) + "nothing was opened";
+        return false;
+    }
+    if (::fsync(fd_) != 0) return giveUp(errnoText(errno), error);
+    const int fd = fd_;
+    fd_ = -1;
     if (::close(fd) != 0) {
-        e = errno;
+        const int e = errno;
         abandon();
-        return fail(errnoText(e));
+        if (error) *error = writeErrorLead(target_) + errnoText(e);
+        return false;
     }
     return true;
 }
 
+bool StagedFile::giveUp(const std::string& reason, std::string* error) {
+    abandon();
+    if (error) *error = writeErrorLead(target_) + reason;
+    return false;
+}
+
 bool StagedFile::commit(std::string* error) {
-    if (temporary_.empty()) {
+    if (temporary_.empty() || fd_ >= 0) {
         if (error) *error = writeErrorLead(target_) + "nothing was staged";
         return false;
     }

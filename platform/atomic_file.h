@@ -61,6 +61,13 @@ public:
     // seam for this write.
     bool stage(const std::filesystem::path& target, std::string_view bytes, std::string* error,
                bool simulateFailure = false);
+    // stage() in pieces, for a file written as it is made: open() makes the
+    // temporary file, append() adds bytes, close() fsyncs and closes it
+    // (then commit). A failing step removes the temporary file, with a
+    // reason as stage() gives.
+    bool open(const std::filesystem::path& target, std::string* error, bool simulateFailure = false);
+    bool append(std::string_view bytes, std::string* error);
+    bool close(std::string* error);
     // Renames the temporary file over the target. False with a reason.
     bool commit(std::string* error);
     // Removes the temporary file (the destructor does it too).
@@ -71,9 +78,12 @@ public:
     const std::filesystem::path& target() const { return target_; }
 
 private:
+    bool giveUp(const std::string& reason, std::string* error);
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     std::unique_ptr<EndingSignalsHeld> hold_;
+    int fd_ = -1;  // the temporary file while it is written
+    bool failing_ = false;
 };
 
 // stage + commit. False with a reason naming the file ("cannot write PATH:

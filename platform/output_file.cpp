@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/atomic_file.h"
 
 namespace koru {
 
@@ -56,35 +55,78 @@ bool writeDescriptor(int fd, const std::string& path, std::string_view bytes, st
     return true;
 }
 
-bool writeStream(const std::string& path, std::string_view bytes, std::string* error) {
+int openStream(const std::string& path, std::string* error) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        if (error) *error = writeErrorLead(path) + std::strerror(errno);
-        return false;
-    }
-    const bool written = writeDescriptor(fd, path, bytes, error);
-    if (::close(fd) != 0 && written) {
-        if (error) *error = writeErrorLead(path) + std::strerror(errno);
-        return false;
-    }
-    return written;
+    if (fd < 0 && error) *error = writeErrorLead(path) + std::strerror(errno);
+    return fd;
 }
 
 }  // namespace
 
-bool writeOutputFile(const std::string& path, std::string_view bytes, std::FILE* standardOutput,
-                     std::string* error) {
-    const int fd = ownDescriptor(path);
-    if (path == kStandardOutputPath || fd == 1) {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), standardOutput) == bytes.size() &&
-            std::fflush(standardOutput) == 0)
+OutputStream::OutputStream(std::string path, std::FILE* standardOutput)
+    : path_(std::move(path)), standardOutput_(standardOutput) {
+    const int fd = ownDescriptor(path_);
+    if (path_ == kStandardOutputPath || fd == 1) {
+        kind_ = Kind::standardOutput;
+    } else if (fd >= 0) {
+        kind_ = Kind::descriptor;
+        fd_ = fd;
+    } else if (isStream(path_)) {
+        kind_ = Kind::stream;
+    } else {
+        kind_ = Kind::file;
+    }
+}
+
+OutputStream::~OutputStream() {
+    if (kind_ == Kind::stream && fd_ >= 0) ::close(fd_);
+}
+
+bool OutputStream::begin(std::string* error) {
+    if (begun_) return true;
+    begun_ = true;
+    if (kind_ == Kind::stream) {
+        fd_ = openStream(path_, error);
+        return fd_ >= 0;
+    }
+    if (kind_ == Kind::file) return staged_.open(path_, error);
+    return true;
+}
+
+bool OutputStream::write(std::string_view bytes, std::string* error) {
+    if (!begin(error)) return false;
+    switch (kind_) {
+    case Kind::standardOutput:
+        if (std::fwrite(bytes.data(), 1, bytes.size(), standardOutput_) == bytes.size() &&
+            std::fflush(standardOutput_) == 0)
             return true;
         if (error) *error = "the result could not be written to standard output";
         return false;
+    case Kind::descriptor:
+    case Kind::stream: return writeDescriptor(fd_, path_, bytes, error);
+    case Kind::file: return staged_.append(bytes, error);
     }
-    if (fd >= 0) return writeDescriptor(fd, path, bytes, error);
-    if (isStream(path)) return writeStream(path, bytes, error);
-    return writeFileAtomically(path, bytes, error);
+    return false;
+}
+
+bool OutputStream::finish(std::string* error) {
+    if (!begin(error)) return false;
+    if (kind_ == Kind::stream) {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) {
+            if (error) *error = writeErrorLead(path_) + std::strerror(errno);
+            return false;
+        }
+    }
+    if (kind_ == Kind::file) return staged_.close(error) && staged_.commit(error);
+    return true;
+}
+
+bool writeOutputFile(const std::string& path, std::string_view bytes, std::FILE* standardOutput,
+                     std::string* error) {
+    OutputStream stream(path, standardOutput);
+    return stream.write(bytes, error) && stream.finish(error);
 }
 
 bool sameFile(const fs::path& a, const fs::path& b) {

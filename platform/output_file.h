@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/atomic_file.h"
+
 namespace koru {
 
 // The path that stands for standard output.
@@ -29,6 +31,33 @@ inline constexpr const char* kStandardOutputPath = "-";
 // False with a reason naming the file ("cannot write PATH: why").
 bool writeOutputFile(const std::string& path, std::string_view bytes, std::FILE* standardOutput,
                      std::string* error = nullptr);
+
+// A result written to such a path in pieces, as it is made: standard
+// output, a descriptor and a stream get each piece at once; a regular file
+// gets them in its temporary file, and finish() renames that over the
+// target, so the file is still replaced whole or not at all (destroyed
+// without finish(), it stays as it was). Every write and finish() is false
+// with a reason as writeOutputFile gives.
+class OutputStream {
+public:
+    OutputStream(std::string path, std::FILE* standardOutput);
+    ~OutputStream();
+    OutputStream(const OutputStream&) = delete;
+    OutputStream& operator=(const OutputStream&) = delete;
+
+    bool write(std::string_view bytes, std::string* error);
+    bool finish(std::string* error);
+
+private:
+    enum class Kind { standardOutput, descriptor, stream, file };
+    bool begin(std::string* error);
+    std::string path_;
+    std::FILE* standardOutput_;
+    Kind kind_ = Kind::file;
+    int fd_ = -1;
+    bool begun_ = false;
+    StagedFile staged_;
+};
 
 // True when `a` and `b` name the same file: the same file on the disk when
 // both exist (links followed, hard links included), else the same absolute

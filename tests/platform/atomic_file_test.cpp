@@ -17,6 +17,7 @@
 #include "platform/atomic_file.h"
 #include "platform/escp_render.h"
 #include "platform/file_read.h"
+#include "platform/output_file.h"
 #include "platform/png.h"
 #include "platform/write_faults.h"
 
@@ -163,6 +164,37 @@ TEST(AtomicFile, TheTemporaryFileHasTheTargetsModeFromTheStartAndTheModeIsKept) 
         EXPECT_EQ(f.temporaries().size(), 1u);
     }
     EXPECT_TRUE(f.names().empty());
+}
+
+TEST(AtomicFile, AFileWrittenInPiecesReplacesItsTargetOnlyWhenFinished) {
+    Folder f;
+    f.write("OUT.CSV", "old");
+    {
+        OutputStream out((f / "OUT.CSV").string(), stdout);
+        std::string error;
+        ASSERT_TRUE(out.write("first,", &error)) << error;
+        ASSERT_TRUE(out.write("second", &error)) << error;
+        EXPECT_EQ(f.read("OUT.CSV"), "old");
+        EXPECT_EQ(f.temporaries().size(), 1u);
+        ASSERT_TRUE(out.finish(&error)) << error;
+    }
+    EXPECT_EQ(f.read("OUT.CSV"), "first,second");
+    EXPECT_EQ(f.temporaries().size(), 0u);
+    // Given up half way (a failed run), the old file stays and nothing is left.
+    {
+        OutputStream out((f / "OUT.CSV").string(), stdout);
+        ASSERT_TRUE(out.write("half", nullptr));
+    }
+    EXPECT_EQ(f.read("OUT.CSV"), "first,second");
+    EXPECT_EQ(f.names(), std::vector<std::string>{"OUT.CSV"});
+    // A write that fails (the seam) removes its temporary file at once.
+    StagedFile staged;
+    std::string error;
+    ASSERT_TRUE(staged.open(f / "OUT.CSV", &error, true)) << error;
+    EXPECT_FALSE(staged.append("new bytes", &error));
+    EXPECT_NE(error.find("simulated write failure"), std::string::npos) << error;
+    EXPECT_FALSE(staged.staged());
+    EXPECT_EQ(f.names(), std::vector<std::string>{"OUT.CSV"});
 }
 
 // A child that stages a file, is sent SIGTERM (and SIGINT) while the

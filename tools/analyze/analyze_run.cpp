@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "platform/atomic_file.h"
 #include "platform/output_file.h"
 #include "tools/analyze/analysis_input.h"
 #include "tools/analyze/analyze_options.h"
@@ -70,9 +69,15 @@ int runAnalyze(const std::vector<std::string>& arguments, std::FILE* out, std::F
             context.frequencies = analysisFrequencies(options, input.function.params, command.sweep, context.units,
                                                       &context.linearSweep);
         }
-        command.run(context);
+        // A long result goes out while it is written; a regular file is
+        // still renamed into place only when the whole of it is there.
+        OutputStream output(options.output.empty() ? kStandardOutputPath : options.output, out);
         std::string error;
-        if (!writeOutputFile(options.output.empty() ? kStandardOutputPath : options.output, context.out, out, &error)) {
+        context.drain = [&](const std::string& bytes) {
+            if (!output.write(bytes, &error)) throw FatalError(error);
+        };
+        command.run(context);
+        if (!output.write(context.out, &error) || !output.finish(&error)) {
             message(err, error);
             return 1;
         }

@@ -8,56 +8,47 @@
 #include "analysis/element_sensitivity.h"
 #include "tools/analyze/command_context.h"
 #include "tools/analyze/command_table.h"
-#include "tools/analyze/csv_table.h"
 #include "tools/analyze/element_choice.h"
 #include "tools/analyze/plot_output.h"
+#include "tools/analyze/result_writers.h"
 
 namespace koru::analyze {
 
 namespace {
 
-void writeCsv(const SensitivitySweep& sweep, const CircuitModel& model, CommandContext& context) {
-    context.out.reserve(context.out.size() + 48 * sweep.elements.size() * sweep.frequencies.size());
-    CsvTable csv(context.out, {{"element", ""}, {"w", context.units.unit}, {"sensitivity", ""}, {"note", ""}});
-    for (const ElementSensitivity& es : sweep.elements) {
-        for (size_t p = 0; p < sweep.frequencies.size(); ++p) {
-            csv.text(elementName(model, es.element)).number(context.units.shown(sweep.frequencies[p]));
-            csv.number(es.values[p]).text(sweep.notes[p]).endRow();
-        }
-    }
-}
-
-void writeJson(const SensitivitySweep& sweep, const CircuitModel& model, CommandContext& context) {
-    JsonWriter json(context.out);
-    beginJsonDocument(json, context);
-    json.key("w").beginArray(true);
-    for (const double w : sweep.frequencies) {
-        json.value(context.units.shown(w));
-    }
-    json.endArray();
-    json.key("elements").beginArray();
-    int rank = 0;
-    for (const ElementSensitivity& es : sweep.elements) {
-        json.beginObject(true);
-        json.member("name", elementName(model, es.element));
-        json.member("rank", ++rank);
-        json.member("value", model.values[static_cast<size_t>(es.element - 1)]);
-        json.member("peak", es.peak);
-        json.key("sensitivity").beginArray();
-        for (const auto& v : es.values) {
-            json.value(v);
-        }
-        json.endArray();
-        json.endObject();
-    }
-    json.endArray();
-    std::vector<Note> notes;
+// The CSV lines (element x frequency, millions for a large circuit) and the
+// JSON elements are made one at a time as they are written.
+Document sensitivityDocument(const SensitivitySweep& sweep, const CircuitModel& model, const FrequencyUnits& u) {
+    const size_t points = sweep.frequencies.size();
+    auto line = [&sweep, &model, &u, points](size_t i) {
+        const ElementSensitivity& es = sweep.elements[points ? i / points : 0];
+        const size_t p = points ? i % points : 0;
+        return Record{{{"element", "", elementName(model, es.element)},
+                       {"w", u.unit, u.shown(sweep.frequencies[p])},
+                       {"sensitivity", "", es.values[p]}},
+                      {std::nullopt, sweep.notes[p]}};
+    };
+    auto element = [&sweep, &model](size_t i) {
+        const ElementSensitivity& es = sweep.elements[i];
+        return Record{{{"name", "", elementName(model, es.element)},
+                       {"rank", "", static_cast<long long>(i + 1)},
+                       {"value", "", model.values[static_cast<size_t>(es.element - 1)]},
+                       {"peak", "", es.peak},
+                       {"sensitivity", "", es.values}}};
+    };
+    Numbers w;
+    w.reserve(points);
+    for (const double f : sweep.frequencies) w.push_back(u.shown(f));
+    Document doc;
+    Member lines{"lines", RecordRows{sweep.elements.size() * points, line}, csvLines(),
+                 Record{{{"element", "", std::string()}, {"w", u.unit, 0.0}, {"sensitivity", "", 0.0}}}};
+    lines.inJson = false;
+    doc.members = {scalar("w", std::move(w)), std::move(lines),
+                   {"elements", RecordRows{sweep.elements.size(), element}}};
     for (size_t p = 0; p < sweep.notes.size(); ++p) {
-        if (!sweep.notes[p].empty()) {
-            notes.push_back({sweep.frequencies[p], sweep.notes[p]});
-        }
+        if (!sweep.notes[p].empty()) doc.notes.push_back({sweep.frequencies[p], sweep.notes[p]});
     }
-    endJsonDocument(json, context, notes);
+    return doc;
 }
 
 }  // namespace
@@ -69,11 +60,7 @@ void runSensitivity(CommandContext& context) {
     if (context.options.plot) {
         plotSensitivity(sweep, model, context);
     }
-    if (context.options.format == OutputFormat::json) {
-        writeJson(sweep, model, context);
-    } else {
-        writeCsv(sweep, model, context);
-    }
+    writeDocument(sensitivityDocument(sweep, model, context.units), context);
 }
 
 }  // namespace koru::analyze

@@ -17,8 +17,8 @@
 #include "platform/file_read.h"
 #include "tools/analyze/command_context.h"
 #include "tools/analyze/command_table.h"
-#include "tools/analyze/csv_table.h"
 #include "tools/analyze/plot_output.h"
+#include "tools/analyze/result_writers.h"
 
 namespace koru::analyze {
 
@@ -83,80 +83,68 @@ std::vector<Row> rowsOf(const ToleranceAnalysis& a, const CommandContext& contex
     return rows;
 }
 
-// The distribution is stated in the note of the first record (CSV has no
-// other place for it).
-void writeCsv(const std::vector<Row>& rows, const std::string& distribution, CommandContext& context) {
-    CsvTable csv(context.out, {{"w", context.units.unit},
-                               {"db", "dB"},
-                               {"worst_low_db", "dB"},
-                               {"worst_high_db", "dB"},
-                               {"rss_low_db", "dB"},
-                               {"rss_high_db", "dB"},
-                               {"mc_p1_db", "dB"},
-                               {"mc_p50_db", "dB"},
-                               {"mc_p99_db", "dB"},
-                               {"mc_min_db", "dB"},
-                               {"mc_max_db", "dB"},
-                               {"note", ""}});
-    bool first = true;
-    for (const Row& r : rows) {
-        csv.number(r.w).number(r.db).number(r.worstLow).number(r.worstHigh).number(r.rssLow).number(r.rssHigh);
-        std::string note = r.note;
-        if (first) note = distribution + (note.empty() ? "" : "; " + note);
-        first = false;
-        csv.number(r.p1).number(r.p50).number(r.p99).number(r.min).number(r.max).text(note).endRow();
-    }
+Record pointRecord(const Row& r, const FrequencyUnits& u, std::string note) {
+    return {{{"w", u.unit, r.w},
+             {"db", "dB", r.db},
+             {"worst_low_db", "dB", r.worstLow},
+             {"worst_high_db", "dB", r.worstHigh},
+             {"rss_low_db", "dB", r.rssLow},
+             {"rss_high_db", "dB", r.rssHigh},
+             {"mc_p1_db", "dB", r.p1},
+             {"mc_p50_db", "dB", r.p50},
+             {"mc_p99_db", "dB", r.p99},
+             {"mc_min_db", "dB", r.min},
+             {"mc_max_db", "dB", r.max}},
+            {std::nullopt, std::move(note)}};
 }
 
-void writeJson(const std::vector<Row>& rows, const ToleranceAnalysis& a, const std::vector<double>& tolerances,
-               CommandContext& context) {
+Record poleRecord(const PoleTolerance& p, const FrequencyUnits& u) {
+    return {{{"re", "", u.shown(p.root.re)},
+             {"im", "", u.shown(p.root.im)},
+             {"q", "", p.q},
+             {"wo", "", p.wo ? std::optional<double>(u.shown(*p.wo)) : std::nullopt},
+             {"q_worst", "", relativeTimes(p.q, p.qSpread, &RelativeSpread::worst)},
+             {"q_rss", "", relativeTimes(p.q, p.qSpread, &RelativeSpread::rss)},
+             {"wo_worst", "", relativeTimes(p.wo, p.woSpread, &RelativeSpread::worst)},
+             {"wo_rss", "", relativeTimes(p.wo, p.woSpread, &RelativeSpread::rss)}}};
+}
+
+// The CSV table is the points alone, so the distribution is stated in the
+// note of its first line.
+Document toleranceDocument(const std::vector<Row>& rows, const ToleranceAnalysis& a,
+                           const std::vector<double>& tolerances, const CommandContext& context) {
     const CircuitModel& model = *context.input.circuit;
     const AnalyzeOptions& o = context.options;
-    JsonWriter json(context.out);
-    beginJsonDocument(json, context);
-    json.member("distribution", distributionStatement(distributionOf(o), a.samples > 0));
-    json.key("tolerances").beginArray();
+    const FrequencyUnits& u = context.units;
+    const std::string distribution = distributionStatement(distributionOf(o), a.samples > 0);
+    std::vector<Record> points;
+    for (const Row& r : rows) {
+        points.push_back(pointRecord(r, u, points.empty() ? distribution + (r.note.empty() ? "" : "; " + r.note) : r.note));
+    }
+    std::vector<Record> given;
     for (size_t i = 0; i < tolerances.size(); ++i) {
         if (tolerances[i] == 0) continue;
-        json.beginObject(true).member("element", model.function.elements[i].name);
-        json.member("tolerance", tolerances[i]).endObject();
+        given.push_back({{{"element", "", model.function.elements[i].name}, {"tolerance", "", tolerances[i]}}});
     }
-    json.endArray();
-    json.key("points").beginArray();
-    for (const Row& r : rows) {
-        json.beginObject(true).member("w", r.w).member("db", r.db);
-        json.member("worst_low_db", r.worstLow).member("worst_high_db", r.worstHigh);
-        json.member("rss_low_db", r.rssLow).member("rss_high_db", r.rssHigh);
-        json.member("mc_p1_db", r.p1).member("mc_p50_db", r.p50).member("mc_p99_db", r.p99);
-        json.member("mc_min_db", r.min).member("mc_max_db", r.max).endObject();
-    }
-    json.endArray();
-    json.key("poles").beginArray();
-    const FrequencyUnits& u = context.units;
-    for (const PoleTolerance& p : a.poles) {
-        json.beginObject(true).member("re", u.shown(p.root.re)).member("im", u.shown(p.root.im));
-        json.member("q", p.q).member("wo", p.wo ? std::optional<double>(u.shown(*p.wo)) : std::nullopt);
-        json.member("q_worst", relativeTimes(p.q, p.qSpread, &RelativeSpread::worst));
-        json.member("q_rss", relativeTimes(p.q, p.qSpread, &RelativeSpread::rss));
-        json.member("wo_worst", relativeTimes(p.wo, p.woSpread, &RelativeSpread::worst));
-        json.member("wo_rss", relativeTimes(p.wo, p.woSpread, &RelativeSpread::rss));
-        json.endObject();
-    }
-    json.endArray();
-    json.key("monte_carlo");
+    std::optional<Record> monteCarlo;
     if (a.samples > 0) {
-        json.beginObject(true).member("samples", a.samples);
-        json.key("seed").integer(static_cast<long long>(o.seed.value_or(1)));
-        json.member("distribution", distributionName(distributionOf(o))).endObject();
-    } else {
-        json.null();
+        monteCarlo = Record{{{"samples", "", static_cast<long long>(a.samples)},
+                             {"seed", "", static_cast<long long>(o.seed.value_or(1))},
+                             {"distribution", "", std::string(distributionName(distributionOf(o)))}}};
     }
-    std::vector<Note> notes;
+    Document doc;
+    doc.members = {scalar("distribution", distribution),
+                   {"tolerances", std::move(given)},
+                   {"points", std::move(points), csvLines(), pointRecord({}, u, "")},
+                   {"poles", recordsOf(a.poles, poleRecord, u)},
+                   {"monte_carlo", monteCarlo}};
     for (size_t k = 0; k < rows.size(); ++k)
-        if (!rows[k].note.empty()) notes.push_back({a.points[k].band.w, rows[k].note});
+        if (!rows[k].note.empty()) doc.notes.push_back({a.points[k].band.w, rows[k].note});
     for (const PoleTolerance& p : a.poles)
-        if (!p.note.empty()) notes.push_back({std::nullopt, "pole " + std::to_string(p.root.re) + ", " + std::to_string(p.root.im) + ": " + p.note});
-    endJsonDocument(json, context, notes);
+        if (!p.note.empty())
+            doc.notes.push_back({std::nullopt, "pole " + std::to_string(p.root.re) + ", " + std::to_string(p.root.im) +
+                                                   ": " + p.note});
+    return doc;
 }
 
 void plotTolerance(const std::vector<Row>& rows, const ToleranceAnalysis& a, const std::string& described,
@@ -214,11 +202,7 @@ void runTolerance(CommandContext& context) {
     const ToleranceAnalysis a = analyzeTolerances(model, context.frequencies, tolerances, options);
     const std::vector<Row> rows = rowsOf(a, context);
     if (o.plot) plotTolerance(rows, a, describeTolerances(rules), context);
-    if (o.format == OutputFormat::json) {
-        writeJson(rows, a, tolerances, context);
-    } else {
-        writeCsv(rows, distributionStatement(options.distribution, a.samples > 0), context);
-    }
+    writeDocument(toleranceDocument(rows, a, tolerances, context), context);
 }
 
 }  // namespace koru::analyze
