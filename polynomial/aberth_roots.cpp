@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "polynomial/complex_division.h"
+
 namespace koru::polynomial {
 
 namespace {
@@ -10,17 +12,23 @@ template <typename S>
 struct ValueAndSlope {
     std::complex<S> value;
     std::complex<S> slope;
+    // sum |p_k| |z|^k: the value's rounding is a small multiple of it
+    // times the unit of rounding.
+    S bound = 0;
 };
 
 template <typename S>
 ValueAndSlope<S> evaluateWithSlope(const Poly<S>& p, std::complex<S> z) {
     std::complex<S> v = 0;
     std::complex<S> d = 0;
+    S b = 0;
+    const S r = std::abs(z);
     for (size_t k = p.size(); k-- > 0;) {
         d = d * z + v;
         v = v * z + p[k];
+        b = b * r + std::fabs(p[k]);
     }
-    return {v, d};
+    return {v, d, b};
 }
 
 // Starting points: one circle per stretch of the Newton polygon of the
@@ -88,15 +96,19 @@ std::vector<std::complex<S>> roots(const Poly<S>& input) {
         for (size_t k = 0; k < z.size(); ++k) {
             if (done[k]) continue;
             const ValueAndSlope<S> vs = evaluateWithSlope(p, z[k]);
-            if (vs.value == std::complex<S>(0)) {
+            // A value within its own rounding says nothing more about the
+            // root: a further step only moves it about inside the region
+            // rounding leaves it (an ill-conditioned root never takes the
+            // small step of the test below).
+            if (vs.value == std::complex<S>(0) || std::abs(vs.value) <= S(4 * n) * eps * vs.bound) {
                 done[k] = true;
                 continue;
             }
-            const std::complex<S> ratio = vs.value / vs.slope;
+            const std::complex<S> ratio = divide(vs.value, vs.slope);
             std::complex<S> sum = 0;
             for (size_t j = 0; j < z.size(); ++j)
-                if (j != k && z[j] != z[k]) sum += S(1) / (z[k] - z[j]);
-            std::complex<S> step = ratio / (S(1) - ratio * sum);
+                if (j != k && z[j] != z[k]) sum += reciprocal(z[k] - z[j]);
+            std::complex<S> step = divide(ratio, S(1) - ratio * sum);
             if (!std::isfinite(step.real()) || !std::isfinite(step.imag())) step = ratio;
             if (!std::isfinite(step.real()) || !std::isfinite(step.imag())) {
                 done[k] = true;
@@ -113,7 +125,7 @@ std::vector<std::complex<S>> roots(const Poly<S>& input) {
         for (int i = 0; i < 3; ++i) {
             const ValueAndSlope<S> vs = evaluateWithSlope(p, r);
             if (vs.slope == std::complex<S>(0)) break;
-            const std::complex<S> next = r - vs.value / vs.slope;
+            const std::complex<S> next = r - divide(vs.value, vs.slope);
             if (std::abs(evaluateWithSlope(p, next).value) < std::abs(vs.value)) r = next;
             else break;
         }
