@@ -14,6 +14,11 @@ constexpr int CommandNotExecutable = 126;
 const std::string NotFoundReason =
     " no such program in the current directory or on the command search path.";
 
+// The browser build has the four programs each in its own page; the page's
+// choice of program above the screen starts them.
+const std::string NoChildProgramsReason =
+    " the browser build of KORU starts no other program and no shell.";
+
 std::string failedReason(int status) {
     if (status == -1) return " no process could be started for it.";
     return " the command processor could not find or run it (exit status " + std::to_string(status) + ").";
@@ -39,6 +44,10 @@ void reportNotStarted(Pc& pc, const LauncherState& state, const std::string& wha
 std::string childNotFoundText(const std::string& name) { return " " + name + " cannot be started:"; }
 
 bool startChildProgram(Pc& pc, const LauncherState& state, const std::string& name) {
+    if (!Pc::startsPrograms()) {
+        reportNotStarted(pc, state, childNotFoundText(name), NoChildProgramsReason);
+        return false;
+    }
     if (!pc.commandExists(name)) {
         reportNotStarted(pc, state, childNotFoundText(name), NotFoundReason);
         return false;
@@ -52,6 +61,10 @@ bool startChildProgram(Pc& pc, const LauncherState& state, const std::string& na
 }
 
 void startShell(Pc& pc, const LauncherState& state) {
+    if (!Pc::startsPrograms()) {
+        reportNotStarted(pc, state, " The command shell cannot be started:", NoChildProgramsReason);
+        return;
+    }
     Display& d = pc.display();
     const std::string hint = "Type EXIT to return the Main Menu.";
     d.clear();

@@ -55,11 +55,23 @@ bool writeAll(int fd, std::string_view bytes, int& error) {
     return true;
 }
 
+// Puts a file's bytes on the disk. The browser build's files are in memory
+// and the page keeps the folder in IndexedDB itself; there fsync would start
+// a whole IndexedDB sync in the middle of the write (a sleep of the program).
+int toDisk(int fd) {
+#if KORU_WEB
+    (void)fd;
+    return 0;
+#else
+    return ::fsync(fd);
+#endif
+}
+
 // The folder's entry of a renamed file reaches the disk with the folder.
 void syncFolder(const fs::path& folder) {
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    ::fsync(fd);  // best effort: the file itself is already on the disk
+    toDisk(fd);  // best effort: the file itself is already on the disk
     ::close(fd);
 }
 
@@ -204,7 +216,7 @@ bool StagedFile::close(std::string* error) {
         if (error) *error = writeErrorLead(target_) + "nothing was opened";
         return false;
     }
-    if (::fsync(fd_) != 0) return giveUp(errnoText(errno), error);
+    if (toDisk(fd_) != 0) return giveUp(errnoText(errno), error);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) {

@@ -17,10 +17,16 @@ namespace koru {
 
 namespace {
 
-// The page's side (web/koru.js). A key comes as a key name of the key
+// The page's side (web/device.js). A key comes as a key name of the key
 // scripts ("Up", "F1", "Enter") or as "=" followed by the typed character.
-EM_JS(void, koruWebShow, (const uint8_t* rgba, int width, int height, const char* text), {
-    Module.koru.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, UTF8ToString(text));
+// A picture comes twice when the text cursor shows: without it and with it
+// (the page blinks between them as the window does; cursor is 0 otherwise).
+EM_JS(void, koruWebShow, (const uint8_t* plain, const uint8_t* cursor, int width, int height, const char* text,
+                          int cursorRow, int cursorColumn, int cursorStart, int cursorStop, int blinkMs), {
+    const n = width * height * 4;
+    Module.koru.show(HEAPU8.subarray(plain, plain + n), cursor ? HEAPU8.subarray(cursor, cursor + n) : null, width,
+                     height, UTF8ToString(text),
+                     { row: cursorRow, column: cursorColumn, start: cursorStart, stop: cursorStop, blinkMs: blinkMs });
 });
 // The room the page gives the screen, in canvas pixels.
 EM_JS(int, koruWebAreaWidth, (), { return Module.koru.areaWidth(); });
@@ -68,13 +74,16 @@ public:
         areaWidth_ = areaWidth;
         areaHeight_ = areaHeight;
         const PictureSize size = pictureSize(display.mode(), fitScale(display.mode(), areaWidth, areaHeight));
-        const RgbImage picture = scalePicture(renderScreen(display), size.width_px, size.height_px);
-        rgba_.resize(size_t(picture.width) * size_t(picture.height) * 4);
-        for (size_t i = 0, n = size_t(picture.width) * size_t(picture.height); i < n; ++i) {
-            std::copy_n(&picture.rgb[i * 3], 3, &rgba_[i * 4]);
-            rgba_[i * 4 + 3] = 255;
+        RgbImage picture = renderScreen(display);
+        toRgba(scalePicture(picture, size.width_px, size.height_px), plain_);
+        const bool cursor = textCursorShown(display);
+        if (cursor) {
+            drawTextCursor(picture, display);
+            toRgba(scalePicture(picture, size.width_px, size.height_px), cursor_);
         }
-        koruWebShow(rgba_.data(), picture.width, picture.height, screenText(display).c_str());
+        koruWebShow(plain_.data(), cursor ? cursor_.data() : nullptr, size.width_px, size.height_px,
+                    screenText(display).c_str(), display.cursorRow(), display.cursorColumn(), display.cursorStart(),
+                    display.cursorStop(), kBlinkHalfPeriodMs);
     }
 
     std::string readKey(bool wait) override {
@@ -126,6 +135,14 @@ private:
         return keyCodeForName(token);
     }
 
+    static void toRgba(const RgbImage& picture, std::vector<uint8_t>& rgba) {
+        rgba.resize(size_t(picture.width) * size_t(picture.height) * 4);
+        for (size_t i = 0, n = size_t(picture.width) * size_t(picture.height); i < n; ++i) {
+            std::copy_n(&picture.rgb[i * 3], 3, &rgba[i * 4]);
+            rgba[i * 4 + 3] = 255;
+        }
+    }
+
     void yieldWhenBusy() {
         const double now = emscripten_get_now();
         if (now - lastYield_ < kBusyYieldMs) return;
@@ -138,7 +155,7 @@ private:
     int areaWidth_ = 0, areaHeight_ = 0;
     uint64_t shownVersion_ = ~uint64_t(0);
     int shownMode_ = -1;
-    std::vector<uint8_t> rgba_;
+    std::vector<uint8_t> plain_, cursor_;
     double lastYield_ = 0;
     double lastShownAt_ = -kScriptedShowMs;
 };

@@ -107,6 +107,14 @@ public:
     // True when a program of this name can be found (current directory or
     // the command search path).
     bool commandExists(const std::string& name) const;
+    // False in the browser build, which starts no child program and no shell.
+    static constexpr bool startsPrograms() {
+#if KORU_WEB
+        return false;
+#else
+        return true;
+#endif
+    }
 
     // Shows the current screen now (the waits do this themselves).
     void present();

@@ -43,6 +43,12 @@ RgbImage scalePicture(const RgbImage& source, int width_px, int height_px);
 // the bottom and top parts).
 std::vector<bool> cursorRows(int startLine, int stopLine, int cellHeight_px);
 
+// The text cursor is on and off for this long each.
+inline constexpr int kBlinkHalfPeriodMs = 267;
+
+// True when the display shows a text cursor (the text mode, cursor on).
+inline bool textCursorShown(const Display& display) { return !display.graphics() && display.cursorVisible(); }
+
 // Draws the text cursor into a picture made by renderScreen(): in the text
 // mode, when it is visible, the rows cursorRows() gives across the glyph
 // width of the cursor's cell, in the cell's foreground colour. No cursor is

@@ -43,7 +43,7 @@ for root, dirs, files in os.walk("examples"):
     name = "top" if rel == "." else rel.replace(os.sep, "/")
     if "/" in name:
         continue
-    kept = sorted(f for f in files if not f.endswith(".md"))
+    kept = sorted(f for f in files if not f.endswith(".md") and not f.startswith("."))
     os.makedirs(os.path.join(out, name), exist_ok=True)
     for f in kept:
         shutil.copy(os.path.join(root, f), os.path.join(out, name, f))

@@ -52,18 +52,46 @@ const KoruPc = (() => {
     const speaker = new Speaker();
     const context2d = canvas.getContext("2d");
     const area = canvas.parentElement;
+    // The picture without and with the text cursor; the canvas blinks
+    // between them as the window does, the cursor on at every new picture.
+    let plain = null, withCursor = null, blink = 0, cursorOn = false;
+    const draw = (on) => {
+      cursorOn = on && withCursor !== null;
+      context2d.putImageData(cursorOn ? withCursor : plain, 0, 0);
+    };
+    const stopBlinking = () => { clearInterval(blink); blink = 0; };
     const device = {
       firstScreenMs: undefined,
       onFinished: () => {},
-      show(rgba, width, height, text) {
+      show(rgba, cursorRgba, width, height, text, cursor) {
         if (canvas.width !== width) canvas.width = width;
         if (canvas.height !== height) canvas.height = height;
-        context2d.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+        plain = new ImageData(new Uint8ClampedArray(rgba), width, height);
+        withCursor = cursorRgba ? new ImageData(new Uint8ClampedArray(cursorRgba), width, height) : null;
+        stopBlinking();
+        draw(true);
+        if (withCursor) blink = setInterval(() => draw(!cursorOn), cursor.blinkMs);
+        // Where the cursor is and its scan lines (for tests: the canvas
+        // keeps the picture's own pixels).
+        canvas.dataset.cursor = withCursor ? [cursor.row, cursor.column, cursor.start, cursor.stop].join(" ") : "";
         textElement.textContent = text;
         if (device.firstScreenMs === undefined) {
           device.firstScreenMs = performance.now();
           document.body.dataset.firstScreenMs = device.firstScreenMs.toFixed(0);
         }
+      },
+      // The final picture of a run, the cursor off, and the one with the
+      // cursor (or null), as PNG data URLs.
+      pictures() {
+        stopBlinking();
+        draw(false);
+        const plainUrl = canvas.toDataURL("image/png");
+        if (!withCursor) return { plain: plainUrl, cursor: null };
+        const other = document.createElement("canvas");
+        other.width = withCursor.width;
+        other.height = withCursor.height;
+        other.getContext("2d").putImageData(withCursor, 0, 0);
+        return { plain: plainUrl, cursor: other.toDataURL("image/png") };
       },
       areaWidth: () => Math.floor(area.clientWidth * (window.devicePixelRatio || 1)) || 640,
       areaHeight: () => Math.floor(area.clientHeight * (window.devicePixelRatio || 1)) || 400,
@@ -72,7 +100,11 @@ const KoruPc = (() => {
       tone: (frequencyHz, seconds) => speaker.tone(frequencyHz, seconds),
       setTitle: (title) => { document.title = title; },
       failure: (message) => onStatus(message),
-      finished: () => device.onFinished(),
+      finished: () => {
+        stopBlinking();
+        device.onFinished();
+        draw(false);
+      },
       press(event) {
         const key = keyOf(event);
         if (key === undefined) return;

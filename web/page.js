@@ -48,15 +48,20 @@
     }],
     onExit: (code) => {
       running = false;
-      KoruPc.saveData(module);
       status(program + " ended (status " + code + ")" + (output.length ? ": " + output.join(" ") : ""));
-      document.body.dataset.exitStatus = String(code);
+      listFiles();
+      // The run is over when its files are kept.
+      KoruPc.saveData(module).then(() => { document.body.dataset.exitStatus = String(code); });
     },
   });
 
   device.onFinished = () => {
-    // A scripted run leaves its final picture for whoever drives the page.
-    if (keys !== null) document.body.dataset.screenPng = $("screen").toDataURL("image/png");
+    // A scripted run leaves its final picture (and the one with the text
+    // cursor, when it shows) for whoever drives the page.
+    if (keys === null) return;
+    const pictures = device.pictures();
+    document.body.dataset.screenPng = pictures.plain;
+    if (pictures.cursor) document.body.dataset.cursorPng = pictures.cursor;
   };
   $("screen").addEventListener("keydown", (e) => device.press(e));
   document.addEventListener("keydown", (e) => {
@@ -123,7 +128,7 @@
   };
 
   const args = keys !== null ? ["--keys", keys] : [];
-  status(program + " in " + example);
+  status(program + " in " + example + (keys === null ? ": click the screen and type" : ""));
   module.callMain(args);
   listFiles();
 })();

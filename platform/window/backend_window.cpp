@@ -34,8 +34,6 @@ int64_t nowMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The cursor is on and off for this long each.
-constexpr int64_t kBlinkHalfPeriodMs = 267;
 // Room left round the picture for the window's frame when it is sized to fit
 // the desktop.
 constexpr int kFrameAllowanceWidth_px = 16;
@@ -295,7 +293,7 @@ private:
             std::cerr << program_invocation_short_name << ": the window shows no text: " << fontProblem << "\n";
             fontReported_ = true;
         }
-        cursorApplies_ = !display.graphics() && display.cursorVisible();
+        cursorApplies_ = textCursorShown(display);
         pictureWithCursor_ = picture_;
         if (cursorApplies_) drawTextCursor(pictureWithCursor_, display);
         scaledFor_ = {};

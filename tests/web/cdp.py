@@ -5,6 +5,7 @@ import base64
 import json
 import os
 import re
+import shutil
 import socket
 import struct
 import subprocess
@@ -66,8 +67,8 @@ class Browser:
     """Headless Chromium with an empty profile; one page driven over DevTools."""
 
     def __init__(self, width=1400, height=1000):
-        self.profile = tempfile.TemporaryDirectory(prefix="koru-chromium-")
-        flags = CHROMIUM_FLAGS + [f"--user-data-dir={self.profile.name}", "--remote-debugging-port=0",
+        self.profile = tempfile.mkdtemp(prefix="koru-chromium-")
+        flags = CHROMIUM_FLAGS + [f"--user-data-dir={self.profile}", "--remote-debugging-port=0",
                                   f"--window-size={width},{height}"]
         if os.geteuid() == 0:
             flags.append("--no-sandbox")
@@ -96,8 +97,8 @@ class Browser:
                     raise RuntimeError(f"{method}: {reply['error']}")
                 return reply["result"]
 
-    def evaluate(self, expression):
-        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
+    def evaluate(self, expression, await_promise=False):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=await_promise)
         if "exceptionDetails" in result:
             raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
         return result["result"].get("value")
@@ -111,10 +112,37 @@ class Browser:
             time.sleep(0.05)
         raise TimeoutError(f"the page did not reach: {expression}")
 
+    def set_viewport(self, width, height):
+        """The page's size in CSS pixels, one device pixel each."""
+        self.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+                  mobile=False)
+
+    def clear_storage(self, origin):
+        """Forgets what the pages of the origin kept (IndexedDB and the rest)."""
+        self.call("Storage.clearDataForOrigin", origin=origin, storageTypes="all")
+
+    def allow_downloads(self, folder):
+        self.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=folder)
+
+    def set_input_files(self, selector, paths):
+        """Chooses files in the file input of the selector, as a person does."""
+        root = self.call("DOM.getDocument")["root"]["nodeId"]
+        node = self.call("DOM.querySelector", nodeId=root, selector=selector)["nodeId"]
+        self.call("DOM.setFileInputFiles", files=paths, nodeId=node)
+
+    KEYS = {"Enter": (13, "\r"), "Escape": (27, ""), "ArrowUp": (38, ""), "ArrowDown": (40, ""),
+            "ArrowLeft": (37, ""), "ArrowRight": (39, ""), "Backspace": (8, "")}
+
+    def press(self, key):
+        """A key press on the focused element: a KeyboardEvent.key name or a character."""
+        code, text = self.KEYS.get(key, (ord(key.upper()) if len(key) == 1 else 0, key if len(key) == 1 else ""))
+        self.call("Input.dispatchKeyEvent", type="keyDown", key=key, windowsVirtualKeyCode=code, text=text)
+        self.call("Input.dispatchKeyEvent", type="keyUp", key=key, windowsVirtualKeyCode=code)
+
     def close(self):
         self.process.terminate()
         try:
             self.process.wait(10)
         except subprocess.TimeoutExpired:
             self.process.kill()
-        self.profile.cleanup()
+        shutil.rmtree(self.profile, ignore_errors=True)  # chromium may still be writing into it

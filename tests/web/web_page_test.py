@@ -2,13 +2,19 @@
 programs: for scripted runs of each program (index.html?program=...&keys=...
 as --keys), the element screen-text against the native --screen-text and
 the canvas against the native --screen-png, pixel for pixel after undoing
-the whole-number scale (the nearest-neighbour enlargement of the window).
+the whole-number scale (the nearest-neighbour enlargement of the window),
+the canvas at the largest whole scale that fits and the text cursor drawn
+as the window draws it. Then what a person does with the page: keys typed
+on the screen, a smaller window, files kept between visits, the upload,
+the downloads of DATAFILE.DAT and the printout, the netlist import, each
+against the native programs doing the same in a folder of their own.
 
     python3 tests/web/web_page_test.py BUILD_DIR SITE_DIR
 """
 import base64
 import contextlib
 import http.server
+import json
 import os
 import shutil
 import socket
@@ -16,6 +22,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import urllib.parse
 import zlib
 
@@ -23,21 +30,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-# program, example folder, key script: a text screen and a graphics mode of each.
-RUNS = [
-    ("loopcheck", "sallen_key", "Enter"),
-    ("loopcheck", "sallen_key", "Enter Esc"),
-    ("loopcheck", "top", "Down Enter"),
-    ("tolscan", "sallen_key", "Enter"),
-    ("tolscan", "tow_thomas", "Down Enter"),
-    ("dualfn", "top", "Enter"),
-    ("dualfn", "butterworth4", "Down Enter"),
-    ("koru", "top", "Enter"),
-    ("koru", "top", "Enter Down"),
-]
-MAX_WASM_BYTES = 3 * 1024 * 1024
-
 
 def read_png(data):
     """(width, height, rows of RGB bytes) of an 8-bit RGB, RGBA or grey PNG."""
@@ -89,23 +81,6 @@ def enlarged(picture, width, height):
     return out
 
 
-def native_run(build, program, example, keys, work):
-    folder = os.path.join(work, "native")
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    source = os.path.join(ROOT, "examples", "" if example == "top" else example)
-    for name in os.listdir(source):
-        if os.path.isfile(os.path.join(source, name)) and not name.endswith(".md"):
-            shutil.copy(os.path.join(source, name), folder)
-    subprocess.run([os.path.join(build, program), "--keys", keys, "--screen-text", "../screen.txt",
-                    "--screen-png", "../screen.png"], cwd=folder, check=True, env=dict(os.environ, KORU_HOME=work),
-                   stdout=subprocess.DEVNULL)
-    with open(os.path.join(work, "screen.txt"), encoding="utf-8") as f:
-        final = f.read().split("\f\n")[-2]
-    with open(os.path.join(work, "screen.png"), "rb") as f:
-        return final, read_png(f.read())
-
-
 @contextlib.contextmanager
 def served(site):
     class Quiet(http.server.SimpleHTTPRequestHandler):
@@ -126,6 +101,327 @@ def served(site):
         server.shutdown()
 
 
+# program, example folder, key script: text screens and graphics modes.
+TO_GRAPH = "Enter Down Enter Down Down Enter Enter Esc"  # tolscan: R1's |H(jw)| sensitivity graph
+RUNS = [
+    ("loopcheck", "sallen_key", "Enter"),
+    ("loopcheck", "sallen_key", "Enter Esc"),
+    ("loopcheck", "top", "Down Enter"),
+    ("tolscan", "sallen_key", "Enter"),
+    ("tolscan", "tow_thomas", "Down Enter"),
+    ("tolscan", "sallen_key", TO_GRAPH),
+    ("dualfn", "top", "Enter"),  # the accuracy field: the text cursor shows
+    ("dualfn", "butterworth4", "Down Enter"),
+    ("koru", "top", "Enter"),
+    ("koru", "top", "Enter Down"),
+    ("koru", "top", "Enter Enter"),
+]
+MAX_WASM_BYTES = 3 * 1024 * 1024
+# The page in CSS pixels, one device pixel each: every mode fits at scale 2.
+VIEWPORT = (1500, 1200)
+# A first screen later than this is a page that hangs (speed goals are in bench/).
+FIRST_SCREEN_BOUND_MS = 15000
+# The rows the monitor gave a mode's picture at scale 1 (the 4:3 modes).
+PICTURE_ROWS = {(640, 200): 480, (640, 350): 480, (720, 348): 540}
+
+
+def picture_size(width, height, scale):
+    """platform/window_frame.h: the mode's picture at a whole scale."""
+    return width * scale, round(PICTURE_ROWS.get((width, height), height) * scale)
+
+
+def fit_scale(width, height, area_width, area_height):
+    scale = 1
+    while True:
+        w, h = picture_size(width, height, scale + 1)
+        if w > area_width or h > area_height:
+            return scale
+        scale += 1
+
+
+def cursor_rows(start, stop, cell_height):
+    """platform/window_frame.h: the cell rows the text cursor covers."""
+    lines = 8 if max(start, stop) <= 7 else 14 if max(start, stop) <= 13 else cell_height
+    rows = []
+    for y in range(cell_height):
+        line = y * lines // cell_height
+        rows.append(start <= line <= stop if start <= stop else (line >= start or line <= stop))
+    return rows
+
+
+def with_cursor(png, cursor, colour):
+    """The native picture with the text cursor of the page's data-cursor drawn in."""
+    width, height, rows = png
+    row, column, start, stop = cursor
+    cell_w, cell_h = 8, height // 25
+    out = [bytearray(r) for r in rows]
+    for y, on in enumerate(cursor_rows(start, stop, cell_h)):
+        if on:
+            at = ((row - 1) * cell_h + y, (column - 1) * cell_w * 3)
+            out[at[0]][at[1]:at[1] + cell_w * 3] = colour * cell_w
+    return width, height, [bytes(r) for r in out]
+
+
+def decode(data_url):
+    return read_png(base64.b64decode(data_url.split(",", 1)[1])) if data_url and data_url.startswith("data:") else None
+
+
+def example_folder(example, folder):
+    """A fresh copy of an example folder (the files the site's examples/ has)."""
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    source = os.path.join(ROOT, "examples", "" if example == "top" else example)
+    for name in os.listdir(source):
+        if os.path.isfile(os.path.join(source, name)) and not name.endswith(".md") and not name.startswith("."):
+            shutil.copy(os.path.join(source, name), folder)
+    return folder
+
+
+def native_run(build, program, keys, folder):
+    """The native program on the folder: its final --screen-text and --screen-png."""
+    out = os.path.dirname(folder)
+    subprocess.run([os.path.join(build, program), "--keys", keys, "--screen-text", os.path.join(out, "screen.txt"),
+                    "--screen-png", os.path.join(out, "screen.png")], cwd=folder, check=True,
+                   env=dict(os.environ, KORU_HOME=out), stdout=subprocess.DEVNULL)
+    with open(os.path.join(out, "screen.txt"), encoding="utf-8") as f:
+        final = f.read().split("\f\n")[-2]
+    with open(os.path.join(out, "screen.png"), "rb") as f:
+        return final, read_png(f.read())
+
+
+class Page:
+    """The site in one headless Chromium."""
+
+    def __init__(self, url, downloads):
+        self.url = url
+        self.browser = cdp.Browser(*VIEWPORT)
+        self.browser.set_viewport(*VIEWPORT)
+        self.browser.allow_downloads(downloads)
+        self.downloads = downloads
+
+    def open(self, program, example, keys=None):
+        """Loads the page (a scripted run when keys are given) and waits for
+        its first screen, or for the run's end when scripted."""
+        query = {"program": program, "example": example}
+        if keys is not None:
+            query["keys"] = keys
+        b = self.browser
+        b.evaluate("document.body && (document.body.dataset.before = '1')")
+        b.call("Page.navigate", url=f"{self.url}/index.html?" + urllib.parse.urlencode(query, quote_via=urllib.parse.quote))
+        done = "exitStatus" if keys is not None else "firstScreenMs"
+        b.wait_for(f"document.body && !document.body.dataset.before && document.body.dataset.{done} !== undefined")
+
+    def state(self):
+        return self.browser.evaluate("""(() => {
+            const d = document.body.dataset, area = document.getElementById('screen-area');
+            const canvas = document.getElementById('screen');
+            return {status: d.exitStatus, first: Number(d.firstScreenMs), plain: d.screenPng, cursorPng: d.cursorPng,
+                    cursor: canvas.dataset.cursor, text: document.getElementById('screen-text').textContent,
+                    area: [area.clientWidth * devicePixelRatio, area.clientHeight * devicePixelRatio],
+                    canvas: [canvas.width, canvas.height],
+                    files: [...document.querySelectorAll('#file-list li')].map((li) => li.textContent)};
+        })()""")
+
+    def download(self, button, name):
+        """Clicks a download button; the bytes of the file the browser saved."""
+        path = os.path.join(self.downloads, name)
+        with contextlib.suppress(FileNotFoundError):
+            os.remove(path)
+        self.browser.evaluate(f"document.getElementById('{button}').click()")
+        end = time.time() + 20
+        while time.time() < end:
+            if os.path.exists(path) and not os.path.exists(path + ".crdownload"):
+                with open(path, "rb") as f:
+                    return f.read()
+            time.sleep(0.05)
+        return None
+
+    def close(self):
+        self.browser.close()
+
+
+def screen_problems(state, text, png):
+    """What the page's final screen of a scripted run has that the native one has not."""
+    problems = []
+    if state.get("status") != "0":
+        problems.append(f"exit status {state.get('status')}")
+    if not state["first"] < FIRST_SCREEN_BOUND_MS:
+        problems.append(f"the first screen came at {state['first']} ms (bound {FIRST_SCREEN_BOUND_MS} ms)")
+    if state["text"] != text:
+        problems.append("screen-text differs from --screen-text")
+    canvas = decode(state.get("plain"))
+    scale = fit_scale(png[0], png[1], *state["area"])
+    if scale < 2:
+        problems.append(f"the test's page gives {png[0]} x {png[1]} no scale 2 ({state['area']})")
+    want = picture_size(png[0], png[1], scale)
+    if not canvas:
+        problems.append("no picture of the canvas")
+    elif (canvas[0], canvas[1]) != want:
+        problems.append(f"canvas {canvas[0]} x {canvas[1]}, not {want[0]} x {want[1]} (scale {scale}, the largest "
+                        f"that fits {state['area'][0]} x {state['area'][1]})")
+    elif enlarged(png, canvas[0], canvas[1]) != canvas[2]:
+        problems.append("canvas pixels differ from --screen-png")
+    cursor = decode(state.get("cursorPng"))
+    if cursor and canvas and not problems:
+        row, column, start, stop = (int(v) for v in state["cursor"].split())
+        y = ((row - 1) * (png[1] // 25) + cursor_rows(start, stop, png[1] // 25).index(True)) * scale
+        colour = cursor[2][y][(column - 1) * 8 * scale * 3:(column - 1) * 8 * scale * 3 + 3]
+        if cursor[2] == canvas[2]:
+            problems.append("no text cursor in the picture with the cursor")
+        elif enlarged(with_cursor(png, (row, column, start, stop), colour), *want) != cursor[2]:
+            problems.append("the text cursor is not drawn as the window draws it")
+    return problems
+
+
+def report(name, problems, failures, detail=""):
+    print(f"{'ok  ' if not problems else 'FAIL'} {name}{detail}" + "".join("; " + p for p in problems))
+    failures += [f"{name}: {p}" for p in problems]
+
+
+def scripted_runs(page, build, work, failures):
+    for program, example, keys in RUNS:
+        text, png = native_run(build, program, keys, example_folder(example, os.path.join(work, "native")))
+        page.browser.clear_storage(page.url)  # the example's own files
+        page.open(program, example, keys)
+        state = page.state()
+        canvas = decode(state.get("plain"))
+        scale = canvas[0] // png[0] if canvas else 0
+        cursor = " with the text cursor" if state.get("cursorPng") else ""
+        report(f"{program} {example} '{keys}'", screen_problems(state, text, png), failures,
+               f": {png[0]} x {png[1]} at scale {scale}{cursor}, first screen at {state['first']:.0f} ms")
+
+
+def child_programs(page, build, work, failures):
+    """The launcher's items that start another program say that the browser build has none."""
+    page.browser.clear_storage(page.url)
+    problems = []
+    for keys, what in (("Enter Enter Enter", "NODAL.EXE cannot be started:"),
+                       ("Enter Enter Down Down Down Enter", "The command shell cannot be started:")):
+        page.open("koru", "top", keys)
+        state = page.state()
+        if state.get("status") != "0" or what not in state["text"] or \
+                "the browser build of KORU starts no other program and no shell." not in state["text"]:
+            problems.append(f"'{keys}' does not end on the note that the browser build starts no program")
+    report("koru: no child program, no shell", problems, failures)
+
+
+def typed_keys(page, build, work, failures):
+    """A person's keys on the canvas (each as the key script's key), the
+    blinking cursor, a smaller window, the end of a run that waited for keys."""
+    page.browser.clear_storage(page.url)
+    problems = []
+
+    def type_key(key, script):
+        """Presses the key; the screen must become the one of --keys script."""
+        page.browser.press(key)
+        text, _ = native_run(build, "dualfn", script, example_folder("top", os.path.join(work, "native")))
+        try:
+            page.browser.wait_for(f"document.getElementById('screen-text').textContent === {json.dumps(text)}", 10)
+        except TimeoutError:
+            problems.append(f"{key} typed on the canvas does not give the screen of --keys '{script}'")
+
+    page.open("dualfn", "top")
+    page.browser.evaluate("document.getElementById('screen').focus()")
+    type_key("Enter", "Enter")
+    # The canvas blinks the cursor: two pictures within a second.
+    seen = page.browser.evaluate("""new Promise((resolve) => {
+        const canvas = document.getElementById('screen'), seen = new Set();
+        const look = setInterval(() => seen.add(canvas.toDataURL()), 60);
+        setTimeout(() => { clearInterval(look); resolve(seen.size); }, 1000);
+    })""", await_promise=True)
+    if seen != 2:
+        problems.append(f"the cursor's cell shows {seen} pictures in a second, not 2 (blinking)")
+    page.browser.set_viewport(760, 520)
+    try:
+        page.browser.wait_for("document.getElementById('screen').width === 640", 10)
+    except TimeoutError:
+        problems.append("a smaller window does not give the picture at scale 1")
+    page.browser.set_viewport(*VIEWPORT)
+    type_key("5", 'Enter "5"')
+    type_key("Backspace", 'Enter "5" Backspace')
+    type_key("7", 'Enter "5" Backspace "7"')
+    page.open("dualfn", "top")  # the menu's Exit item ends the run
+    page.browser.evaluate("document.getElementById('screen').focus()")
+    type_key("ArrowDown", "Down")
+    type_key("ArrowDown", "Down Down")
+    page.browser.press("Enter")
+    try:
+        page.browser.wait_for("document.body.dataset.exitStatus === '0'", 10)
+    except TimeoutError:
+        problems.append("the Exit item does not end dualfn with status 0")
+    report("dualfn: keys typed on the canvas", problems, failures)
+
+
+def files_between_visits(page, build, work, failures):
+    """koru's choice of card kept for tolscan's next visit, the printout and
+    DATAFILE.DAT downloaded, an upload kept for the visit after."""
+    folder = example_folder("sallen_key", os.path.join(work, "native"))
+    page.browser.clear_storage(page.url)
+    problems = []
+    for program, keys in (("koru", "Down Down Down Enter Enter"), ("tolscan", TO_GRAPH + ' "P" Enter')):
+        text, png = native_run(build, program, keys, folder)
+        page.open(program, "sallen_key", keys)
+        problems += [f"{program} '{keys}': {p}" for p in screen_problems(page.state(), text, png)]
+    if png[:2] != (640, 480):
+        problems.append(f"koru's VGA card does not give tolscan's graph 640 x 480 ({png[0]} x {png[1]})")
+    for button, name in (("download-datafile", "DATAFILE.DAT"), ("download-printout", "LPT1.PRN")):
+        with open(os.path.join(folder, name), "rb") as f:
+            if page.download(button, name) != f.read():
+                problems.append(f"the downloaded {name} differs from the native program's")
+    # Another example's network uploaded into the folder: the next visit opens it.
+    uploads = []
+    for name in ("DATAFILE.DAT", "MATRIX.DAT"):
+        uploads.append(os.path.join(work, "upload", name))
+        os.makedirs(os.path.dirname(uploads[-1]), exist_ok=True)
+        shutil.copy(os.path.join(ROOT, "examples", "butterworth4", name), uploads[-1])
+        shutil.copy(uploads[-1], folder)
+    page.browser.set_input_files("#upload", uploads)
+    try:
+        page.browser.wait_for("document.getElementById('status').textContent.startsWith('uploaded')", 10)
+    except TimeoutError:
+        problems.append("the upload does not finish")
+    text, png = native_run(build, "loopcheck", "Enter", folder)
+    page.open("loopcheck", "sallen_key", "Enter")  # the next visit
+    state = page.state()
+    problems += [f"loopcheck 'Enter' after the upload: {p}" for p in screen_problems(state, text, png)]
+    for name in ("CARD____.DAT", "LPT1.PRN", "SK2.SNS"):
+        if name not in state["files"]:
+            problems.append(f"{name} is not in the folder on the next visit ({' '.join(state['files'])})")
+    with open(uploads[0], "rb") as f:
+        if page.download("download-datafile", "DATAFILE.DAT") != f.read():
+            problems.append("the DATAFILE.DAT downloaded on the next visit is not the uploaded one")
+    report("files: kept between visits, downloaded, uploaded", problems, failures)
+
+
+def netlist_import(page, build, work, failures):
+    """The import box: a pasted netlist imported with options, then tolscan opens it."""
+    folder = example_folder("rc_ladder", os.path.join(work, "native"))
+    page.browser.clear_storage(page.url)
+    problems = []
+    with open(os.path.join(ROOT, "examples", "rc_ladder", "rc_ladder.cir"), encoding="utf-8") as f:
+        netlist = f.read()
+    shutil.copy(os.path.join(ROOT, "examples", "rc_ladder", "rc_ladder.cir"), os.path.join(folder, "NETLIST.CIR"))
+    options = {"import-output-node": "out", "import-normalize": "1000", "import-title": "Web ladder"}
+    subprocess.run([os.path.join(build, "koru-import"), "NETLIST.CIR", "--output", "out", "--normalize", "1000",
+                    "--title", "Web ladder"], cwd=folder, check=True, stdout=subprocess.DEVNULL)
+    page.open("tolscan", "rc_ladder", "Esc")
+    fill = "".join(f"document.getElementById('{k}').value = {json.dumps(v)};" for k, v in options.items())
+    page.browser.evaluate(f"document.getElementById('netlist').value = {json.dumps(netlist)};{fill}"
+                          "document.getElementById('import-run').click()")
+    try:
+        page.browser.wait_for("document.getElementById('import-output').textContent.includes('(status ')", 20)
+        if "(status 0)" not in page.browser.evaluate("document.getElementById('import-output').textContent"):
+            problems.append("koru-import in the page failed")
+    except TimeoutError:
+        problems.append("the import does not finish")
+    text, png = native_run(build, "tolscan", "Enter", folder)
+    page.open("tolscan", "rc_ladder", "Enter")
+    problems += screen_problems(page.state(), text, png)
+    if "Title:Web ladder" not in text:
+        problems.append("the imported title is not on tolscan's screen")
+    report("import: a pasted netlist, then tolscan", problems, failures)
+
+
 def main():
     build, site = sys.argv[1], sys.argv[2]
     failures = []
@@ -135,37 +431,17 @@ def main():
         if size >= MAX_WASM_BYTES:
             failures.append(f"{program}.wasm is {size} bytes, not under 3 MB")
     with served(site) as url, tempfile.TemporaryDirectory(prefix="koru-web-") as work:
-        for program, example, keys in RUNS:
-            name = f"{program} {example} '{keys}'"
-            text, png = native_run(build, program, example, keys, work)
-            browser = cdp.Browser(1600, 1300)  # a fresh profile: the example's own files; scale 2
-            try:
-                query = urllib.parse.urlencode({"program": program, "example": example, "keys": keys},
-                                               quote_via=urllib.parse.quote)
-                browser.call("Page.navigate", url=f"{url}/index.html?{query}")
-                browser.wait_for("document.body && document.body.dataset.exitStatus !== undefined")
-                status = browser.evaluate("document.body.dataset.exitStatus")
-                page_text = browser.evaluate("document.getElementById('screen-text').textContent")
-                shot = browser.evaluate("document.body.dataset.screenPng") or ""
-                first = browser.evaluate("document.body.dataset.firstScreenMs")
-            finally:
-                browser.close()
-            problems = []
-            if status != "0":
-                problems.append(f"exit status {status}")
-            if page_text != text:
-                problems.append("screen-text differs from --screen-text")
-            canvas = read_png(base64.b64decode(shot.split(",", 1)[1])) if shot.startswith("data:") else None
-            if not canvas:
-                problems.append("no picture of the canvas")
-            elif canvas[0] < png[0] or canvas[0] % png[0]:
-                problems.append(f"canvas {canvas[0]} x {canvas[1]} is not a whole scale of {png[0]} x {png[1]}")
-            elif enlarged(png, canvas[0], canvas[1]) != canvas[2]:
-                problems.append("canvas pixels differ from --screen-png")
-            scale = canvas[0] // png[0] if canvas else 0
-            print(f"{'ok  ' if not problems else 'FAIL'} {name}: {png[0]} x {png[1]} at scale {scale}, "
-                  f"first screen at {first} ms" + "".join("; " + p for p in problems))
-            failures += [f"{name}: {p}" for p in problems]
+        downloads = os.path.join(work, "downloads")
+        os.makedirs(downloads)
+        page = Page(url, downloads)
+        try:
+            for check in (scripted_runs, child_programs, typed_keys, files_between_visits, netlist_import):
+                try:
+                    check(page, build, work, failures)
+                except (TimeoutError, RuntimeError, subprocess.CalledProcessError) as e:
+                    report(check.__name__, [str(e)], failures)
+        finally:
+            page.close()
     for f in failures:
         print("web page test:", f, file=sys.stderr)
     return 1 if failures else 0
