@@ -288,6 +288,13 @@ echo "12. sensitivity CSV of a 1000-node ladder at 1001 points (goal: peak memor
 if measure sens1001 "$analyze" sensitivity k1000.cir --node n999 --normalize 1000 --hz --from 10 --to 100000 --points 1001 -o sens.csv; then
   echo "    $(wc -l <"$tmp/sens.csv") lines, $mb MB: $(verdict "$mb <= 64" "sensitivity CSV memory")"
 fi
+# As many lines (2 M) from a circuit of 200 nodes: the streamed writer alone,
+# whatever the 1000-node circuit's analysis does.
+ladder 200 "$tmp/k200.cir"
+if measure sens5001 "$analyze" sensitivity k200.cir --node n200 --normalize 1000 --hz --from 10 --to 100000 --points 5001 -o sens.csv; then
+  echo "    200 nodes x 5001 points: $(wc -l <"$tmp/sens.csv") lines, $mb MB: $(verdict "$mb <= 64" "sensitivity CSV memory, 200 nodes")"
+fi
+rm -f "$tmp/sens.csv"
 
 echo
 if [ -s "$tmp/failed" ]; then
