@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/backend_factory.h"
@@ -9,6 +10,7 @@
 #if KORU_WEB
 #include "platform/backend_web.h"
 #endif
+#include "platform/word_wrap.h"
 
 namespace koru {
 
@@ -69,6 +71,20 @@ std::string backendNames() {
     for (size_t i = 0; i < table.size(); ++i) {
         if (i > 0) out += i + 1 == table.size() ? " or " : ", ";
         out += table[i].name;
+    }
+    return out;
+}
+
+std::string backendHelp() {
+    constexpr size_t indent = 26, nameWidth = 10, width = 80;
+    std::string out;
+    for (const BackendChoice& b : backendTable()) {
+        std::string name(b.name);
+        name.resize(std::max(nameWidth, name.size() + 1), ' ');
+        const std::vector<std::string> lines = wrapWords(std::string(b.description), int(width - indent - name.size()));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            out += std::string(indent, ' ') + (i == 0 ? name : std::string(name.size(), ' ')) + lines[i] + "\n";
+        }
     }
     return out;
 }

@@ -39,5 +39,8 @@ const std::vector<BackendChoice>& backendTable();
 const BackendChoice* findBackend(std::string_view name);
 // The names as a list for a message: "terminal, window or headless".
 std::string backendNames();
+// The rows for --help, one paragraph each: the name and its description,
+// indented and wrapped within 80 columns.
+std::string backendHelp();
 
 }  // namespace koru
