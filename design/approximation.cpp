@@ -62,6 +62,17 @@ void checkEdges(const FilterRequirements& wanted) {
     }
 }
 
+// Where the attenuation of a passband that falls monotonically reaches
+// `db`: bisection in log w.
+double monotoneEdge(const Zpk& prototype, double db) {
+    double lo = 1e-6, hi = 1e6;
+    for (int i = 0; i < 200; ++i) {
+        const double mid = std::sqrt(lo * hi);
+        (-zpkDb(prototype, mid) < db ? lo : hi) = mid;
+    }
+    return std::sqrt(lo * hi);
+}
+
 // The passband edge of the prototype: where its attenuation is the ripple.
 double passbandEdge(const Zpk& prototype, const PrototypeSpec& p) {
     switch (p.family) {
@@ -69,19 +80,12 @@ double passbandEdge(const Zpk& prototype, const PrototypeSpec& p) {
     case Family::elliptic: return 1;
     case Family::butterworth: return std::pow(std::expm1(p.rippleDb * std::log(10.0) / 10), 1.0 / (2 * p.order));
     case Family::inverseChebyshev: {
+        if (p.ladderForm && p.order % 2 == 0) return monotoneEdge(prototype, p.rippleDb);
         const double ep = std::sqrt(std::expm1(p.rippleDb * std::log(10.0) / 10));
         const double de = 1 / std::sqrt(std::expm1(p.attenuationDb * std::log(10.0) / 10));
         return 1 / std::cosh(std::acosh(1 / (de * ep)) / p.order);
     }
-    case Family::bessel: {
-        // |H| falls monotonically: bisection in log w.
-        double lo = 1e-6, hi = 1e6;
-        for (int i = 0; i < 200; ++i) {
-            const double mid = std::sqrt(lo * hi);
-            (-zpkDb(prototype, mid) < p.rippleDb ? lo : hi) = mid;
-        }
-        return std::sqrt(lo * hi);
-    }
+    case Family::bessel: return monotoneEdge(prototype, p.rippleDb);
     }
     return 1;
 }
@@ -104,7 +108,7 @@ Approximation approximate(const FilterRequirements& wanted) {
     a.mask.stopHz = wanted.stopHz;
     a.mask.rippleDb = wanted.rippleDb;
     a.mask.attenuationDb = wanted.attenuationDb;
-    PrototypeSpec p{wanted.family, 1, wanted.rippleDb, wanted.attenuationDb};
+    PrototypeSpec p{wanted.family, 1, wanted.rippleDb, wanted.attenuationDb, wanted.ladderForm};
     std::vector<double> edgeHz;
     if (wanted.order) {
         const std::vector<double>& given = stopEdged ? wanted.stopHz : wanted.passHz;
@@ -148,6 +152,11 @@ Approximation approximate(const FilterRequirements& wanted) {
                      std::to_string(wanted.rippleDb).substr(0, 6) + " dB exactly, the margin in the stopband";
     }
     a.order = p.order;
+    if (p.ladderForm && p.order % 2 == 0 && !familyInfo(p.family).allPole)
+        a.edgeRule += std::string("; even order in the form an LC ladder of equal terminations realizes: the "
+                                  "highest transmission zero moved to infinity") +
+                      (p.family == Family::elliptic ? ", the lowest reflection zero to DC" : "") +
+                      " (a monotone map of w^2 that keeps the edge, the ripple and the attenuation)";
     const Zpk scaled = scalePrototype(a.prototype, a.edgeScale);
     a.function = transformPrototype(scaled, wanted.type, kTwoPi * edgeHz[0], edgeHz.size() > 1 ? kTwoPi * edgeHz[1] : 0);
     return a;

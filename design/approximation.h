@@ -38,6 +38,9 @@ struct FilterRequirements {
     std::vector<double> stopHz;
     double rippleDb = 1;
     double attenuationDb = 40;
+    // Even elliptic and inverse Chebyshev in the modified form an LC ladder
+    // of equal terminations realizes (prototype.h: ladderForm).
+    bool ladderForm = false;
 };
 
 // What the function is checked against: the passband (|H| within rippleDb

@@ -99,7 +99,11 @@ std::vector<Topology> applicableTopologies(Family family, FilterType type) {
 
 DesignResult designFilter(const DesignOptions& o) {
     DesignResult r;
-    r.approximation = approximate(o.wanted);
+    // An LC ladder alone realizes even elliptic and inverse Chebyshev
+    // functions in their modified form; that is then the function.
+    FilterRequirements wanted = o.wanted;
+    wanted.ladderForm = !o.best && o.topology == Topology::lcLadder;
+    r.approximation = approximate(wanted);
     const Approximation& a = r.approximation;
     r.title = o.title.empty() ? describe(o, a) : o.title;
     // The frequency the files are normalized to: the edge, or the centre of

@@ -226,25 +226,30 @@ Poly divideByResonance(const Poly& p, Long w2) {
     return q;
 }
 
-// The ladder of odd order with transmission zeros on the axis (elliptic,
-// inverse Chebyshev) from the prototype H = N / D: rho = F / D with
-// F F(-s) = D D(-s) - N N(-s) (odd: F = s P(-s^2) with all roots of P
-// double on the axis, or all at 0 for inverse Chebyshev, so P is the square
-// root of that polynomial, found coefficient by coefficient from the top),
+// The ladder with transmission zeros on the axis (elliptic, inverse
+// Chebyshev; even orders in their ladder form) from the prototype H = N / D:
+// rho = F / D with F F(-s) = D D(-s) - N N(-s) (odd: F = s P(-s^2), even:
+// F = P(-s^2), with all roots of P double on the axis, or all at 0 for
+// inverse Chebyshev, so P is the square root of that polynomial, found
+// coefficient by coefficient from the top),
 // the input admittance Y = (D + F) / (D - F) and, for each transmission
 // zero w_z in turn, the partial removal of the shunt capacitor that leaves
 // Y(j w_z) = 0 (the zero shift; Re Y = 0 at every transmission zero, where
 // |rho| = 1) and the full removal of the series resonator at w_z from
-// 1 / Y. The remainder is the last shunt capacitor and the load. Every
+// 1 / Y. The remainder is the last shunt capacitor and the load (even:
+// and a series inductor before the load, the double zero at infinity). Every
 // order of the zeros is tried; the first with positive elements is kept.
 LadderPrototype resonatorArms(const Zpk& h, Family family) {
     const int n = static_cast<int>(h.poles.size());
-    // Of even order the function is not 0 at infinity (nor 1 at DC for
-    // elliptic): no ladder of equal terminations without coupled coils.
-    if (n % 2 == 0)
+    // Of even order the function itself is not 0 at infinity (nor 1 at DC
+    // for elliptic): no ladder of equal terminations without coupled coils.
+    // Its modified form (prototype.h: ladderForm) has two zeros fewer.
+    const bool even = n % 2 == 0;
+    if (even && static_cast<int>(h.zeros.size()) != n - 2)
         throw DesignError("lc-ladder realizes " + std::string(familyInfo(family).name) +
-                          " filters of odd order (3, 5, 7, ...), not order " + std::to_string(n) + ": take --order " +
-                          std::to_string(n + 1) + ", or tow-thomas or khn");
+                          " filters of even order in their modified form (the highest zero moved to infinity), "
+                          "another function than the other topologies: give --realize lc-ladder, or --order " +
+                          std::to_string(n + 1));
     Poly d{1}, num{Long(h.gain)};
     for (const Complex& p : h.poles) {
         if (p.imag() > 0) d = multiply(d, {std::norm(std::complex<Long>(p.real(), p.imag())), -2 * Long(p.real()), 1});
@@ -261,13 +266,14 @@ LadderPrototype resonatorArms(const Zpk& h, Family family) {
         return p;
     };
     const Poly dd = multiply(d, mirror(d)), nn = multiply(num, mirror(num));
-    // E(x) = D D(-s) - N N(-s) in x = -s^2, divided by x: the square.
-    const int m = (n - 1) / 2;
-    Poly q(n, 0);
-    for (int j = 1; j <= n; ++j) {
+    // E(x) = D D(-s) - N N(-s) in x = -s^2 (odd: divided by x): the square
+    // of P, F = s P(-s^2) (odd) or P(-s^2) (even).
+    const int m = even ? n / 2 : (n - 1) / 2, shift = even ? 0 : 1;
+    Poly q(2 * m + 1, 0);
+    for (int j = shift; j <= n; ++j) {
         const Long e = (2 * j < static_cast<int>(dd.size()) ? dd[2 * j] : 0) -
                        (2 * j < static_cast<int>(nn.size()) ? nn[2 * j] : 0);
-        q[j - 1] = e * (j % 2 ? -1 : 1);
+        q[j - shift] = e * (j % 2 ? -1 : 1);
     }
     Poly g(m + 1, 0);
     g[m] = std::sqrt(q[2 * m]);
@@ -277,7 +283,7 @@ LadderPrototype resonatorArms(const Zpk& h, Family family) {
         g[k] = sum / (2 * g[m]);
     }
     Poly f(n + 1, 0);
-    for (int j = 0; j <= m; ++j) f[2 * j + 1] = g[j] * (j % 2 ? -1 : 1);
+    for (int j = 0; j <= m; ++j) f[2 * j + shift] = g[j] * (j % 2 ? -1 : 1);
     if (f[n] < 0)
         for (Long& v : f) v = -v;
     Poly top(n + 1), bottom(n + 1);
@@ -317,11 +323,21 @@ LadderPrototype resonatorArms(const Zpk& h, Family family) {
             z = t;
             z.resize(std::max<size_t>(1, y.size() - 1));
         }
-        // y / z = s C + G.
-        const Long cn = y[1] / z[0], gl = y[0] / z[0];
-        if (positive && cn > 0 && gl > 0) {
+        // Odd: y / z = s C + G. Even: y / z = s C + 1 / (s L + R), where
+        // y - s C z is the constant w.
+        const Long cn = y.back() / z.back();
+        Long load = 0, ln = 0;
+        if (even) {
+            const Long w = y[0];
+            ln = z[1] / w;
+            load = z[0] / w;
+        } else {
+            load = z[0] / y[0];
+        }
+        if (positive && cn > 0 && load > 0 && (!even || ln > 0)) {
             p.arms.push_back({true, 0, static_cast<double>(cn)});
-            p.load = static_cast<double>(1 / gl);
+            if (even) p.arms.push_back({false, static_cast<double>(ln), 0});
+            p.load = static_cast<double>(load);
             return p;
         }
     } while (std::next_permutation(order.begin(), order.end()));

@@ -1,7 +1,8 @@
 // Doubly terminated LC ladders for the all-pole families and for elliptic
-// and inverse Chebyshev filters of odd order (parallel resonators in the
-// series arms, synthesized from rho = F / D in long double; see
-// lc_ladder.cpp).
+// and inverse Chebyshev filters (parallel resonators in the series arms,
+// synthesized from rho = F / D in long double; see lc_ladder.cpp): of odd
+// order, and of even order in their modified form (prototype.h:
+// ladderForm), which ends in a series inductor.
 //
 // The lowpass prototype's element values g_0 = 1 (the source), g_1 ... g_n
 // (a shunt capacitor first, then series inductors and shunt capacitors in

@@ -1,5 +1,6 @@
 #include "design/prototype.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -148,6 +149,32 @@ double ellipticSelectivity(int order, double rippleDb, double attenuationDb) {
     return modulusFromNome(std::pow(nome(k1), 1.0 / order)).k;
 }
 
+Zpk ladderForm(const Zpk& h, double reflection) {
+    double top = 0;
+    for (const Complex& z : h.zeros) top = std::max(top, std::fabs(z.imag()));
+    const double b = reflection * reflection, c = (1 - b) / (top * top - 1), a = top * top * c;
+    // t of u, and the root in the left half plane (on the axis, Im > 0 for
+    // Im > 0) whose -s^2 it is.
+    auto mapped = [&](Complex root) {
+        const Complex u = -root * root;
+        Complex s = std::sqrt(-(u - b) / (a - c * u));
+        if (s.real() > 0) s = -s;
+        if (root.real() == 0) s = Complex(0, std::copysign(std::fabs(s.imag()), root.imag()));
+        return s;
+    };
+    Zpk out;
+    for (const Complex& z : h.zeros)
+        if (std::fabs(z.imag()) < top * (1 - 1e-12)) out.zeros.push_back(mapped(z));
+    for (const Complex& p : h.poles) {
+        Complex s = mapped(p);
+        if (p.imag() == 0) s = Complex(s.real(), 0);
+        out.poles.push_back(s);
+    }
+    // 0 dB at DC: t = 0 is u = b, where |h| = 1.
+    out.gain = realProduct(out.poles) / realProduct(out.zeros);
+    return out;
+}
+
 Zpk lowpassPrototype(const PrototypeSpec& wanted) {
     Zpk h;
     switch (wanted.family) {
@@ -156,6 +183,17 @@ Zpk lowpassPrototype(const PrototypeSpec& wanted) {
     case Family::inverseChebyshev: h = inverseChebyshev(wanted.order, wanted.attenuationDb); break;
     case Family::elliptic: h = elliptic(wanted.order, wanted.rippleDb, wanted.attenuationDb); break;
     case Family::bessel: h = bessel(wanted.order); break;
+    }
+    if (wanted.ladderForm && wanted.order % 2 == 0 && !familyInfo(wanted.family).allPole) {
+        // The lowest reflection zero of the elliptic function is cd((n - 1) K / n, k),
+        // 1 / k times the inverse of the highest transmission zero.
+        double top = 0;
+        for (const Complex& z : h.zeros) top = std::max(top, z.imag());
+        const double reflection =
+            wanted.family == Family::elliptic
+                ? 1 / (ellipticSelectivity(wanted.order, wanted.rippleDb, wanted.attenuationDb) * top)
+                : 0;
+        h = ladderForm(h, reflection);
     }
     sortRoots(h.zeros);
     sortRoots(h.poles);

@@ -30,9 +30,23 @@ struct PrototypeSpec {
     int order = 1;
     double rippleDb = 1;
     double attenuationDb = 40;
+    // Even orders of elliptic and inverse Chebyshev in the form that an LC
+    // ladder of equal terminations realizes (see ladderForm below).
+    bool ladderForm = false;
 };
 
 Zpk lowpassPrototype(const PrototypeSpec& wanted);
+
+// The modified function of even order (the usual case c): with u = w^2 of
+// h and t that of the result, u = (a t + b) / (c t + 1) takes t = 0 to the
+// lowest reflection zero u = b (`reflection`^2; 0 for inverse Chebyshev,
+// whose reflection zeros are all at DC), t = 1 to u = 1 (the edge stays)
+// and t = infinity to the highest transmission zero u = W^2. The result is
+// h along a monotone map of the frequency: the same ripple and
+// attenuation, |H(0)| = 1, two zeros fewer (a double zero at infinity) and
+// a transition band a little wider. Each pole p goes to s with
+// -s^2 = t(-p^2), in the left half plane; each zero likewise.
+Zpk ladderForm(const Zpk& h, double reflection);
 
 // The elliptic selectivity k = w_pass / w_stop of order n with these ripple
 // and attenuation (the degree equation solved through the nome series).

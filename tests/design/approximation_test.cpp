@@ -216,6 +216,51 @@ TEST(Transform, BandEdgesKeepTheEdgeValue) {
 
 // Butterworth and Chebyshev orders by their closed forms; every family's
 // order meets the mask and the one below does not.
+TEST(Prototype, TheLadderFormOfEvenOrderIsTheFunctionAlongAMonotoneMap) {
+    // u = w^2 of the function, t of its ladder form: u = (a t + b) / (c t + 1)
+    // with u(0) = b the lowest reflection zero (elliptic; 0 for inverse
+    // Chebyshev), u(1) = 1, u(infinity) = W^2 the highest transmission zero.
+    // Then |H'(j sqrt(t))| = |H(j sqrt(u(t)))| everywhere, H'(0) = 1, two
+    // zeros fewer, the edge value kept and each pole a pole of H along the map.
+    struct Case {
+        Family family;
+        int n;
+        double rp, rs;
+    };
+    for (const Case c : {Case{Family::elliptic, 2, 1, 30}, Case{Family::elliptic, 4, 0.5, 50},
+                         Case{Family::elliptic, 6, 0.1, 70}, Case{Family::elliptic, 10, 0.2, 100},
+                         Case{Family::inverseChebyshev, 4, 1, 40}, Case{Family::inverseChebyshev, 8, 0.5, 60}}) {
+        const Zpk h = lowpassPrototype({c.family, c.n, c.rp, c.rs});
+        const Zpk m = lowpassPrototype({c.family, c.n, c.rp, c.rs, true});
+        ASSERT_EQ(m.poles.size(), h.poles.size());
+        ASSERT_EQ(m.zeros.size(), h.zeros.size() - 2);
+        double top = 0;
+        for (const Complex& z : h.zeros) top = std::max(top, z.imag());
+        const double b = c.family == Family::elliptic
+                             ? std::pow(1 / (ellipticSelectivity(c.n, c.rp, c.rs) * top), 2)
+                             : 0;
+        // The lowest reflection zero: |H| = 1 there.
+        EXPECT_NEAR(zpkDb(h, std::sqrt(b)), 0, 1e-9);
+        const double cc = (1 - b) / (top * top - 1), a = top * top * cc;
+        auto u = [&](Complex t) { return (a * t + b) / (cc * t + 1.0); };
+        EXPECT_NEAR(std::abs(evaluateZpk(m, 0)), 1, 1e-12);
+        for (int i = 1; i <= 400; ++i) {
+            const double w = std::pow(10.0, -2 + 4.0 * i / 400);
+            const double want = std::abs(evaluateZpk(h, {0, std::sqrt(u(w * w).real())}));
+            EXPECT_NEAR(std::abs(evaluateZpk(m, {0, w})), want, 1e-11 * want + 1e-14) << c.n << " at " << w;
+        }
+        const double edge = c.family == Family::elliptic ? -c.rp : -c.rs;
+        EXPECT_NEAR(zpkDb(m, 1), edge, 1e-9);
+        for (const Complex& p : m.poles) {
+            EXPECT_LT(p.real(), 0);
+            const Complex old = -u(-p * p);  // p_old^2
+            double best = 1e300;
+            for (const Complex& q : h.poles) best = std::min(best, std::abs(q * q - old) / std::norm(q));
+            EXPECT_LT(best, 1e-12) << p;
+        }
+    }
+}
+
 TEST(Approximation, TheSmallestOrderThatMeetsTheMask) {
     struct Case {
         Family family;

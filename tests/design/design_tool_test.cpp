@@ -68,15 +68,11 @@ TEST_F(DesignTool, BadInputIsOneLineAndNothingIsWritten) {
         {"lowpass --order 21 --pass 1k", 2, "--order"},
         {"lowpass --pass 1k --stop 2k --monte-carlo 10", 2, "needs --tol"},
         {"lowpass --pass 1k --stop 2k --realize khn --tol 'X=1'", 2, "--tol"},
-        {"lowpass --family inverse-chebyshev --order 6 --stop 2k --realize lc-ladder", 1,
-         "lc-ladder realizes inverse-chebyshev filters of odd order (3, 5, 7, ...), not order 6: take --order 7"},
         {"lowpass --family elliptic --order 5 --pass 1k --realize lc-ladder --load-ratio 2", 1,
          "lc-ladder of elliptic takes equal terminations (--load-ratio 1), not 2"},
         {"lowpass --family chebyshev --order 4 --ripple 0.5 --pass 1k --realize lc-ladder --load-ratio 1", 1,
          "--load-ratio of a chebyshev ladder of even order (0.5 dB ripple) is at least 1.98"},
         {"lowpass --order 3 --pass 1k --realize lc-ladder --load-ratio 0", 2, "--load-ratio needs a positive number"},
-        {"lowpass --family elliptic --order 4 --pass 1k --realize lc-ladder", 1,
-         "lc-ladder realizes elliptic filters of odd order (3, 5, 7, ...), not order 4: take --order 5"},
     };
     for (const Case& c : cases) {
         const Outcome r = run("koru-design", std::string(c.arguments) + " --dir made --plot made.svg");
@@ -105,6 +101,34 @@ TEST_F(DesignTool, JsonHasTheFieldsOfTheFormat) {
           "\"low\"", "\"high\"", "\"seed\":1", "\"ranking\"", "\"worst_case_db\"", "\"topology\":\"sallen-key\"",
           "\"topology\":\"khn\""})
         EXPECT_NE(r.out.find(field), std::string::npos) << field;
+}
+
+TEST_F(DesignTool, AnEvenEllipticLadderIsTheModifiedFunction) {
+    // --realize lc-ladder alone: the function is the ladder's form, so said,
+    // with one pair of axis zeros at order 4; in best's ranking, whose other
+    // topologies realize the function itself, the ladder's row says why not.
+    const Outcome alone = run("koru-design", "lowpass --family elliptic --order 4 --pass 1k --realize lc-ladder "
+                                             "--format json");
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const size_t zeros = alone.out.find("\"zeros\""), poles = alone.out.find("\"poles\"");
+    ASSERT_LT(zeros, poles) << alone.out;
+    const std::string zeroList = alone.out.substr(zeros, poles - zeros);
+    size_t count = 0;
+    for (size_t at = zeroList.find("\"re\""); at != std::string::npos; at = zeroList.find("\"re\"", at + 1)) ++count;
+    EXPECT_EQ(count, 2u) << zeroList;
+    const Outcome text = run("koru-design", "lowpass --family elliptic --order 4 --pass 1k --realize lc-ladder");
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("even order in the form an LC ladder of equal terminations realizes: the highest "
+                            "transmission zero moved to infinity, the lowest reflection zero to DC"),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("zero 0 +-j"), std::string::npos);
+    EXPECT_EQ(text.out.find("zero 0 +-j"), text.out.rfind("zero 0 +-j")) << text.out;  // one zero pair
+    const Outcome best = run("koru-design", "lowpass --family elliptic --order 4 --pass 1k --realize best");
+    ASSERT_EQ(best.status, 0) << best.err;
+    EXPECT_NE(best.out.find("not applicable: lc-ladder realizes elliptic filters of even order in their modified form"),
+              std::string::npos)
+        << best.out;
 }
 
 TEST_F(DesignTool, TheDataFolderOpensInTheAnalyses) {

@@ -242,6 +242,15 @@ TEST_P(LadderMagnitude, IsTheApproximationsThroughTheImportAndNgspice) {
     }
     EXPECT_TRUE(r.check.nominal.meets) << c.name << ": deviation " << r.check.nominal.passbandDeviationDb
                                        << " dB, attenuation " << r.check.nominal.stopbandAttenuationDb << " dB";
+    if (!c.order && r.approximation.order > 1) {
+        // The smallest order: one less, in the same form, misses the mask.
+        FilterRequirements lower = r.approximation.wanted;
+        lower.order = r.approximation.order - 1;
+        CheckOptions range;
+        range.fromHz = r.fromHz;
+        range.toHz = r.toHz;
+        EXPECT_FALSE(checkFunction(approximate(lower), range).nominal.meets) << c.name;
+    }
     const double level = std::fabs(r.realization->sign);
     auto ideal = [&](double hz) { return level * std::abs(evaluateZpk(r.approximation.function, {0, kTwoPi * hz})); };
     std::string log;
@@ -272,7 +281,20 @@ INSTANTIATE_TEST_SUITE_P(
         LadderCase{"bandpass_found", Family::elliptic, FilterType::bandpass, 0, {1000, 1500}, {900, 1700}, 0.5, 45},
         LadderCase{"bandpass_7", Family::elliptic, FilterType::bandpass, 7, {10000, 12000}, {}, 0.1, 60},
         LadderCase{"bandstop_found", Family::elliptic, FilterType::bandstop, 0, {500, 3000}, {900, 1500}, 1, 40},
-        LadderCase{"bandstop_5", Family::elliptic, FilterType::bandstop, 5, {700, 2000}, {}, 0.5, 50}),
+        LadderCase{"bandstop_5", Family::elliptic, FilterType::bandstop, 5, {700, 2000}, {}, 0.5, 50},
+        // Even orders in the modified form (highest zero at infinity, lowest
+        // reflection zero at DC), equal terminations.
+        LadderCase{"lowpass_2", Family::elliptic, FilterType::lowpass, 2, {1000}, {}, 1, 30},
+        LadderCase{"lowpass_4", Family::elliptic, FilterType::lowpass, 4, {1000}, {}, 0.5, 50},
+        LadderCase{"lowpass_10", Family::elliptic, FilterType::lowpass, 10, {1000}, {}, 0.1, 90},
+        LadderCase{"lowpass_found_even", Family::elliptic, FilterType::lowpass, 0, {1000}, {1300}, 0.5, 50},
+        // Order 6 of the function meets this one, its ladder form does not:
+        // the ladder takes 7.
+        LadderCase{"lowpass_found_one_more", Family::elliptic, FilterType::lowpass, 0, {1000}, {1250}, 0.5, 50},
+        LadderCase{"highpass_6", Family::elliptic, FilterType::highpass, 6, {2000}, {}, 0.25, 60},
+        LadderCase{"bandpass_4", Family::elliptic, FilterType::bandpass, 4, {1000, 1500}, {}, 0.5, 45},
+        LadderCase{"bandstop_found_even", Family::elliptic, FilterType::bandstop, 0, {500, 3000}, {800, 1700}, 1,
+                   45}),
     [](const ::testing::TestParamInfo<LadderCase>& param) { return std::string(param.param.name); });
 
 // Unequal terminations: the transducer function K H, K the DC divider's
@@ -304,7 +326,11 @@ INSTANTIATE_TEST_SUITE_P(
                    0.5, 45},
         LadderCase{"bandstop_found", Family::inverseChebyshev, FilterType::bandstop, 0, {500, 3000}, {800, 1700}, 1,
                    40},
-        LadderCase{"lowpass_1", Family::inverseChebyshev, FilterType::lowpass, 1, {}, {1000}, 1, 30}),
+        LadderCase{"lowpass_1", Family::inverseChebyshev, FilterType::lowpass, 1, {}, {1000}, 1, 30},
+        // Even orders with the highest zero moved to infinity.
+        LadderCase{"lowpass_6", Family::inverseChebyshev, FilterType::lowpass, 6, {}, {2000}, 1, 50},
+        LadderCase{"highpass_4", Family::inverseChebyshev, FilterType::highpass, 4, {}, {500}, 0.5, 40},
+        LadderCase{"lowpass_found_even", Family::inverseChebyshev, FilterType::lowpass, 0, {1000}, {2000}, 1, 50}),
     [](const ::testing::TestParamInfo<LadderCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

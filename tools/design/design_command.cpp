@@ -196,9 +196,11 @@ The circuit:
   --realize R            none (default: the function alone), sallen-key
                          (unity gain) or mfb (all-pole families), tow-thomas
                          or khn (every family; notch sections with a summer),
-                         lc-ladder (doubly terminated: all-pole families,
-                         elliptic and inverse-chebyshev of odd order), best
-                         (every one that applies, ranked)
+                         lc-ladder (doubly terminated: every family;
+                         elliptic and inverse-chebyshev of even order in
+                         the modified form a ladder realizes: highest zero
+                         at infinity, elliptic's lowest reflection zero at
+                         DC), best (every one that applies, ranked)
   --resistors S          exact, E6, E12, E24, E48, E96 (default), E192
   --capacitors S         the same (default E12)
   --impedance OHMS       the resistor level of the sections, the source of a
