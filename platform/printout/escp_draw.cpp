@@ -45,25 +45,75 @@ std::vector<Point> dotCentres(const PrintedPage& page, const Font* font) {
     return v;
 }
 
-// Strokes the dots as round dots of kDotSize. Dots of one row closer than
-// half a dot (the dense bit-image densities) are joined into one stroke,
-// which looks the same and keeps the PDF small.
-void drawDots(cairo_t* cr, std::vector<Point> dots) {
+// A stroke of drawDots: the dots of one row from x0 to x1, closer than
+// half a dot to each other.
+struct DotRun {
+    int y, x0, x1;
+};
+
+// The dots sorted by row, each once, joined into runs.
+std::vector<DotRun> dotRuns(std::vector<Point> dots) {
     std::sort(dots.begin(), dots.end(), [](Point a, Point b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
     dots.erase(std::unique(dots.begin(), dots.end(), [](Point a, Point b) { return a.x == b.x && a.y == b.y; }),
                dots.end());
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_line_width(cr, kDotSize);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    std::vector<DotRun> runs;
     size_t i = 0;
     while (i < dots.size()) {
         size_t j = i;
         while (j + 1 < dots.size() && dots[j + 1].y == dots[i].y && dots[j + 1].x - dots[j].x <= kDotSize / 2) ++j;
-        cairo_move_to(cr, dots[i].x, dots[i].y);
-        cairo_line_to(cr, dots[j].x, dots[j].y);
+        runs.push_back({dots[i].y, dots[i].x, dots[j].x});
         i = j + 1;
     }
+    return runs;
+}
+
+void strokeRuns(cairo_t* cr, const DotRun* first, const DotRun* last) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, kDotSize);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (const DotRun* r = first; r != last; ++r) {
+        cairo_move_to(cr, r->x0, r->y);
+        cairo_line_to(cr, r->x1, r->y);
+    }
     cairo_stroke(cr);
+}
+
+// Strokes the dots as round dots of kDotSize. Dots of one row closer than
+// half a dot (the dense bit-image densities) are joined into one stroke,
+// which looks the same and keeps the PDF small.
+void drawDots(cairo_t* cr, std::vector<Point> dots) {
+    const std::vector<DotRun> runs = dotRuns(std::move(dots));
+    strokeRuns(cr, runs.data(), runs.data() + runs.size());
+}
+
+// drawDots onto a picture of `height` pixels at `scale` pixels a unit, a
+// band of pixel rows at a time: each band is clipped to its rows and
+// stroked with the runs that reach into it. A pixel's coverage depends
+// only on the stroke outlines that cross its row, so the picture is the
+// one a single stroke gives, while cairo holds the outlines of one band
+// instead of a whole page of graph (tens of megabytes).
+void drawDotsInBands(cairo_t* cr, std::vector<Point> dots, double scale, int height) {
+    const std::vector<DotRun> runs = dotRuns(std::move(dots));
+    constexpr int kBandRows = 8;  // cairo holds about 1 MB of outlines for a band of graph
+    // Rows a run's outline (half a dot each side) and its antialiasing reach.
+    const double reach = kDotSize / 2.0 + 2.0 / scale;
+    size_t first = 0;
+    for (int top = 0; top < height && first < runs.size(); top += kBandRows) {
+        const int bottom = std::min(height, top + kBandRows);
+        while (first < runs.size() && runs[first].y + reach < top / scale) ++first;
+        size_t last = first;
+        while (last < runs.size() && runs[last].y - reach < bottom / scale) ++last;
+        if (last == first) continue;
+        // The band's rows in pixels (a clip on whole pixels cuts no dot).
+        cairo_matrix_t units;
+        cairo_get_matrix(cr, &units);
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, 0, top, 1e6, bottom - top);
+        cairo_clip(cr);
+        cairo_set_matrix(cr, &units);
+        strokeRuns(cr, runs.data() + first, runs.data() + last);
+        cairo_reset_clip(cr);
+    }
 }
 
 // The characters of a picture: each character is drawn once for every
@@ -164,7 +214,7 @@ Coverage renderCoverage(const PrintedPage& page, double dpi, GlyphStamps* stamps
         cairo_image_surface_create_for_data(c.data.data(), CAIRO_FORMAT_A8, c.width, c.height, c.stride);
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, dpi / kUnitsPerInch, dpi / kUnitsPerInch);
-    drawDots(cr, dotCentres(page, nullptr));  // the bit images
+    drawDotsInBands(cr, dotCentres(page, nullptr), dpi / kUnitsPerInch, c.height);  // the bit images
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
