@@ -31,7 +31,7 @@ std::string describe(const DesignOptions& o, const Approximation& a) {
 
 // The realization imported as koru-import imports design.cir (with
 // opamp.lib, which the netlist includes, read from the built-in text).
-ImportedCircuit importRealization(const std::string& netlist, double normalizeHz) {
+ImportedCircuit importRealization(const std::string& netlist, double normalizeHz, bool withFunction) {
     std::string text = netlist;
     const std::string include = ".include opamp.lib\n";
     if (const size_t at = text.find(include); at != std::string::npos)
@@ -41,6 +41,7 @@ ImportedCircuit importRealization(const std::string& netlist, double normalizeHz
     options.outputPlus = "out";
     options.normalizeHz = normalizeHz;
     options.sourceFile = "design.cir";
+    options.withFunction = withFunction;
     return importNetlist(parsed, options);
 }
 
@@ -54,6 +55,7 @@ bool allPoleSections(const std::vector<Section>& sections, bool bandpassToo) {
 struct Realized {
     Realization realization;
     ImportedCircuit circuit;
+    std::string functionRefusal;
     DesignCheck check;
 };
 
@@ -62,7 +64,16 @@ Realized realizeAndCheck(const DesignOptions& o, const DesignResult& r, Topology
     out.realization = t == Topology::lcLadder ? realizeLadder(r.approximation, o.parts)
                                               : realizeCascade(r.sections, t, o.parts, o.amplifier);
     out.realization.netlist = realizationNetlist(out.realization, r.title, r.fromHz, r.toHz);
-    out.circuit = importRealization(out.realization.netlist, r.normalizeHz);
+    try {
+        out.circuit = importRealization(out.realization.netlist, r.normalizeHz, true);
+    } catch (const NetlistError& e) {
+        // The check solves the circuit's matrix and needs no N/D: a circuit
+        // whose N/D the importer cannot find (many one-pole amplifiers, whose
+        // poles lie far above the band) is still checked. A circuit the
+        // importer refuses as such is refused here as well.
+        out.circuit = importRealization(out.realization.netlist, r.normalizeHz, false);
+        out.functionRefusal = e.what();
+    }
     CheckOptions scaled = check;
     scaled.referenceGain = std::fabs(out.realization.sign);
     out.check = checkCircuit(makeCircuitModel(out.circuit.function, out.circuit.system, out.circuit.values),
@@ -184,6 +195,7 @@ DesignResult designFilter(const DesignOptions& o) {
     if (!o.best) r.ranking.clear();
     r.realization = std::move(chosen->realization);
     r.circuit = std::move(chosen->circuit);
+    r.functionRefusal = std::move(chosen->functionRefusal);
     r.check = std::move(chosen->check);
     return r;
 }

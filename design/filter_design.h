@@ -51,6 +51,10 @@ struct DesignResult {
     std::vector<Section> sections;
     std::optional<Realization> realization;
     std::optional<ImportedCircuit> circuit;  // the realization imported
+    // Why the importer gave the circuit no N/D (its message), when it
+    // refused it: the check then solved the circuit's matrix alone, and no
+    // DATAFILE.DAT can be written.
+    std::string functionRefusal;
     NetworkFunction function;                // DATAFILE.DAT without a realization
     double normalizeHz = 1;
     double fromHz = 1, toHz = 1e6;           // the range of the curves and the netlist's sweep

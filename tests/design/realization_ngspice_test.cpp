@@ -42,7 +42,14 @@ struct SpicePoint {
 std::vector<SpicePoint> runDesignInNgspice(const DesignResult& r, std::string* log) {
     char pattern[] = "/tmp/koru-design-ngspice-XXXXXX";
     const fs::path dir = ::mkdtemp(pattern);
-    writeDesignFiles(r, dir.string());
+    if (r.functionRefusal.empty()) {
+        writeDesignFiles(r, dir.string());
+    } else {
+        // No data files for a circuit without N/D: the netlist and the
+        // library alone.
+        std::ofstream(dir / "design.cir") << r.realization->netlist;
+        std::ofstream(dir / "opamp.lib") << kOpampLibrary;
+    }
     const int plain = std::system(("cd '" + dir.string() + "' && ngspice -b design.cir > plain.log 2>&1").c_str());
     EXPECT_EQ(plain, 0) << readText(dir / "plain.log");
     std::string text = readText(dir / "design.cir");
@@ -199,6 +206,47 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"elliptic_bandstop_ladder", Family::elliptic, FilterType::bandstop, 3, {700, 2000}, {},
              Topology::lcLadder}),
     [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// Many one-pole amplifiers put poles far above the band, where the importer
+// may find no N/D for the circuit; the check then solves the circuit's
+// matrix, and that solve is ngspice's response. --dir is refused then, with
+// nothing written.
+TEST(LargeOnePoleDesign, IsCheckedOnTheCircuitsMatrix) {
+    if (!haveNgspice()) GTEST_SKIP() << "ngspice is not installed";
+    for (Topology t : {Topology::towThomas, Topology::khn}) {
+        DesignOptions o;
+        o.wanted.family = Family::chebyshev;
+        o.wanted.order = 10;
+        o.wanted.passHz = {1000};
+        o.wanted.rippleDb = 0.1;
+        o.topology = t;
+        o.amplifier = {false, 1e5, 1e7};
+        const DesignResult r = designFilter(o);
+        std::string log;
+        const std::vector<SpicePoint> points = runDesignInNgspice(r, &log);
+        ASSERT_GT(points.size(), 50u) << log;
+        const CircuitModel model = makeCircuitModel(r.circuit->function, r.circuit->system, r.circuit->values);
+        double peak = 0;
+        for (const SpicePoint& p : points) peak = std::max(peak, std::abs(p.h));
+        for (const SpicePoint& p : points) {
+            const Complex ours = solveModel(model, {0, p.hz / r.normalizeHz})->response;
+            EXPECT_LE(std::abs(p.h - ours), 1e-6 * std::abs(ours) + 1e-9 * peak) << p.hz;
+        }
+        // The check's passband deviation (its grid is finer) bounds ngspice's.
+        double deviation = 0;
+        for (const SpicePoint& p : points)
+            if (p.hz <= 1000) deviation = std::max(deviation, std::fabs(20 * std::log10(std::abs(p.h))));
+        EXPECT_GT(deviation, 0.5 * r.check.nominal.passbandDeviationDb);
+        EXPECT_LE(deviation, r.check.nominal.passbandDeviationDb + 1e-6);
+        if (!r.functionRefusal.empty()) {
+            char pattern[] = "/tmp/koru-design-refused-XXXXXX";
+            const fs::path dir = ::mkdtemp(pattern);
+            EXPECT_THROW(writeDesignFiles(r, (dir / "made").string()), DesignError);
+            EXPECT_FALSE(fs::exists(dir / "made"));
+            fs::remove_all(dir);
+        }
+    }
+}
 
 // The elliptic ladders by their mathematics: with exact parts the
 // magnitude across the load, through KORU's import of design.cir and

@@ -225,7 +225,9 @@ Output:
   --dir DIR              write DIR/design.cir (ngspice runs it; opamp.lib
                          beside it), DATAFILE.DAT and MATRIX.DAT of the
                          circuit (without --realize: DATAFILE.DAT of the
-                         function), frequencies normalized to the edge
+                         function), frequencies normalized to the edge;
+                         refused when the importer finds no N/D for the
+                         circuit (the check then solved its matrix)
   --plot FILE            the ideal and the realized response against the
                          mask (.svg, .png, .pdf), with the Monte Carlo band
   --title TEXT           the title of the netlist and the data file

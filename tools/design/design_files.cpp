@@ -10,6 +10,9 @@ namespace koru::design {
 
 std::vector<std::string> writeDesignFiles(const DesignResult& r, const std::string& dir) {
     namespace fs = std::filesystem;
+    if (r.circuit && !r.functionRefusal.empty())
+        throw DesignError("--dir: DATAFILE.DAT holds the circuit's N/D, which the importer did not find (" +
+                          r.functionRefusal + "); the report's check solved the circuit's matrix");
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
         if (fs::exists(dir, ec)) throw FatalError(dir + " is not a folder");

@@ -47,6 +47,10 @@ std::string designJson(const DesignResult& r, const DesignCommand&) {
         const Realization& z = *r.realization;
         j.beginObject().member("topology", topologyInfo(z.topology).name).member("netlist", z.netlist);
         j.member("sign", z.sign);
+        // The importer's message when it found no N/D for the circuit (the
+        // check solved its matrix), else null.
+        j.key("function_refusal");
+        if (r.functionRefusal.empty()) j.null(); else j.value(r.functionRefusal);
         j.key("components").beginArray();
         for (const Part& p : z.parts)
             j.beginObject(true).member("name", p.name).member("ideal", p.ideal).member("value", p.value)

@@ -83,6 +83,9 @@ std::string designReport(const DesignResult& r, const DesignCommand& command) {
                                   : "OPAMP_1P A0 " + engineering(z.amplifier.a0) + ", GBW " + hz(z.amplifier.gbwHz)) +
                (z.sign < 0 ? "; the circuit inverts (H of the circuit = -H)" : "") + "\n";
         out += "  " + z.note + "\n";
+        if (!r.functionRefusal.empty())
+            out += "  N/D of the circuit: not found by the importer (" + r.functionRefusal +
+                   "); the check below solved the circuit's matrix, --dir cannot write DATAFILE.DAT\n";
         out += "  " + pad("part", 8) + pad("nodes", 16) + pad("ideal", 12) + pad("chosen", 12) + "series\n";
         for (const Part& p : z.parts)
             out += "  " + pad(p.name, 8) + pad(p.a + " " + p.b, 16) + pad(engineering(p.ideal), 12) +
