@@ -8,6 +8,7 @@
 #include "analysis/perturbed_response.h"
 #include "analysis/root_sensitivity.h"
 #include "circuit/adjoint_double.h"
+#include "circuit/adjoint_sparse.h"
 #include "circuit/mna_stamp.h"
 #include "platform/pc.h"
 
@@ -37,10 +38,12 @@ ToleranceAnalysis analyzeTolerances(const CircuitModel& model, const std::vector
     const double factor = model.factor != 0 && std::isfinite(model.factor) ? model.factor : 1;
 
     // The nominal response from the circuit, as the Monte Carlo run solves it.
+    // (one sparse pattern for the sweep).
     std::vector<std::optional<double>> db(frequencies.size());
+    SparseAdjointSolver nominal(model.system, model.table.outputIndexPlus, model.table.outputIndexMinus);
     for (size_t k = 0; k < frequencies.size(); ++k) {
-        const auto solution = solveModel(model, {0.0, frequencies[k]});
-        const double m = solution ? std::abs(solution->response) : 0;
+        const std::optional<std::complex<double>> h = nominal.response({0.0, frequencies[k]});
+        const double m = h ? std::abs(*h) : 0;
         if (m > 0 && std::isfinite(m)) db[k] = 20 * std::log10(m);
     }
     std::vector<std::vector<std::optional<double>>> s;

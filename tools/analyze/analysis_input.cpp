@@ -41,9 +41,9 @@ bool isNetlist(const std::string& input) {
            !equalsNoCase(path.filename().string(), "DATAFILE.DAT");
 }
 
-// The netlist imported in memory as koru-import imports it: the network
-// function and the circuit in double precision.
-AnalysisInput netlistInput(const AnalyzeOptions& options, bool withFunction) {
+// The netlist imported in memory as koru-import imports it: the circuit in
+// double precision and, as `function` asks, its network function.
+AnalysisInput netlistInput(const AnalyzeOptions& options, FunctionUse function) {
     if (!options.outputNodes) {
         throw UsageError("a netlist input needs --node NODE[,NODE], the output node (or pair)");
     }
@@ -57,11 +57,28 @@ AnalysisInput netlistInput(const AnalyzeOptions& options, bool withFunction) {
         }
         import.normalizeHz = *options.normalizeHz;
     }
-    import.withFunction = withFunction;
+    import.withFunction = function == FunctionUse::required;
     AnalysisInput input;
     input.label = options.input;
     Netlist netlist;
     ImportedCircuit circuit = importNetlistFile(options.input, import, &netlist);
+    if (function == FunctionUse::attempted) {
+        // The circuit is sound (it imported without N/D); what is left to
+        // fail is N/D itself, which the command does without.
+        if (circuit.system.size > kAttemptedFunctionUnknowns) {
+            input.noFunctionReason = "the circuit has " + std::to_string(circuit.system.size) +
+                                     " unknowns, more than the " + std::to_string(kAttemptedFunctionUnknowns) +
+                                     " whose poles are computed here (koru-analyze roots finds them)";
+        } else {
+            import.withFunction = true;
+            import.sourceFile = std::filesystem::path(options.input).filename().string();
+            try {
+                circuit = importNetlist(netlist, import);
+            } catch (const NetlistError& e) {
+                input.noFunctionReason = e.what();
+            }
+        }
+    }
     input.files = netlist.files;
     input.function = circuit.function;
     input.netlist = true;
@@ -95,7 +112,7 @@ std::string dataFolder(const std::string& input) {
 
 }  // namespace
 
-AnalysisInput loadAnalysisInput(const AnalyzeOptions& options, CircuitUse circuit) {
+AnalysisInput loadAnalysisInput(const AnalyzeOptions& options, CircuitUse circuit, FunctionUse function) {
     if (options.transferFunction) {
         if (options.outputNodes) {
             throw UsageError("--node belongs to a netlist input, not to --tf");
@@ -112,7 +129,7 @@ AnalysisInput loadAnalysisInput(const AnalyzeOptions& options, CircuitUse circui
     }
     if (isNetlist(options.input)) {
         // A response drawn with its margins needs N/D for them.
-        return netlistInput(options, circuit != CircuitUse::solved || options.margins);
+        return netlistInput(options, options.margins ? FunctionUse::required : function);
     }
     if (options.outputNodes || options.normalizeHz) {
         throw UsageError("--node and --normalize belong to a netlist input, and " +
@@ -129,7 +146,7 @@ AnalysisInput loadAnalysisInput(const AnalyzeOptions& options, CircuitUse circui
         if (files.exists(input.folder + name)) input.files.push_back(files.resolve(input.folder + name));
     }
     input.function = readNetworkFunction(files, input.folder + "DATAFILE.DAT");
-    if (circuit == CircuitUse::none || circuit == CircuitUse::solved) {
+    if (circuit == CircuitUse::none) {
         return input;
     }
     const std::string matrixName = input.folder + "MATRIX.DAT";

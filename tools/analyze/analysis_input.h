@@ -36,6 +36,9 @@ struct AnalysisInput {
     // netlist's as koru-import writes it), beside `circuit`.
     std::optional<CircuitMatrix> matrix;
     std::string noCircuitReason;  // why there is none, when there is none
+    // Why a netlist's N/D (numerator, denominator, zeros, poles) were not
+    // found, where a command asked for them only as FunctionUse::attempted.
+    std::string noFunctionReason;
     // A netlist's circuit holds the netlist's own values in double, so its
     // response is its solve; its function may be absent (see CircuitUse).
     bool netlist = false;
@@ -47,15 +50,29 @@ struct AnalysisInput {
 // How much a command needs the circuit.
 enum class CircuitUse {
     none,      // the network function alone
-    solved,    // the function, or a netlist's circuit solved in its place
-               // (its N/D not computed: numerator and denominator empty)
     optional,  // used where there is one
     required,  // no result without it: a missing MATRIX.DAT is an error
 };
 
+// How much a command needs a netlist's network function N/D (a data folder
+// and a typed function hold theirs anyway).
+enum class FunctionUse {
+    required,   // no result without it: a netlist whose N/D is refused fails
+    attempted,  // used where it is found: the parts that need it are left out
+                // otherwise (noFunctionReason says why); not computed for a
+                // circuit of more than kAttemptedFunctionUnknowns unknowns
+    unneeded,   // the circuit's solve answers: N/D not computed (left empty)
+};
+
+// The largest netlist circuit whose N/D an attempted use computes: beyond,
+// the dense pencil of the poles would cost far more than the analyses on
+// the sparse circuit.
+inline constexpr int kAttemptedFunctionUnknowns = 400;
+
 // Reads the input. A file that cannot be read or is malformed throws a
 // DataFileError naming the file, the line and the item (exit status 1).
-AnalysisInput loadAnalysisInput(const AnalyzeOptions& options, CircuitUse circuit = CircuitUse::none);
+AnalysisInput loadAnalysisInput(const AnalyzeOptions& options, CircuitUse circuit = CircuitUse::none,
+                                FunctionUse function = FunctionUse::required);
 
 // The frequency response of the input: a netlist's from its circuit's solve
 // (circuitFrequencyResponse), any other from its network function.

@@ -62,7 +62,7 @@ int runAnalyze(const std::vector<std::string>& arguments, std::FILE* out, std::F
     try {
         const CommandInfo& command = *findCommand(options.command);
         removeStaleOutputTemporaries(options);
-        const AnalysisInput input = loadAnalysisInput(options, command.circuit);
+        const AnalysisInput input = loadAnalysisInput(options, command.circuit, command.function);
         refuseOverlappingFiles(options, input);
         CommandContext context{options, input, frequencyUnits(input.function.params, options.hertz), {}, {}};
         if (command.sweeps) {

@@ -28,8 +28,9 @@ bool CommandInfo::takes(std::string_view option) const {
 const std::vector<CommandInfo>& commandTable() {
     static const std::vector<CommandInfo> table = {
         {"response", "w, |H|, dB, phase (unwrapped and 0 ... 360), group delay",
-         SweepVariant::Loopcheck, CircuitUse::solved, runResponse, true, true, sweepAnd({"margins", "overlay"}),
-         "The magnitude |H|, dB, phase (unwrapped and 0 ... 360) and group delay at every point."},
+         SweepVariant::Loopcheck, CircuitUse::none, runResponse, true, true, sweepAnd({"margins", "overlay"}),
+         "The magnitude |H|, dB, phase (unwrapped and 0 ... 360) and group delay at every point.",
+         FunctionUse::unneeded},
         {"margins", "unit-circle and real-axis crossings, gain, phase and vector margins (K = -1)",
          SweepVariant::Loopcheck, CircuitUse::none, runMargins, true, true, {"k", "log-radius", "zoom"},
          "Every crossing of the unit circle and of the real axis, the gain and\n"
@@ -45,7 +46,8 @@ const std::vector<CommandInfo>& commandTable() {
         {"sensitivity", "the |H(jw)| sensitivity of every element, ranked by its largest magnitude",
          SweepVariant::Tolscan, CircuitUse::required, runSensitivity, true, true, sweepAnd({"element", "top", "overlay"}),
          "The |H(jw)| sensitivity of every element at every point, ranked by its\n"
-         "largest magnitude over the band (*--element* _NAME_ for one)."},
+         "largest magnitude over the band (*--element* _NAME_ for one).",
+         FunctionUse::unneeded},
         {"roots", "every zero and pole with Q, wo and their sensitivities to every element",
          SweepVariant::Tolscan, CircuitUse::optional, runRoots, true, true, {"element", "zoom"},
          "Every zero and pole with Q, wo and their sensitivities to every element."},
@@ -58,7 +60,8 @@ const std::vector<CommandInfo>& commandTable() {
          "tolerances (*--tol 'R=1%,C=5%'*, *--tol-file*); with *--monte-carlo* _N_\n"
          "also the percentiles 1, 50, 99 and the envelope of N circuits solved\n"
          "exactly, with a note wherever they show that the first-order bands do\n"
-         "not hold."},
+         "not hold.",
+         FunctionUse::attempted},
         {"step", "y(t) of the unit step, exactly from poles and residues, with rise, peak, overshoot, settling",
          SweepVariant::Loopcheck, CircuitUse::none, runStep, false, true, {"to", "points", "settle"},
          "The response to the unit step over 0 ... *--to* _T_ at *--points* _N_\n"

@@ -33,6 +33,8 @@ struct CommandInfo {
     // Its paragraph in the man page (scdoc), where it says more than the
     // summary.
     std::string_view manual = {};
+    // How much it needs a netlist's N/D (its circuit's solve may answer).
+    FunctionUse function = FunctionUse::required;
 
     bool takes(std::string_view option) const;
 };

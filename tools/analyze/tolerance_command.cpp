@@ -117,9 +117,12 @@ Document toleranceDocument(const std::vector<Row>& rows, const ToleranceAnalysis
     const AnalyzeOptions& o = context.options;
     const FrequencyUnits& u = context.units;
     const std::string distribution = distributionStatement(distributionOf(o), a.samples > 0);
+    const std::string noPoles =
+        context.input.noFunctionReason.empty() ? "" : "no pole bands: " + context.input.noFunctionReason;
+    const std::string stated = distribution + (noPoles.empty() ? "" : "; " + noPoles);
     std::vector<Record> points;
     for (const Row& r : rows) {
-        points.push_back(pointRecord(r, u, points.empty() ? distribution + (r.note.empty() ? "" : "; " + r.note) : r.note));
+        points.push_back(pointRecord(r, u, points.empty() ? stated + (r.note.empty() ? "" : "; " + r.note) : r.note));
     }
     std::vector<Record> given;
     for (size_t i = 0; i < tolerances.size(); ++i) {
@@ -144,6 +147,7 @@ Document toleranceDocument(const std::vector<Row>& rows, const ToleranceAnalysis
         if (!p.note.empty())
             doc.notes.push_back({std::nullopt, "pole " + std::to_string(p.root.re) + ", " + std::to_string(p.root.im) +
                                                    ": " + p.note});
+    if (!noPoles.empty()) doc.notes.push_back({std::nullopt, noPoles});
     return doc;
 }
 
