@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/circuit_time_function.h"
+#include "circuit/adjoint_sparse.h"
 #include "polynomial/aberth_roots.h"
 
 namespace koru {
@@ -287,23 +289,15 @@ double defaultRange(const TimeFunction& h, const TimeFunction& f, double final, 
     return std::min(longest, std::max(1.5 * *settled, 5 * fastest));
 }
 
-}  // namespace
-
-TimeResponse computeTimeResponse(TimeResponseKind kind, const NetworkFunction& fn, const TimeResponseOptions& options) {
+// The response f (h the impulse response) with the final value `final`
+// of the step: the samples, the notes and the step information.
+TimeResponse respond(TimeResponseKind kind, const TimeFunction& f, const TimeFunction& h, double final, bool settles,
+                     std::vector<std::string> notes, const TimeResponseOptions& options) {
     TimeResponse r;
     const bool step = kind == TimeResponseKind::step;
-    const TimeFunction f = inverseLaplace(fn.numerator, fn.denominator, fn.zeros, fn.poles, step ? 1 : 0);
-    const TimeFunction h = step ? inverseLaplace(fn.numerator, fn.denominator, fn.zeros, fn.poles) : f;
-    if (degreeOf(fn.numerator) < 0 || degreeOf(fn.denominator) < 0) {
-        r.notes.push_back("N = 0 or D = 0: there is no response");
-        return r;
-    }
     r.impulse = f.impulse;
-    r.settles = true;
-    for (const PoleTerm& t : h.terms) r.settles = r.settles && t.pole.real() < 0;
-    // H(0): the step's final value (the residue of H/s at the origin); the
-    // impulse response's is 0.
-    const double final = step && r.settles && !fn.numerator.empty() ? fn.numerator[0] / fn.denominator[0] : 0.0;
+    r.settles = settles;
+    r.notes = std::move(notes);
     const double to = options.to ? *options.to : defaultRange(h, f, final, options.settlePct);
     const int count = std::max(options.points, 2);
     r.points = sample(f, to, count);
@@ -374,6 +368,66 @@ TimeResponse computeTimeResponse(TimeResponseKind kind, const NetworkFunction& f
     info.settlingTime = settlingTimeOn(y, pts, final, settlingBand(pts, final, options.settlePct));
     if (!info.settlingTime) r.notes.push_back("the step has not settled within the range: no settling time");
     return r;
+}
+
+}  // namespace
+
+TimeFunction stepFunction(const TimeFunction& h, std::optional<double> atZero) {
+    TimeFunction f;
+    f.higherImpulses = h.higherImpulses;
+    // H(s)/s: each pole's series times that of 1/s = 1/(c + e) about it;
+    // the origin's coefficient (the final value) is H(0) = H(oo) less the
+    // pole terms at 0, or joins the series of a pole there.
+    Complex origin = h.impulse;
+    const PoleTerm* atOrigin = nullptr;
+    for (const PoleTerm& t : h.terms) {
+        const size_t m = t.coefficients.size();
+        if (t.pole == Complex(0)) {
+            atOrigin = &t;
+            continue;
+        }
+        f.terms.push_back({t.pole, times(t.coefficients, reciprocal(t.pole, m), m)});
+        for (size_t l = 0; l < m; ++l) origin += t.coefficients[l] / std::pow(-t.pole, double(m - l));
+    }
+    if (atZero && !atOrigin) origin = *atZero;
+    std::vector<Complex> coefficients;
+    if (atOrigin) coefficients = atOrigin->coefficients;
+    coefficients.push_back(Complex(origin.real(), 0));
+    f.terms.push_back({Complex(0), coefficients});
+    return f;
+}
+
+TimeResponse computeTimeResponse(TimeResponseKind kind, const NetworkFunction& fn, const TimeResponseOptions& options) {
+    const bool step = kind == TimeResponseKind::step;
+    if (degreeOf(fn.numerator) < 0 || degreeOf(fn.denominator) < 0) {
+        TimeResponse r;
+        r.notes.push_back("N = 0 or D = 0: there is no response");
+        return r;
+    }
+    const TimeFunction f = inverseLaplace(fn.numerator, fn.denominator, fn.zeros, fn.poles, step ? 1 : 0);
+    const TimeFunction h = step ? inverseLaplace(fn.numerator, fn.denominator, fn.zeros, fn.poles) : f;
+    bool settles = true;
+    for (const PoleTerm& t : h.terms) settles = settles && t.pole.real() < 0;
+    // H(0): the step's final value (the residue of H/s at the origin); the
+    // impulse response's is 0.
+    const double final = step && settles && !fn.numerator.empty() ? fn.numerator[0] / fn.denominator[0] : 0.0;
+    return respond(kind, f, h, final, settles, {}, options);
+}
+
+TimeResponse computeTimeResponse(TimeResponseKind kind, const CircuitModel& model, const TimeResponseOptions& options) {
+    std::vector<std::string> notes;
+    const TimeFunction h = circuitTimeFunction(model, notes);
+    bool settles = true;
+    for (const PoleTerm& t : h.terms) settles = settles && t.pole.real() < 0;
+    SparseAdjointSolver solver(model.system, model.table.outputIndexPlus, model.table.outputIndexMinus);
+    std::optional<double> atZero;
+    if (settles) {
+        if (const std::optional<Complex> h0 = solver.response(0.0)) atZero = h0->real();
+    }
+    const bool step = kind == TimeResponseKind::step;
+    const TimeFunction f = step ? stepFunction(h, atZero) : h;
+    const double final = step && settles ? atZero.value_or(f.terms.back().coefficients.back().real()) : 0.0;
+    return respond(kind, f, h, final, settles, std::move(notes), options);
 }
 
 }  // namespace koru

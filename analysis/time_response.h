@@ -38,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/circuit_model.h"
 #include "common/network_function.h"
 
 namespace koru {
@@ -98,5 +99,18 @@ struct TimeResponse {
 // its impulse response the impulse alone.
 TimeResponse computeTimeResponse(TimeResponseKind kind, const NetworkFunction& function,
                                  const TimeResponseOptions& options);
+
+// The response of a circuit from its own poles and residues
+// (analysis/circuit_time_function.h), no N/D: for circuits whose
+// coefficients double precision cannot hold. The step's final value is H(0)
+// solved on the circuit.
+TimeResponse computeTimeResponse(TimeResponseKind kind, const CircuitModel& circuit,
+                                 const TimeResponseOptions& options);
+
+// The step's transform H(s)/s of an impulse response's: each pole's series
+// times that of 1/s about it, and a term at the origin of weight H(0)
+// (`atZero` where known, else H(oo) less the pole terms at 0), joined to a
+// pole there.
+TimeFunction stepFunction(const TimeFunction& impulse, std::optional<double> atZero = std::nullopt);
 
 }  // namespace koru

@@ -37,10 +37,13 @@ public:
     // caller may change them (not the pattern) between calls.
     std::optional<std::complex<double>> response(std::complex<double> s);
 
-private:
     // Y(s) from the system's values into the pattern, factorized; false
-    // when singular.
+    // when singular. The factors then solve any right-hand side (an inverse
+    // iteration's, say) until the next call.
     bool factorAt(std::complex<double> s);
+    const SparseLu& factors() const { return lu_; }
+
+private:
 
     const MnaSystem& system_;
     int plus_;

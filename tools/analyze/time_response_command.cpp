@@ -1,6 +1,8 @@
 // koru-analyze step and impulse: y(t) over 0 ... --to T at --points N
 // (default: 1001 points until settled, see analysis/time_response.h), exact from the
-// poles and residues (analysis/time_response.h). Times are in the reciprocal
+// poles and residues (analysis/time_response.h): of N/D for a data folder
+// or a typed function, of the circuit itself for a netlist
+// (analysis/circuit_time_function.h). Times are in the reciprocal
 // of the file's angular unit ("1/wo" for a normalized file, seconds for one
 // in rad/s or with --hz), as the group delay is.
 //
@@ -97,7 +99,11 @@ void runTimeResponse(TimeResponseKind kind, CommandContext& context) {
     if (o.settlePct) {
         options.settlePct = *o.settlePct;  // step alone takes it (command_table.cpp)
     }
-    const TimeResponse r = computeTimeResponse(kind, context.input.function, options);
+    // A netlist's circuit answers from its own poles and residues, which
+    // hold where its N/D would not; a data folder or a typed function from
+    // N/D.
+    const TimeResponse r = context.input.circuit ? computeTimeResponse(kind, *context.input.circuit, options)
+                                                 : computeTimeResponse(kind, context.input.function, options);
     const bool step = kind == TimeResponseKind::step;
     if (o.plot) {
         plotTimeResponse(r, step, options.settlePct, context);
