@@ -16,7 +16,13 @@ namespace {
 using Complex = std::complex<double>;
 using Vector = std::vector<Complex>;
 
-constexpr double repeatedTolerance = 1e-6;
+// Poles closer than this (relative) whose eigenvalue condition exceeds
+// illConditioned are one repeated pole: QZ splits a Jordan block of m into
+// a cluster about eps^(1/m) wide (1E-3 for m = 5) whose eigenvectors are
+// nearly parallel, while close but distinct poles (a long ladder's, some
+// 1E-5 apart) keep well-conditioned ones.
+constexpr double clusterTolerance = 1e-3;
+constexpr double illConditioned = 1e6;
 constexpr int circlePoints = 64;
 
 bool finite(Complex z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
@@ -59,6 +65,11 @@ struct Pencil {
     Vector timesC(const Vector& x) const {
         Vector out(size_t(n), 0.0);
         for (const Entry& e : entries) out[size_t(e.row)] += e.c * x[size_t(e.column)];
+        return out;
+    }
+    Vector timesCTransposed(const Vector& y) const {
+        Vector out(size_t(n), 0.0);
+        for (const Entry& e : entries) out[size_t(e.column)] += e.c * y[size_t(e.row)];
         return out;
     }
 
@@ -110,22 +121,25 @@ double largestMagnitude(const Vector& v) {
     return m;
 }
 
-// A simple pole polished by two-sided Rayleigh quotient iteration, and its
-// residue. `reach` bounds the steps (a part of the distance to the nearest
+// A simple pole polished by two-sided Rayleigh quotient iteration (x <-
+// Y(p)^-1 C x, y <- Y(p)^-T C^T y, the generalized problem's inverse
+// iteration), and its residue. `reach` bounds the steps (a part of the distance to the nearest
 // other pole), so that the iteration cannot move to a neighbour; a pole at
 // s = 0 (exact from the pencil's deflation) stays there, its vectors found
 // by inverse iteration at `hair`. False when the circuit cannot be solved
 // near the pole.
-bool polishSimplePole(Complex& pole, Complex& residue, double reach, double hair, const Pencil& pencil,
-                      SparseAdjointSolver& solver, Vector u, Vector v) {
+bool polishSimplePole(Complex& pole, Complex& residue, double& condition, double reach, double hair,
+                      const Pencil& pencil, SparseAdjointSolver& solver, Vector u, Vector v) {
     const bool real = pole.imag() == 0;
     const bool fixed = pole == 0.0;
     bool have = false;
-    for (int iteration = 0; iteration < 6; ++iteration) {
-        // At an eigenvalue itself the LU may meet a zero pivot: a hair away.
+    for (int iteration = 0; iteration < 8; ++iteration) {
+        // At an eigenvalue itself the LU may meet a zero pivot: a hair away
+        // (the vectors converge all the same, by the ratio of that hair to
+        // the distance of the other eigenvalues, at every iteration).
         Complex shift = fixed ? Complex(hair, 0) : pole;
         if (!solver.factorAt(shift)) {
-            shift += std::max(std::abs(shift) * 1e-13, hair);
+            shift += fixed ? hair : std::abs(shift) * 1e-12;
             if (!solver.factorAt(shift)) break;
         }
         Vector x = u, y = v;
@@ -135,8 +149,12 @@ bool polishSimplePole(Complex& pole, Complex& residue, double reach, double hair
         if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy)) break;
         for (Complex& e : x) e /= sx;
         for (Complex& e : y) e /= sy;
-        const Complex yCx = dot(y, pencil.timesC(x));
+        const Vector cx = pencil.timesC(x);
+        const Complex yCx = dot(y, cx);
         if (!(std::abs(yCx) > 0)) break;
+        double yy = 0, cc = 0;
+        for (size_t i = 0; i < x.size(); ++i) yy += std::norm(y[i]), cc += std::norm(cx[i]);
+        condition = std::sqrt(yy * cc) / std::abs(yCx);
         const Complex r = dot(pencil.selector, x) * dot(y, pencil.b) / yCx;
         if (!finite(r)) break;
         residue = r;
@@ -144,16 +162,16 @@ bool polishSimplePole(Complex& pole, Complex& residue, double reach, double hair
         // Y(shift) x = u / sx, so the Rayleigh quotient
         // shift - y^T Y x / y^T C x is shift - y^T u / (sx y^T C x).
         const Complex next = shift - dot(y, u) / (sx * yCx);
-        u = x, v = y;
-        if (fixed) {
-            if (iteration == 2) break;
-            continue;
-        }
-        Complex step = pole - next;
+        u = cx;
+        v = pencil.timesCTransposed(y);
+        // The vectors are refined three times at least, the pole until its
+        // step is rounding.
+        Complex step = fixed ? Complex(0) : pole - next;
         if (real) step.imag(0);
         if (!finite(step) || std::abs(step) > reach) break;
-        if (std::abs(step) <= 4e-16 * std::abs(pole)) break;
-        pole -= step;
+        const bool converged = std::abs(step) <= 4e-16 * std::abs(pole);
+        if (converged && iteration >= 2) break;
+        if (!converged) pole -= step;
     }
     return have;
 }
@@ -161,11 +179,13 @@ bool polishSimplePole(Complex& pole, Complex& residue, double reach, double hair
 struct Cluster {
     Complex center;
     std::vector<size_t> members;
+    int multiplicity = 0;
 };
 
-// Single-linkage clusters of the poles closer than repeatedTolerance of
-// their size (the upper half plane and the real axis; conjugates follow).
-std::vector<Cluster> clustersOf(const std::vector<Complex>& poles) {
+// Single-linkage clusters of the poles closer than clusterTolerance of
+// their size among those marked `joinable` (the upper half plane and the
+// real axis; conjugates follow).
+std::vector<Cluster> clustersOf(const std::vector<Complex>& poles, const std::vector<bool>& joinable) {
     const size_t n = poles.size();
     std::vector<size_t> group(n);
     for (size_t i = 0; i < n; ++i) group[i] = i;
@@ -175,7 +195,8 @@ std::vector<Cluster> clustersOf(const std::vector<Complex>& poles) {
     };
     for (size_t i = 0; i < n; ++i)
         for (size_t j = i + 1; j < n; ++j)
-            if (std::abs(poles[i] - poles[j]) <= repeatedTolerance * std::max(std::abs(poles[i]), std::abs(poles[j])))
+            if (joinable[i] && joinable[j] &&
+                std::abs(poles[i] - poles[j]) <= clusterTolerance * std::max(std::abs(poles[i]), std::abs(poles[j])))
                 group[find(i)] = find(j);
     std::vector<Cluster> clusters;
     std::vector<int> index(n, -1);
@@ -190,8 +211,21 @@ std::vector<Cluster> clustersOf(const std::vector<Complex>& poles) {
     for (Cluster& c : clusters) {
         for (size_t m : c.members) c.center += poles[m];
         c.center /= double(c.members.size());
-        if (std::all_of(c.members.begin(), c.members.end(), [&](size_t m) { return poles[m].imag() == 0; }))
-            c.center.imag(0);
+        c.multiplicity = static_cast<int>(c.members.size());
+        // A cluster about the real axis holds the conjugates of its complex
+        // members too (a real Jordan block of 3 splits into a real pole and
+        // a pair): it is a real pole, each complex member counted twice.
+        if (std::fabs(c.center.imag()) <= clusterTolerance * std::abs(c.center)) {
+            double sum = 0;
+            int count = 0;
+            for (size_t m : c.members) {
+                const int weight = poles[m].imag() == 0 ? 1 : 2;
+                sum += weight * poles[m].real();
+                count += weight;
+            }
+            c.center = sum / count;
+            c.multiplicity = count;
+        }
     }
     return clusters;
 }
@@ -248,17 +282,28 @@ TimeFunction circuitTimeFunction(const CircuitModel& model, std::vector<std::str
         }
         f.terms.push_back({pole, std::move(coefficients)});
     };
-    for (const Cluster& cluster : clustersOf(poles)) {
+    // Every pole polished on its own first; those that will not be (or
+    // whose vectors are nearly parallel) may be members of a repeated one.
+    std::vector<Complex> polished = poles, residues(poles.size(), 0.0);
+    std::vector<bool> joinable(poles.size(), false), solved(poles.size(), false);
+    for (size_t k = 0; k < poles.size(); ++k) {
+        const double away = nearest(poles[k], {k});
+        const double reach = std::min(0.1 * away, 1e-2 * std::max(std::abs(poles[k]), 1e-12 * scale));
+        double condition = INFINITY;
+        const bool ok = polishSimplePole(polished[k], residues[k], condition,
+                                         std::isfinite(reach) ? reach : 1e-2 * scale, hair, pencil, solver, u, v);
+        solved[k] = ok;
+        joinable[k] = !ok || !(condition <= illConditioned);
+    }
+    for (const Cluster& cluster : clustersOf(poles, joinable)) {
         const double away = nearest(cluster.center, cluster.members);
-        if (cluster.members.size() == 1) {
-            Complex pole = poles[cluster.members[0]], residue = 0;
-            const double reach = std::min(0.1 * away, 1e-2 * std::max(std::abs(pole), 1e-12 * scale));
-            if (!polishSimplePole(pole, residue, std::isfinite(reach) ? reach : 1e-2 * scale, hair, pencil, solver, u,
-                                  v)) {
+        if (cluster.multiplicity == 1) {
+            const size_t k = cluster.members[0];
+            if (!solved[k]) {
                 ++unpolished;
                 continue;
             }
-            add(pole, {residue});
+            add(polished[k], {residues[k]});
             continue;
         }
         // A repeated pole: the Laurent coefficients from H on a circle about
@@ -271,21 +316,21 @@ TimeFunction circuitTimeFunction(const CircuitModel& model, std::vector<std::str
             radius = 10 * spread;
             ++crowded;
         }
-        const size_t m = cluster.members.size();
+        const size_t m = size_t(cluster.multiplicity);
         std::vector<Complex> laurent(m, 0.0);  // a_-1 ... a_-m
-        bool solved = true;
-        for (int k = 0; k < circlePoints && solved; ++k) {
+        bool circled = true;
+        for (int k = 0; k < circlePoints && circled; ++k) {
             const double angle = 2 * std::numbers::pi * (k + 0.5) / circlePoints;
             const Complex offset = std::polar(radius, angle);
             const std::optional<Complex> h = solver.response(cluster.center + offset);
             if (!h) {
-                solved = false;
+                circled = false;
                 break;
             }
             Complex power = offset;
             for (size_t j = 0; j < m; ++j, power *= offset) laurent[j] += *h * power / double(circlePoints);
         }
-        if (!solved) {
+        if (!circled) {
             ++unpolished;
             continue;
         }

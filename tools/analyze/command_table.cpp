@@ -69,13 +69,17 @@ const std::vector<CommandInfo>& commandTable() {
          "time and five of the fastest time constants, at most ten of the slowest),\n"
          "exactly from the poles and residues, repeated poles included; the final\n"
          "value, rise time (10-90 %), peak, overshoot, settling time (*--settle*\n"
-         "_PCT_, default 2) and undershoot. A step that does not settle is noted."},
+         "_PCT_, default 2) and undershoot. A step that does not settle is noted.\n"
+         "A netlist's response comes from the circuit's own poles (its pencil) and\n"
+         "residues (its eigenvectors), without N/D, so that a long ladder has one.",
+         FunctionUse::unneeded},
         {"impulse", "y(t) of the unit impulse, exactly from poles and residues",
          SweepVariant::Loopcheck, CircuitUse::none, runImpulse, false, true, {"to", "points"},
          "The response to the unit impulse over 0 ... *--to* _T_ at *--points* _N_\n"
          "(default as for step, settled within 2 % of the largest |y|), exactly\n"
          "from the poles and residues; an impulse at t = 0 is reported by its\n"
-         "weight."},
+         "weight; a netlist's as for step, from the circuit's poles and residues.",
+         FunctionUse::unneeded},
         {"rlocus", "the root locus of 1 + K P(s): branches, break-away points, asymptotes, axis crossings",
          SweepVariant::Loopcheck, CircuitUse::none, runRootLocus, false, true, {"negative"},
          "The root locus of 1 + K P(s) = 0 for K > 0 (*--negative*: K < 0): the\n"
@@ -98,7 +102,8 @@ const std::vector<CommandInfo>& commandTable() {
          "EN and IN, every contribution from one adjoint solution per frequency;\n"
          "the input-referred density, the totals over the band (each density\n"
          "integrated as the power law through neighbouring points) and the\n"
-         "contributions ranked."},
+         "contributions ranked.",
+         FunctionUse::unneeded},
     };
     return table;
 }
