@@ -191,22 +191,14 @@ void expectStepAsNgspice(const std::string& netlist, const std::string& node, co
     const double final = json["info"]["final"].get<double>();
     std::string deck = netlist.substr(0, netlist.find(".end"));
     deck.replace(deck.find("AC 1"), 4, "DC 0 PULSE(0 1 0 1e-12 1e-12 1e3 2e3)");
-    char tran[200];
-    std::snprintf(tran, sizeof tran, ".tran %.17g %.17g 0 %.17g\n", to / 20000, to, to / 20000);
-    deck += tran;
-    deck += ".options reltol=1e-7 abstol=1e-15 vntol=1e-12 method=gear maxord=2\n"
-            ".control\nset wr_singlescale\noption numdgt=15\nrun\nwrdata spice.out v(" + node + ")\n.endc\n.end\n";
     std::string log;
-    const auto rows = runNgspiceRows(deck, &log);
+    const auto rows = runNgspiceTransient(deck, to, node, &log);
     fs::remove_all(dir);
     ASSERT_GT(rows.size(), 1000u) << log;
     size_t j = 0;
     for (const auto& p : points) {
         const double t = p["t"].get<double>();
-        while (j + 2 < rows.size() && rows[j + 1][0] < t) ++j;
-        const double t0 = rows[j][0], t1 = rows[j + 1][0];
-        const double y = t1 > t0 ? rows[j][1] + (rows[j + 1][1] - rows[j][1]) * (t - t0) / (t1 - t0) : rows[j][1];
-        EXPECT_NEAR(p["y"].get<double>(), y, 1E-4 * std::fabs(final)) << label << " t = " << t;
+        EXPECT_NEAR(p["y"].get<double>(), interpolatedRow(rows, t, j), 1E-4 * std::fabs(final)) << label << " t = " << t;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "support/ngspice_run.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,23 @@ std::vector<std::vector<double>> runNgspiceRows(const std::string& netlist, std:
     std::error_code ignored;
     fs::remove_all(dir, ignored);
     return rows;
+}
+
+std::vector<std::vector<double>> runNgspiceTransient(const std::string& deck, double to, const std::string& node,
+                                                     std::string* log) {
+    char tran[200];
+    std::snprintf(tran, sizeof tran, ".tran %.17g %.17g 0 %.17g\n", to / 20000, to, to / 20000);
+    return runNgspiceRows(deck + tran +
+                              ".options reltol=1e-7 abstol=1e-15 vntol=1e-12 method=gear maxord=2\n"
+                              ".control\nset wr_singlescale\noption numdgt=15\nrun\nwrdata spice.out v(" +
+                              node + ")\n.endc\n.end\n",
+                          log);
+}
+
+double interpolatedRow(const std::vector<std::vector<double>>& rows, double t, size_t& from) {
+    while (from + 2 < rows.size() && rows[from + 1][0] < t) ++from;
+    const double t0 = rows[from][0], t1 = rows[from + 1][0];
+    return t1 > t0 ? rows[from][1] + (rows[from + 1][1] - rows[from][1]) * (t - t0) / (t1 - t0) : rows[from][1];
 }
 
 }  // namespace koru::test
