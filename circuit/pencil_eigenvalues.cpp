@@ -9,6 +9,7 @@ namespace koru {
 namespace {
 
 using Matrix = Eigen::MatrixXd;
+using Complex = std::complex<double>;
 
 // A power of 2 near 1/x (exact scaling); 1 for a zero or non-finite x.
 double inversePowerOfTwo(double x) {
@@ -133,6 +134,13 @@ bool deflateStructurally(Matrix& g, Matrix& c, int& removed) {
     return true;
 }
 
+bool isRegularDiagonal(const Matrix& c) {
+    for (Eigen::Index j = 0; j < c.cols(); ++j)
+        for (Eigen::Index i = 0; i < c.rows(); ++i)
+            if ((i == j) != (c(i, j) != 0)) return false;
+    return true;
+}
+
 // Takes out the eigenvalues at infinity of g + s c (with `weight` the
 // frequency scale for the balancing): structural deflation, then the rank
 // of c, until c is regular. False when the pencil is singular.
@@ -142,6 +150,9 @@ bool deflateInfinite(Matrix& g, Matrix& c, double weight, int& removed) {
         const int m = static_cast<int>(g.rows());
         if (m == 0) return true;
         equilibrate(g, c, weight);
+        // A diagonal C without a zero on it (a capacitor to ground at every
+        // node, an inductor in every branch row) is regular as it stands.
+        if (isRegularDiagonal(c)) return true;
         // C alone equilibrated for its rank (G follows, the eigenvalues stay).
         Matrix ce = c, ge = g;
         equilibrate(ce, ge, 0.0);
@@ -154,6 +165,271 @@ bool deflateInfinite(Matrix& g, Matrix& c, double weight, int& removed) {
         c.bottomRows(m - rank).setZero();
         equilibrate(g, c, weight);
     }
+}
+
+// The eigenvalues lambda of g x = lambda b x for a regular square pencil by
+// QZ, run once; from the quasi-triangular S and triangular T it leaves: a
+// 1 x 1 block gives S(k,k) / T(k,k), a 2 x 2 block the pair of
+// det(S_b - lambda T_b) = 0. False where QZ does not converge.
+bool qzEigenvalues(const Matrix& g, const Matrix& b, std::vector<Complex>& out) {
+    const Eigen::Index m = g.rows();
+    Eigen::RealQZ<Matrix> qz(m);
+    qz.setMaxIterations(std::max<Eigen::Index>(400, 40 * m));
+    qz.compute(g, b, false);
+    if (qz.info() != Eigen::Success) return false;
+    const Matrix& sm = qz.matrixS();
+    const Matrix& tm = qz.matrixT();
+    for (Eigen::Index k = 0; k < m; ++k) {
+        if (k + 1 < m && sm(k + 1, k) != 0) {
+            // det([s00 s01; s10 s11] - l [t00 t01; 0 t11]) = a l^2 + b l + c.
+            const double s00 = sm(k, k), s01 = sm(k, k + 1), s10 = sm(k + 1, k), s11 = sm(k + 1, k + 1);
+            const double t00 = tm(k, k), t01 = tm(k, k + 1), t11 = tm(k + 1, k + 1);
+            const double qa = t00 * t11;
+            const double qb = -(s00 * t11 + s11 * t00 - s10 * t01);
+            const double qc = s00 * s11 - s01 * s10;
+            if (qa == 0) {
+                out.emplace_back(HUGE_VAL, 0);
+                out.emplace_back(HUGE_VAL, 0);
+            } else {
+                const double re = -qb / (2 * qa);
+                const double disc = qc / qa - re * re;
+                if (disc > 0) {
+                    out.emplace_back(re, std::sqrt(disc));
+                    out.emplace_back(re, -std::sqrt(disc));
+                } else {
+                    out.emplace_back(re + std::sqrt(-disc), 0);
+                    out.emplace_back(re - std::sqrt(-disc), 0);
+                }
+            }
+            ++k;
+            continue;
+        }
+        const double beta = tm(k, k);
+        out.emplace_back(beta == 0 ? HUGE_VAL : sm(k, k) / beta, 0);
+    }
+    return true;
+}
+
+// The eigenvalues of a real quasi-triangular Schur form T.
+void appendSchurEigenvalues(const Matrix& t, std::vector<Complex>& out) {
+    const Eigen::Index m = t.rows();
+    for (Eigen::Index k = 0; k < m; ++k) {
+        if (k + 1 < m && t(k + 1, k) != 0) {
+            const double re = (t(k, k) + t(k + 1, k + 1)) / 2;
+            const double half = (t(k, k) - t(k + 1, k + 1)) / 2;
+            const double disc = half * half + t(k, k + 1) * t(k + 1, k);
+            if (disc < 0) {
+                out.emplace_back(re, std::sqrt(-disc));
+                out.emplace_back(re, -std::sqrt(-disc));
+            } else {
+                out.emplace_back(re + std::sqrt(disc), 0);
+                out.emplace_back(re - std::sqrt(disc), 0);
+            }
+            ++k;
+            continue;
+        }
+        out.emplace_back(t(k, k), 0);
+    }
+}
+
+// An order of 0 ... m - 1 by Cuthill-McKee on the symmetric pattern of
+// `a`: breadth first from a node of least degree, neighbours by degree. A
+// matrix that is tridiagonal under some symmetric permutation (a ladder,
+// its node voltages and branch currents interleaved) is so in this order.
+std::vector<int> cuthillMcKee(const Matrix& a) {
+    const int m = static_cast<int>(a.rows());
+    std::vector<std::vector<int>> neighbours(static_cast<size_t>(m));
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < m; ++j)
+            if (i != j && (a(i, j) != 0 || a(j, i) != 0)) neighbours[static_cast<size_t>(i)].push_back(j);
+    auto degree = [&](int k) { return neighbours[static_cast<size_t>(k)].size(); };
+    std::vector<int> order;
+    std::vector<char> seen(static_cast<size_t>(m), 0);
+    while (static_cast<int>(order.size()) < m) {
+        int start = -1;
+        for (int k = 0; k < m; ++k)
+            if (!seen[static_cast<size_t>(k)] && (start < 0 || degree(k) < degree(start))) start = k;
+        seen[static_cast<size_t>(start)] = 1;
+        order.push_back(start);
+        for (size_t head = order.size() - 1; head < order.size(); ++head) {
+            std::vector<int> next;
+            for (const int l : neighbours[static_cast<size_t>(order[head])])
+                if (!seen[static_cast<size_t>(l)]) {
+                    seen[static_cast<size_t>(l)] = 1;
+                    next.push_back(l);
+                }
+            std::stable_sort(next.begin(), next.end(), [&](int x, int y) { return degree(x) < degree(y); });
+            order.insert(order.end(), next.begin(), next.end());
+        }
+    }
+    return order;
+}
+
+bool isTridiagonal(const Matrix& a) {
+    for (Eigen::Index j = 0; j < a.cols(); ++j)
+        for (Eigen::Index i = 0; i < a.rows(); ++i)
+            if ((i > j + 1 || j > i + 1) && a(i, j) != 0) return false;
+    return true;
+}
+
+// The eigenvalues of the standard matrix a: tridiagonal in some symmetric
+// order, it is already in Hessenberg form (no reduction); with every
+// product a(k,k+1) a(k+1,k) > 0 it is moreover diagonally similar to the
+// symmetric tridiagonal matrix of off-diagonal sqrt(a(k,k+1) a(k+1,k)),
+// whose eigenvalues the symmetric QR finds in O(m^2) (an RC ladder). A
+// product of exactly 0 splits it in two.
+bool standardEigenvalues(const Matrix& a, std::vector<Complex>& out) {
+    const int m = static_cast<int>(a.rows());
+    Matrix t = a;
+    bool tridiagonal = isTridiagonal(t);
+    if (!tridiagonal) {
+        const std::vector<int> order = cuthillMcKee(a);
+        Eigen::PermutationMatrix<Eigen::Dynamic> p(m);
+        for (int k = 0; k < m; ++k) p.indices()(k) = order[static_cast<size_t>(k)];
+        t = p.transpose() * a * p;
+        tridiagonal = isTridiagonal(t);
+    }
+    if (tridiagonal) {
+        bool symmetric = true;
+        for (int k = 0; k + 1 < m && symmetric; ++k) symmetric = t(k, k + 1) * t(k + 1, k) >= 0;
+        if (symmetric) {
+            for (int from = 0; from < m;) {
+                int to = from + 1;
+                while (to < m && t(to - 1, to) * t(to, to - 1) > 0) ++to;
+                const int size = to - from;
+                Eigen::VectorXd diagonal = t.diagonal().segment(from, size);
+                Eigen::VectorXd beside(std::max(size - 1, 0));
+                for (int k = 0; k + 1 < size; ++k)
+                    beside(k) = std::sqrt(t(from + k, from + k + 1) * t(from + k + 1, from + k));
+                Eigen::SelfAdjointEigenSolver<Matrix> symmetricSolver;
+                symmetricSolver.computeFromTridiagonal(diagonal, beside, Eigen::EigenvaluesOnly);
+                if (symmetricSolver.info() != Eigen::Success) return false;
+                for (int k = 0; k < size; ++k) out.emplace_back(symmetricSolver.eigenvalues()(k), 0);
+                from = to;
+            }
+            return true;
+        }
+        Eigen::RealSchur<Matrix> schur(m);
+        schur.setMaxIterations(std::max(400, 40 * m));
+        schur.computeFromHessenberg(t, Matrix(), false);
+        if (schur.info() != Eigen::Success) return false;
+        appendSchurEigenvalues(schur.matrixT(), out);
+        return true;
+    }
+    const Eigen::EigenSolver<Matrix> solver(a, false);
+    if (solver.info() != Eigen::Success) return false;
+    for (Eigen::Index k = 0; k < solver.eigenvalues().size(); ++k) out.push_back(solver.eigenvalues()(k));
+    return true;
+}
+
+// The two eigenvalues of a 2 x 2 pencil, b regular, from its own entries:
+// det(g - lambda b) = a lambda^2 + beta lambda + gamma. A reduction of b
+// first (as QZ does) would round away what a nearly double pair is made of
+// (two integrators in a loop of gain 1E9: entries equal to 1E-9).
+void pairEigenvalues(const Matrix& g, const Matrix& b, std::vector<Complex>& out) {
+    const double a = b(0, 0) * b(1, 1) - b(0, 1) * b(1, 0);
+    const double beta = -(g(0, 0) * b(1, 1) + g(1, 1) * b(0, 0) - g(0, 1) * b(1, 0) - g(1, 0) * b(0, 1));
+    const double gamma = g(0, 0) * g(1, 1) - g(0, 1) * g(1, 0);
+    const double discriminant = beta * beta - 4 * a * gamma;
+    if (discriminant < 0) {
+        const double re = -beta / (2 * a), im = std::sqrt(-discriminant) / (2 * std::fabs(a));
+        out.emplace_back(re, im);
+        out.emplace_back(re, -im);
+        return;
+    }
+    // The root of larger magnitude without cancellation, the other from
+    // the product gamma / a.
+    const double q = -(beta + std::copysign(std::sqrt(discriminant), beta)) / 2;
+    if (q == 0) {
+        out.emplace_back(0, 0);
+        out.emplace_back(0, 0);
+        return;
+    }
+    out.emplace_back(q / a, 0);
+    out.emplace_back(gamma / q, 0);
+}
+
+// The diagonal blocks of a block triangular form: the strongly connected
+// components of the graph with an edge i -> j where g(i,j) or c(i,j) is
+// not 0 (Tarjan's algorithm, iterative). The pencil's determinant is the
+// product of those of the blocks, so cascaded stages come apart.
+std::vector<std::vector<int>> diagonalBlocks(const Matrix& g, const Matrix& c) {
+    const int m = static_cast<int>(g.rows());
+    std::vector<std::vector<int>> edges(static_cast<size_t>(m));
+    for (int i = 0; i < m; ++i)
+        for (int j = 0; j < m; ++j)
+            if (i != j && (g(i, j) != 0 || c(i, j) != 0)) edges[static_cast<size_t>(i)].push_back(j);
+    std::vector<int> index(static_cast<size_t>(m), -1), low(static_cast<size_t>(m), 0), stack;
+    std::vector<char> onStack(static_cast<size_t>(m), 0);
+    std::vector<std::vector<int>> blocks;
+    int counter = 0;
+    for (int root = 0; root < m; ++root) {
+        if (index[static_cast<size_t>(root)] >= 0) continue;
+        std::vector<std::pair<int, size_t>> calls{{root, 0}};
+        while (!calls.empty()) {
+            auto& [v, next] = calls.back();
+            const size_t vi = static_cast<size_t>(v);
+            if (next == 0 && index[vi] < 0) {
+                index[vi] = low[vi] = counter++;
+                stack.push_back(v);
+                onStack[vi] = 1;
+            }
+            if (next < edges[vi].size()) {
+                const int w = edges[vi][next++];
+                const size_t wi = static_cast<size_t>(w);
+                if (index[wi] < 0) calls.emplace_back(w, 0);
+                else if (onStack[wi]) low[vi] = std::min(low[vi], index[wi]);
+                continue;
+            }
+            if (low[vi] == index[vi]) {
+                std::vector<int> block;
+                for (int w = -1; w != v;) {
+                    w = stack.back();
+                    stack.pop_back();
+                    onStack[static_cast<size_t>(w)] = 0;
+                    block.push_back(w);
+                }
+                blocks.push_back(std::move(block));
+            }
+            const int done = v;
+            calls.pop_back();
+            if (!calls.empty()) {
+                const size_t parent = static_cast<size_t>(calls.back().first);
+                low[parent] = std::min(low[parent], low[static_cast<size_t>(done)]);
+            }
+        }
+    }
+    return blocks;
+}
+
+// The eigenvalues lambda of g x = lambda b x, b regular, block by block.
+// A block whose b is diagonal is the standard matrix of rows g / b (an
+// exact scaling of rows, as stable as QZ); any other block goes to QZ,
+// and, where QZ does not converge (a pencil of exact symmetries, double
+// pairs on the axis), to the eigenvalues of b^-1 g.
+bool regularEigenvalues(const Matrix& g, const Matrix& b, std::vector<Complex>& out) {
+    for (const std::vector<int>& block : diagonalBlocks(g, b)) {
+        const int m = static_cast<int>(block.size());
+        Matrix gb(m, m), bb(m, m);
+        for (int i = 0; i < m; ++i)
+            for (int j = 0; j < m; ++j) {
+                gb(i, j) = g(block[static_cast<size_t>(i)], block[static_cast<size_t>(j)]);
+                bb(i, j) = b(block[static_cast<size_t>(i)], block[static_cast<size_t>(j)]);
+            }
+        if (isRegularDiagonal(bb)) {
+            const Matrix a = bb.diagonal().cwiseInverse().asDiagonal() * gb;
+            if (m == 1) out.emplace_back(a(0, 0), 0);
+            else if (!standardEigenvalues(a, out)) return false;
+            continue;
+        }
+        if (m == 2) {
+            pairEigenvalues(gb, bb, out);
+            continue;
+        }
+        if (qzEigenvalues(gb, bb, out)) continue;
+        if (!standardEigenvalues(bb.partialPivLu().solve(gb), out)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -173,40 +449,18 @@ PencilEigenvalues finitePencilEigenvalues(Matrix g, Matrix c, double rho) {
     out.values.assign(static_cast<size_t>(zeros), 0.0);
     if (g.rows() == 0) return out;
     // G x = -s C x; with C' = scale C the eigenvalue lambda = s / scale.
-    const Matrix b = -scale * c;
-    // The solver's info() asserts where QZ failed, so QZ alone says first
-    // whether it converges.
-    const Eigen::Index iterations = std::max<Eigen::Index>(400, 40 * g.rows());
-    Eigen::RealQZ<Matrix> qz(g.rows());
-    qz.setMaxIterations(iterations);
-    qz.compute(g, b, false);
-    Eigen::GeneralizedEigenSolver<Matrix> solver;
-    std::vector<std::complex<double>> lambdas;
-    if (qz.info() == Eigen::Success) {
-        solver.setMaxIterations(iterations);
-        solver.compute(g, b, false);
-        for (Eigen::Index k = 0; k < solver.alphas().size(); ++k) {
-            const double beta = solver.betas()(k);
-            lambdas.push_back(beta == 0 ? std::complex<double>(HUGE_VAL, 0) : solver.alphas()(k) / beta);
-        }
-    } else {
-        // QZ may not converge on a pencil of exact symmetries (double pairs
-        // on the axis); C is regular here, so the eigenvalues of -C^-1 G do
-        // as well before the polishing.
-        const Eigen::EigenSolver<Matrix> plain(b.partialPivLu().solve(g), false);
-        if (plain.info() != Eigen::Success) {
-            out.regular = false;
-            return out;
-        }
-        for (Eigen::Index k = 0; k < plain.eigenvalues().size(); ++k) lambdas.push_back(plain.eigenvalues()(k));
+    std::vector<Complex> lambdas;
+    if (!regularEigenvalues(g, -scale * c, lambdas)) {
+        out.regular = false;
+        return out;
     }
-    for (const std::complex<double>& lambda : lambdas) {
+    for (const Complex& lambda : lambdas) {
         if (!std::isfinite(lambda.real()) || !std::isfinite(lambda.imag())) {
             ++out.infinite;
             continue;
         }
         if (lambda.imag() < 0) continue;  // the pair is written from its upper half
-        const std::complex<double> s = scale * lambda;
+        const Complex s = scale * lambda;
         out.values.push_back(s);
         if (s.imag() != 0) out.values.push_back(std::conj(s));
     }
