@@ -1,5 +1,7 @@
 #include "circuit/pencil_eigenvalues.h"
 
+#include "circuit/band_lu.h"
+
 #include <Eigen/Eigenvalues>
 #include <Eigen/QR>
 #include <cmath>
@@ -232,37 +234,14 @@ void appendSchurEigenvalues(const Matrix& t, std::vector<Complex>& out) {
     }
 }
 
-// An order of 0 ... m - 1 by Cuthill-McKee on the symmetric pattern of
-// `a`: breadth first from a node of least degree, neighbours by degree. A
-// matrix that is tridiagonal under some symmetric permutation (a ladder,
-// its node voltages and branch currents interleaved) is so in this order.
+// The Cuthill-McKee order of the symmetric pattern of `a`.
 std::vector<int> cuthillMcKee(const Matrix& a) {
     const int m = static_cast<int>(a.rows());
     std::vector<std::vector<int>> neighbours(static_cast<size_t>(m));
     for (int i = 0; i < m; ++i)
         for (int j = 0; j < m; ++j)
             if (i != j && (a(i, j) != 0 || a(j, i) != 0)) neighbours[static_cast<size_t>(i)].push_back(j);
-    auto degree = [&](int k) { return neighbours[static_cast<size_t>(k)].size(); };
-    std::vector<int> order;
-    std::vector<char> seen(static_cast<size_t>(m), 0);
-    while (static_cast<int>(order.size()) < m) {
-        int start = -1;
-        for (int k = 0; k < m; ++k)
-            if (!seen[static_cast<size_t>(k)] && (start < 0 || degree(k) < degree(start))) start = k;
-        seen[static_cast<size_t>(start)] = 1;
-        order.push_back(start);
-        for (size_t head = order.size() - 1; head < order.size(); ++head) {
-            std::vector<int> next;
-            for (const int l : neighbours[static_cast<size_t>(order[head])])
-                if (!seen[static_cast<size_t>(l)]) {
-                    seen[static_cast<size_t>(l)] = 1;
-                    next.push_back(l);
-                }
-            std::stable_sort(next.begin(), next.end(), [&](int x, int y) { return degree(x) < degree(y); });
-            order.insert(order.end(), next.begin(), next.end());
-        }
-    }
-    return order;
+    return cuthillMcKeeOrder(neighbours);
 }
 
 bool isTridiagonal(const Matrix& a) {

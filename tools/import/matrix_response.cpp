@@ -1,7 +1,12 @@
 #include "tools/import/matrix_response.h"
 
 #include <Eigen/SparseLU>
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <vector>
+
+#include "circuit/band_lu.h"
 
 namespace koru {
 
@@ -19,9 +24,23 @@ struct MatrixResponse::Impl {
     Eigen::SparseMatrix<Complex> y;
     Eigen::SparseLU<Eigen::SparseMatrix<Complex>, Eigen::COLAMDOrdering<int>> lu;
     bool analysed = false;
+    std::optional<BandLu> band;  // where the band is narrow
+    bool banded = false;         // the last factorize() used the band
+    std::vector<Complex> values, work;
 
-    // Y(s) into the factors; false where it is singular.
-    bool factorize(Complex s);
+    // Y(s) into the factors (the band's where `normwise` allows it and the
+    // band is narrow); false where it is singular.
+    bool factorize(Complex s, bool normwise = false);
+    // x = Y^-1 x with the factors of the last factorize().
+    void solveInPlace(Eigen::VectorXcd& x) {
+        if (!banded) {
+            x = lu.solve(x).eval();
+            return;
+        }
+        work.assign(x.data(), x.data() + x.size());
+        band->solve(work);
+        for (Eigen::Index i = 0; i < x.size(); ++i) x(i) = work[static_cast<size_t>(i)];
+    }
 
     Complex output(const Eigen::VectorXcd& x) const {
         return (plus > 0 ? x(plus - 1) : Complex(0)) - (minus > 0 ? x(minus - 1) : Complex(0));
@@ -43,16 +62,28 @@ MatrixResponse::MatrixResponse(const MnaSystem& m, int plus, int minus) : impl_(
     d.y.resize(d.n, d.n);
     d.y.setFromTriplets(triplets.begin(), triplets.end());
     d.y.makeCompressed();
+    std::vector<int> rows, columns;
+    for (const Impl::Entry& e : d.entries) {
+        rows.push_back(e.row);
+        columns.push_back(e.column);
+    }
+    if (BandLu band(d.n, rows, columns); band.narrow()) d.band = std::move(band);
 }
 
 MatrixResponse::~MatrixResponse() = default;
 
-bool MatrixResponse::Impl::factorize(Complex s) {
+bool MatrixResponse::Impl::factorize(Complex s, bool normwise) {
     if (n == 0) return false;
+    banded = normwise && band;
     // The entries are stored in the order the pattern was built (column
     // by column, rows ascending), which is the compressed order.
-    Complex* values = y.valuePtr();
-    for (size_t k = 0; k < entries.size(); ++k) values[k] = entries[k].g + s * entries[k].c;
+    if (banded) {
+        values.resize(entries.size());
+        for (size_t k = 0; k < entries.size(); ++k) values[k] = entries[k].g + s * entries[k].c;
+        return band->factor(values);
+    }
+    Complex* stored = y.valuePtr();
+    for (size_t k = 0; k < entries.size(); ++k) stored[k] = entries[k].g + s * entries[k].c;
     if (!analysed) {
         lu.analyzePattern(y);
         analysed = true;
@@ -62,21 +93,24 @@ bool MatrixResponse::Impl::factorize(Complex s) {
 }
 
 MatrixResponse::Projection MatrixResponse::project(Complex s, const std::vector<double>& u,
-                                                   const std::vector<double>& v) {
+                                                   const std::vector<double>& v, Accuracy accuracy) {
     Impl& d = *impl_;
     Projection out;
-    if (!d.factorize(s) || static_cast<int>(u.size()) != d.n || static_cast<int>(v.size()) != d.n) return out;
-    Eigen::VectorXcd vv(d.n), uu(d.n);
+    if (!d.factorize(s, accuracy == Accuracy::normwise) || static_cast<int>(u.size()) != d.n || static_cast<int>(v.size()) != d.n) return out;
+    // g = u^T x with x = Y^-1 v, g' = -u^T w with w = Y^-1 C x: two solves
+    // with the same factors.
+    Eigen::VectorXcd x(d.n);
+    for (int i = 0; i < d.n; ++i) x(i) = v[static_cast<size_t>(i)];
+    d.solveInPlace(x);
+    Eigen::VectorXcd w = Eigen::VectorXcd::Zero(d.n);
+    for (const Impl::Entry& e : d.entries) w(e.row) += e.c * x(e.column);
+    d.solveInPlace(w);
+    out.value = 0;
+    out.slope = 0;
     for (int i = 0; i < d.n; ++i) {
-        vv(i) = v[static_cast<size_t>(i)];
-        uu(i) = u[static_cast<size_t>(i)];
+        out.value += u[static_cast<size_t>(i)] * x(i);
+        out.slope -= u[static_cast<size_t>(i)] * w(i);
     }
-    const Eigen::VectorXcd x = d.lu.solve(vv);
-    const Eigen::VectorXcd y = d.lu.transpose().solve(uu);
-    Eigen::VectorXcd cx = Eigen::VectorXcd::Zero(d.n);
-    for (const Impl::Entry& e : d.entries) cx(e.row) += e.c * x(e.column);
-    out.value = (uu.transpose() * x)(0);
-    out.slope = -(y.transpose() * cx)(0);
     out.solved = std::isfinite(std::abs(out.value)) && std::isfinite(std::abs(out.slope));
     return out;
 }
@@ -85,7 +119,8 @@ MatrixResponse::Solution MatrixResponse::solve(Complex s) {
     Impl& d = *impl_;
     Solution out;
     if (!d.factorize(s)) return out;
-    Eigen::VectorXcd x = d.lu.solve(d.excitation);
+    Eigen::VectorXcd x = d.excitation;
+    d.solveInPlace(x);
     if (!x.allFinite()) return out;
     // r = b - Y x in long double.
     std::vector<LongComplex> r(static_cast<size_t>(d.n));
@@ -96,7 +131,8 @@ MatrixResponse::Solution MatrixResponse::solve(Complex s) {
                                           LongComplex(x(e.column));
     Eigen::VectorXcd residual(d.n);
     for (int i = 0; i < d.n; ++i) residual(i) = Complex(r[static_cast<size_t>(i)]);
-    const Eigen::VectorXcd dx = d.lu.solve(residual);
+    Eigen::VectorXcd dx = residual;
+    d.solveInPlace(dx);
     out.correction = d.output(dx);
     x += dx;
     out.output = d.output(x);
@@ -105,5 +141,4 @@ MatrixResponse::Solution MatrixResponse::solve(Complex s) {
     out.solved = std::isfinite(out.largest);
     return out;
 }
-
 }  // namespace koru

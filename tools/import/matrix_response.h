@@ -44,7 +44,14 @@ public:
         std::complex<double> value, slope;
         bool solved = false;  // false: Y(s) singular at s
     };
-    Projection project(std::complex<double> s, const std::vector<double>& u, const std::vector<double>& v);
+    // How g must be accurate: `componentwise` (g may be tiny beside the
+    // unknowns, as H near a zero or far above the band: the sparse LU, whose
+    // order keeps such a value to its last digits) or `normwise` (g of
+    // weights u and v that see every unknown, so no smaller than they are:
+    // the band LU where the band is narrow, several times faster).
+    enum class Accuracy { componentwise, normwise };
+    Projection project(std::complex<double> s, const std::vector<double>& u, const std::vector<double>& v,
+                       Accuracy accuracy = Accuracy::componentwise);
 
 private:
     struct Impl;

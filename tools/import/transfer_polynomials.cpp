@@ -169,7 +169,8 @@ std::optional<Complex> newton(MatrixResponse& response, const std::vector<double
         double last = HUGE_VAL;
         bool shrinking = true;
         for (int iteration = 0; iteration < 40 && shrinking; ++iteration) {
-            const MatrixResponse::Projection p = response.project(s, u, v);
+            const MatrixResponse::Projection p = response.project(
+                s, u, v, pole ? MatrixResponse::Accuracy::normwise : MatrixResponse::Accuracy::componentwise);
             if (!p.solved) return s;            // Y(s) exactly singular: a pole here
             if (p.value == Complex(0)) return s;  // an exact zero
             if (p.slope == Complex(0)) break;
@@ -267,9 +268,10 @@ bool vanishesAt(MatrixResponse& response, Complex r, double rho) {
 bool blowsUpAt(MatrixResponse& response, const std::vector<double>& u, const std::vector<double>& v, Complex p,
                double rho) {
     const double size = std::max(std::abs(p), kResidueTolerance * rho);
-    const MatrixResponse::Projection at = response.project(p, u, v);
+    constexpr auto normwise = MatrixResponse::Accuracy::normwise;
+    const MatrixResponse::Projection at = response.project(p, u, v, normwise);
     if (!at.solved) return true;
-    const MatrixResponse::Projection beside = response.project(p + std::polar(1e-3 * size, 1.0), u, v);
+    const MatrixResponse::Projection beside = response.project(p + std::polar(1e-3 * size, 1.0), u, v, normwise);
     return beside.solved && std::abs(beside.value) <= 0.1 * std::abs(at.value);
 }
 

@@ -1,0 +1,128 @@
+#include "circuit/band_lu.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace koru {
+
+std::vector<int> cuthillMcKeeOrder(const std::vector<std::vector<int>>& neighbours) {
+    const int n = static_cast<int>(neighbours.size());
+    auto degree = [&](int k) { return neighbours[static_cast<size_t>(k)].size(); };
+    std::vector<int> order;
+    order.reserve(static_cast<size_t>(n));
+    std::vector<char> seen(static_cast<size_t>(n), 0);
+    while (static_cast<int>(order.size()) < n) {
+        int start = -1;
+        for (int k = 0; k < n; ++k)
+            if (!seen[static_cast<size_t>(k)] && (start < 0 || degree(k) < degree(start))) start = k;
+        seen[static_cast<size_t>(start)] = 1;
+        order.push_back(start);
+        for (size_t head = order.size() - 1; head < order.size(); ++head) {
+            const size_t first = order.size();
+            for (const int l : neighbours[static_cast<size_t>(order[head])])
+                if (!seen[static_cast<size_t>(l)]) {
+                    seen[static_cast<size_t>(l)] = 1;
+                    order.push_back(l);
+                }
+            std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(first), order.end(),
+                             [&](int x, int y) { return degree(x) < degree(y); });
+        }
+    }
+    return order;
+}
+
+BandLu::BandLu(int n, const std::vector<int>& rows, const std::vector<int>& columns)
+    : n_(n), entryRow_(rows.size()), entryColumn_(rows.size()) {
+    std::vector<std::vector<int>> neighbours(static_cast<size_t>(n));
+    for (size_t k = 0; k < rows.size(); ++k) {
+        if (rows[k] == columns[k]) continue;
+        neighbours[static_cast<size_t>(rows[k])].push_back(columns[k]);
+        neighbours[static_cast<size_t>(columns[k])].push_back(rows[k]);
+    }
+    for (std::vector<int>& list : neighbours) {
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    }
+    order_ = cuthillMcKeeOrder(neighbours);
+    position_.assign(static_cast<size_t>(n), 0);
+    for (int k = 0; k < n; ++k) position_[static_cast<size_t>(order_[static_cast<size_t>(k)])] = k;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const int r = position_[static_cast<size_t>(rows[k])], c = position_[static_cast<size_t>(columns[k])];
+        entryRow_[k] = r;
+        entryColumn_[k] = c;
+        lower_ = std::max(lower_, r - c);
+        upper_ = std::max(upper_, c - r);
+    }
+    kv_ = lower_ + upper_;
+    rowsPerColumn_ = static_cast<size_t>(2 * lower_ + upper_ + 1);
+    pivot_.assign(static_cast<size_t>(n), 0);
+    work_.assign(static_cast<size_t>(n), 0.0);
+}
+
+bool BandLu::factor(const std::vector<Complex>& values) {
+    if (!narrow()) return false;
+    band_.assign(rowsPerColumn_ * static_cast<size_t>(n_), 0.0);
+    for (size_t k = 0; k < values.size(); ++k) at(entryRow_[k], entryColumn_[k]) += values[k];
+    // Rows scaled by powers of 2 to a largest entry near 1, so that the
+    // pivots compare rows of conductances with rows of branch equations and
+    // amplifier gains on equal terms (the scaling itself is exact).
+    rowScale_.assign(static_cast<size_t>(n_), 0.0);
+    for (int c = 0; c < n_; ++c)
+        for (int r = std::max(0, c - upper_); r <= std::min(n_ - 1, c + lower_); ++r) {
+            const Complex v = at(r, c);
+            double& largest = rowScale_[static_cast<size_t>(r)];
+            largest = std::max(largest, std::max(std::fabs(v.real()), std::fabs(v.imag())));
+        }
+    for (double& f : rowScale_) f = f > 0 && std::isfinite(f) ? std::exp2(-std::round(std::log2(f))) : 1.0;
+    for (int c = 0; c < n_; ++c)
+        for (int r = std::max(0, c - upper_); r <= std::min(n_ - 1, c + lower_); ++r) at(r, c) *= rowScale_[static_cast<size_t>(r)];
+    // Column j: the pivot is the largest of rows j ... j + kl; the rows it
+    // exchanges reach at most column j + ku + kl (the fill above).
+    int last = 0;  // the last column touched by the interchanges so far
+    for (int j = 0; j < n_; ++j) {
+        const int below = std::min(lower_, n_ - 1 - j);
+        int p = 0;
+        double largest = std::abs(at(j, j));
+        for (int t = 1; t <= below; ++t)
+            if (const double size = std::abs(at(j + t, j)); size > largest) {
+                largest = size;
+                p = t;
+            }
+        pivot_[static_cast<size_t>(j)] = j + p;
+        if (largest == 0 || !std::isfinite(largest)) return false;
+        last = std::max(last, std::min(j + upper_ + p, n_ - 1));
+        if (p != 0)
+            for (int c = j; c <= last; ++c) std::swap(at(j, c), at(j + p, c));
+        const Complex inverse = 1.0 / at(j, j);
+        for (int t = 1; t <= below; ++t) at(j + t, j) *= inverse;
+        for (int c = j + 1; c <= last; ++c) {
+            const Complex top = at(j, c);
+            if (top == Complex(0)) continue;
+            for (int t = 1; t <= below; ++t) at(j + t, c) -= at(j + t, j) * top;
+        }
+    }
+    return true;
+}
+
+void BandLu::solve(std::vector<Complex>& b) const {
+    std::vector<Complex>& x = work_;
+    for (int k = 0; k < n_; ++k)
+        x[static_cast<size_t>(k)] = b[static_cast<size_t>(order_[static_cast<size_t>(k)])] * rowScale_[static_cast<size_t>(k)];
+    for (int j = 0; j < n_; ++j) {
+        const int p = pivot_[static_cast<size_t>(j)];
+        if (p != j) std::swap(x[static_cast<size_t>(j)], x[static_cast<size_t>(p)]);
+        const Complex v = x[static_cast<size_t>(j)];
+        if (v == Complex(0)) continue;
+        const int below = std::min(lower_, n_ - 1 - j);
+        for (int t = 1; t <= below; ++t) x[static_cast<size_t>(j + t)] -= at(j + t, j) * v;
+    }
+    for (int j = n_ - 1; j >= 0; --j) {
+        Complex& v = x[static_cast<size_t>(j)];
+        v /= at(j, j);
+        if (v == Complex(0)) continue;
+        for (int r = std::max(0, j - kv_); r < j; ++r) x[static_cast<size_t>(r)] -= at(r, j) * v;
+    }
+    for (int k = 0; k < n_; ++k) b[static_cast<size_t>(order_[static_cast<size_t>(k)])] = x[static_cast<size_t>(k)];
+}
+
+}  // namespace koru
