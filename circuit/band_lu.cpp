@@ -56,8 +56,21 @@ BandLu::BandLu(int n, const std::vector<int>& rows, const std::vector<int>& colu
     kv_ = lower_ + upper_;
     rowsPerColumn_ = static_cast<size_t>(2 * lower_ + upper_ + 1);
     pivot_.assign(static_cast<size_t>(n), 0);
+    inverseDiagonal_.assign(static_cast<size_t>(n), 0.0);
     work_.assign(static_cast<size_t>(n), 0.0);
 }
+
+namespace {
+
+// 1 / z without the library's general complex division (which guards
+// against overflow that the rows scaled to 1 do not reach).
+std::complex<double> reciprocal(std::complex<double> z) {
+    const double norm = z.real() * z.real() + z.imag() * z.imag();
+    if (!(norm >= 1e-290 && norm <= 1e290)) return 1.0 / z;
+    return {z.real() / norm, -z.imag() / norm};
+}
+
+}  // namespace
 
 bool BandLu::factor(const std::vector<Complex>& values) {
     if (!narrow()) return false;
@@ -73,7 +86,7 @@ bool BandLu::factor(const std::vector<Complex>& values) {
             double& largest = rowScale_[static_cast<size_t>(r)];
             largest = std::max(largest, std::max(std::fabs(v.real()), std::fabs(v.imag())));
         }
-    for (double& f : rowScale_) f = f > 0 && std::isfinite(f) ? std::exp2(-std::round(std::log2(f))) : 1.0;
+    for (double& f : rowScale_) f = f > 0 && std::isfinite(f) ? std::ldexp(1.0, -std::ilogb(f)) : 1.0;
     for (int c = 0; c < n_; ++c)
         for (int r = std::max(0, c - upper_); r <= std::min(n_ - 1, c + lower_); ++r) at(r, c) *= rowScale_[static_cast<size_t>(r)];
     // Column j: the pivot is the largest of rows j ... j + kl; the rows it
@@ -81,10 +94,12 @@ bool BandLu::factor(const std::vector<Complex>& values) {
     int last = 0;  // the last column touched by the interchanges so far
     for (int j = 0; j < n_; ++j) {
         const int below = std::min(lower_, n_ - 1 - j);
+        // |re| + |im| for the pivot's size, as LAPACK does (no hypot).
+        auto size1 = [](Complex v) { return std::fabs(v.real()) + std::fabs(v.imag()); };
         int p = 0;
-        double largest = std::abs(at(j, j));
+        double largest = size1(at(j, j));
         for (int t = 1; t <= below; ++t)
-            if (const double size = std::abs(at(j + t, j)); size > largest) {
+            if (const double size = size1(at(j + t, j)); size > largest) {
                 largest = size;
                 p = t;
             }
@@ -93,7 +108,8 @@ bool BandLu::factor(const std::vector<Complex>& values) {
         last = std::max(last, std::min(j + upper_ + p, n_ - 1));
         if (p != 0)
             for (int c = j; c <= last; ++c) std::swap(at(j, c), at(j + p, c));
-        const Complex inverse = 1.0 / at(j, j);
+        const Complex inverse = reciprocal(at(j, j));
+        inverseDiagonal_[static_cast<size_t>(j)] = inverse;
         for (int t = 1; t <= below; ++t) at(j + t, j) *= inverse;
         for (int c = j + 1; c <= last; ++c) {
             const Complex top = at(j, c);
@@ -118,7 +134,7 @@ void BandLu::solve(std::vector<Complex>& b) const {
     }
     for (int j = n_ - 1; j >= 0; --j) {
         Complex& v = x[static_cast<size_t>(j)];
-        v /= at(j, j);
+        v *= inverseDiagonal_[static_cast<size_t>(j)];
         if (v == Complex(0)) continue;
         for (int r = std::max(0, j - kv_); r < j; ++r) x[static_cast<size_t>(r)] -= at(r, j) * v;
     }

@@ -55,6 +55,7 @@ private:
     std::vector<int> entryRow_, entryColumn_;  // each entry's place in the order
     std::vector<Complex> band_;
     std::vector<int> pivot_;
+    std::vector<Complex> inverseDiagonal_;  // 1 / U(j, j)
     std::vector<double> rowScale_;  // the exact row scaling of the factors
     mutable std::vector<Complex> work_;
 };

@@ -71,6 +71,14 @@ MatrixAgreement compareWithMatrix(const std::vector<double>& numerator, const st
         const double w = std::pow(10.0, from + (to - from) * (k + 0.0317) / points);
         const Complex s(0, w);
         const MatrixResponse::Solution direct = response.solve(s);
+        // Where the solution itself is not determined to a tenth of the
+        // tolerance (its refinement step moved the output more than that:
+        // unknowns that reach the range of denormal numbers, far above the
+        // band of a long ladder), the point cannot judge the function.
+        if (direct.solved && std::abs(direct.correction) > 0.1 * kAgreementTolerance * std::abs(direct.output)) {
+            ++out.undetermined;
+            continue;
+        }
         const Complex forms[] = {evaluateFactored(numerator.back(), zeros, poles, s),
                                  coefficientForm(numerator, denominator, s)};
         double disagreement[2];

@@ -10,6 +10,10 @@
 // diagonalFrequencyRange: a pole the function lost shows there), or a
 // decade either side of rho when there is none; at most 200 points.
 //
+// A frequency where the matrix's solution is not determined to a tenth of
+// kAgreementTolerance (its refinement step changes the output by more) is
+// left out and counted.
+//
 // Disagreement at a point: |F - H| / max(|F|, |H|) (0 where both are 0),
 // for two forms F of the function:
 // - factored: k prod (s - z) / prod (s - p) over the zeros and poles as
@@ -42,6 +46,8 @@ struct MatrixAgreement {
     double coefficientWorst = 0;       // the same for the coefficient form
     double coefficientFrequency = 0;
     int points = 0;                    // the frequencies compared
+    int undetermined = 0;              // frequencies left out: the matrix's own
+                                       // solution not determined there
 };
 
 MatrixAgreement compareWithMatrix(const std::vector<double>& numerator, const std::vector<double>& denominator,
