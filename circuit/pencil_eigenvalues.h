@@ -27,12 +27,22 @@
 // are exactly 0, however many (a high-pass filter's zeros, an integrator's
 // pole), where QZ would scatter a k-fold root over eps^(1/k) of the scale.
 //
-// The regular pencil left has only finite non-zero eigenvalues; they are found by
-// QZ (Eigen's generalized eigensolver) after the rows and columns of
-// G + sC have been balanced by powers of 2 at the frequency scale `rho`.
-// (Where QZ does not converge, the eigenvalues of -C^-1 G, C being regular
-// by then.) A real pencil gives exactly real eigenvalues and exactly
-// conjugate pairs.
+// The regular pencil left has only finite non-zero eigenvalues. Its rows
+// and columns are put in block triangular form (the strongly connected
+// blocks of its pattern: cascaded stages come apart) and each block solved
+// on its own, after the rows and columns of G + sC have been balanced by
+// powers of 2 at the frequency scale `rho`:
+// - a block whose C is diagonal (a capacitor to ground at every node, an
+//   inductor in every branch row) is the standard matrix -C^-1 G, an exact
+//   scaling of rows. Tridiagonal in Cuthill-McKee order it needs no
+//   Hessenberg reduction, and where every product of its entries beside
+//   the diagonal is positive (an RC ladder) it is diagonally similar to a
+//   symmetric tridiagonal matrix, solved by the symmetric QR in O(m^2);
+//   otherwise the Hessenberg QR;
+// - a 2 x 2 block from the quadratic of its own entries;
+// - any other block by QZ (Eigen's RealQZ), or where QZ does not converge
+//   by the eigenvalues of -C^-1 G, C being regular by then.
+// A real pencil gives exactly real eigenvalues and exactly conjugate pairs.
 // The values are accurate in the norm of the pencil; a circuit's analysis
 // polishes them on its own matrix (transfer_polynomials.h).
 #pragma once
