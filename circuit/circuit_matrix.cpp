@@ -41,6 +41,7 @@ void readCircuitMatrix(const std::string& bytes, const std::string& fileName,
         in.expectLines(static_cast<long long>(n - i + 1) * (n + 1));
         read.excitation[static_cast<size_t>(i)] = in.readSingle();
         for (int j = 1; j <= n; ++j) {
+            if (in.readZeroPair()) continue;  // the matrix is made 0
             in.expectLines(static_cast<long long>(n - i) * (n + 1) + (n - j + 1));
             read.g(i, j) = in.readSingle();
             read.c(i, j) = in.readSingle();

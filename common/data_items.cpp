@@ -209,6 +209,17 @@ float ItemReader::readSingle() {
     return value;
 }
 
+bool ItemReader::readZeroPair() {
+    if (!atLineStart_ || bytes_.size() - pos_ < 4 || bytes_.compare(pos_, 3, "0,0") != 0) return false;
+    const char end = bytes_[pos_ + 3];
+    if (end == '\r' && pos_ + 4 < bytes_.size() && bytes_[pos_ + 4] == '\n') pos_ += 5;
+    else if (end == '\n' || end == '\r') pos_ += 4;
+    else return false;
+    ++line_;
+    itemOnLine_ = 0;
+    return true;
+}
+
 double ItemReader::readDouble() {
     beginItem();
     const size_t start = pos_;

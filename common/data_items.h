@@ -53,6 +53,12 @@ public:
     // lie in the 16-bit range.
     int16_t readInteger();
 
+    // A line holding exactly the two items 0,0 (most of a circuit matrix's
+    // lines) read as two singles of 0 at once: true, and the reader is at
+    // the next line. False, nothing read, for any other line (and anywhere
+    // but at a line's start).
+    bool readZeroPair();
+
     // True when only blanks and line ends are left.
     bool atEnd();
 

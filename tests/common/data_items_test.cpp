@@ -96,6 +96,29 @@ TEST(ItemReader, ErrorsNameFileLineAndItem) {
     }
 }
 
+TEST(ItemReader, ZeroPairLinesAtOnceAndNothingElse) {
+    // Only a line of exactly 0,0 is taken whole; any other is read item by
+    // item, and the lines are counted the same either way.
+    ItemReader r("0,0\r\n0,0\n0,0.5\r\n0,0 \r\n 0,0\r\n0,00\r\n0,0\r\nx\r\n", "T.DAT");
+    EXPECT_TRUE(r.readZeroPair());
+    EXPECT_TRUE(r.readZeroPair());
+    EXPECT_FALSE(r.readZeroPair());
+    EXPECT_EQ(r.readSingle(), 0.0f);
+    EXPECT_FALSE(r.readZeroPair());  // not at a line's start
+    EXPECT_EQ(r.readSingle(), 0.5f);
+    for (int line = 4; line <= 6; ++line) {
+        EXPECT_FALSE(r.readZeroPair()) << "line " << line;
+        EXPECT_EQ(r.readSingle(), 0.0f);
+        EXPECT_EQ(r.readSingle(), 0.0f);
+        EXPECT_EQ(r.line(), line);
+    }
+    EXPECT_TRUE(r.readZeroPair());
+    EXPECT_EQ(errorOf([&] { r.readSingle(); }), "T.DAT line 8, item 1: a number was expected, found \"x\"");
+    // A last line without its line end is read item by item.
+    ItemReader last("0,0", "T.DAT");
+    EXPECT_FALSE(last.readZeroPair());
+}
+
 TEST(ItemReader, TextAndIntegerErrors) {
     EXPECT_EQ(errorOf([] { ItemReader("\"open\r\n", "A.DAT").readText(); }),
               "A.DAT line 1, item 1: the text \"open has no closing quote on its line");
