@@ -405,7 +405,16 @@ void TerminalBackend::presentNow(const Display& display) {
         pictureShown_ = false;
         renderer_.invalidate();
     }
-    out += renderer_.render(composeTerminalFrame(display, rows, columns));
+    // Text: only the rows that changed are composed and compared again.
+    std::vector<bool> changedRows;
+    if (renderer_.valid() && renderer_.lastFrame() &&
+        updateTextFrame(display, rows, columns, frame_, shownCells_, changedRows)) {
+        out += renderer_.render(frame_, &changedRows);
+    } else {
+        frame_ = composeTerminalFrame(display, rows, columns);
+        shownCells_ = display.graphics() ? std::vector<Cell>() : display.cells();
+        out += renderer_.render(frame_);
+    }
     write(out);
 }
 

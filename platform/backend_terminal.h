@@ -38,6 +38,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/display.h"
 #include "platform/png.h"
 #include "platform/terminal_graphics.h"
 #include "platform/terminal_input.h"
@@ -96,6 +97,10 @@ private:
     bool finished_ = false;
     TerminalInput input_;
     TerminalRenderer renderer_;
+    // The frame last composed in a text mode and the display cells it
+    // shows, brought up to date row by row (updateTextFrame).
+    TerminalFrame frame_;
+    std::vector<Cell> shownCells_;
     std::deque<std::string> keys_;
     bool presented_ = false;
     uint64_t presentedVersion_ = 0;

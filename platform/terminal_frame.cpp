@@ -193,18 +193,35 @@ void composeGraphics(const Display& display, TerminalFrame& frame) {
     frame.cursorBlock = true;
 }
 
-void composeText(const Display& display, TerminalFrame& frame, int top, int left) {
-    for (int r = 1; r <= display.rows(); ++r)
-        for (int c = 1; c <= display.columns(); ++c) {
-            Cell cell = display.cellAt(r, c);
-            frame.at(top + r - 1, left + c - 1) = {cp437ToUnicode(cell.ch), uint8_t(cell.fg & 15), uint8_t(cell.bg & 15)};
-        }
+TerminalCell terminalCellOf(const Cell& cell) {
+    return {cp437ToUnicode(cell.ch), uint8_t(cell.fg & 15), uint8_t(cell.bg & 15)};
+}
+
+// Row r of the PC's text screen into the frame, its first cell at (top +
+// r - 1, left).
+void composeTextRow(const Display& display, TerminalFrame& frame, int top, int left, int r) {
+    const Cell* cell = display.cells().data() + size_t(r - 1) * size_t(display.columns());
+    TerminalCell* out = &frame.at(top + r - 1, left);
+    for (int c = 0; c < display.columns(); ++c) out[c] = terminalCellOf(cell[c]);
+}
+
+void composeTextCursor(const Display& display, TerminalFrame& frame, int top, int left) {
     frame.cursorVisible = display.cursorVisible();
     frame.cursorRow = top - 1 + std::clamp(display.cursorRow(), 1, display.rows());
     frame.cursorColumn = left - 1 + std::clamp(display.cursorColumn(), 1, display.columns());
     // The PC's usual cursor is a line or two at the bottom of the cell; a
     // cursor that starts in the upper half is a block.
     frame.cursorBlock = display.cursorStart() * 2 <= display.cursorStop();
+}
+
+void composeText(const Display& display, TerminalFrame& frame, int top, int left) {
+    for (int r = 1; r <= display.rows(); ++r) composeTextRow(display, frame, top, left, r);
+    composeTextCursor(display, frame, top, left);
+}
+
+int textTop(const Display& display, const TerminalFrame& frame) { return 1 + (frame.rows - display.rows()) / 2; }
+int textLeft(const Display& display, const TerminalFrame& frame) {
+    return 1 + (frame.columns - display.columns()) / 2;
 }
 
 }  // namespace
@@ -219,9 +236,34 @@ TerminalFrame composeTerminalFrame(const Display& display, int terminalRows, int
         composeGraphics(display, frame);
     } else {
         for (TerminalCell& c : frame.cells) c = {U' ', 7, 0};
-        composeText(display, frame, 1 + (frame.rows - display.rows()) / 2, 1 + (frame.columns - display.columns()) / 2);
+        composeText(display, frame, textTop(display, frame), textLeft(display, frame));
     }
     return frame;
+}
+
+bool updateTextFrame(const Display& display, int terminalRows, int terminalColumns, TerminalFrame& frame,
+                     std::vector<Cell>& shown, std::vector<bool>& changedRows) {
+    if (display.graphics() || shown.size() != display.cells().size() ||
+        frame.rows != std::max(terminalRows, display.rows()) ||
+        frame.columns != std::max(terminalColumns, display.columns()))
+        return false;
+    const int top = textTop(display, frame), left = textLeft(display, frame);
+    const size_t width = size_t(display.columns());
+    changedRows.assign(size_t(frame.rows) + 1, false);
+    for (int r = 1; r <= display.rows(); ++r) {
+        const Cell* now = display.cells().data() + size_t(r - 1) * width;
+        Cell* before = shown.data() + size_t(r - 1) * width;
+        if (std::equal(now, now + width, before)) continue;
+        TerminalCell* out = &frame.at(top + r - 1, left);
+        for (size_t c = 0; c < width; ++c)
+            if (!(now[c] == before[c])) {
+                before[c] = now[c];
+                out[c] = terminalCellOf(now[c]);
+            }
+        changedRows[size_t(top + r - 1)] = true;
+    }
+    composeTextCursor(display, frame, top, left);
+    return true;
 }
 
 }  // namespace koru

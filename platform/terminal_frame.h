@@ -28,6 +28,7 @@
 namespace koru {
 
 class Display;
+struct Cell;
 
 struct TerminalCell {
     char32_t ch = U' ';
@@ -70,5 +71,15 @@ char32_t brailleFor(unsigned dots);
 // (at least the display's).
 TerminalFrame composeTerminalFrame(const Display& display);
 TerminalFrame composeTerminalFrame(const Display& display, int terminalRows, int terminalColumns);
+
+// Brings `frame`, composed from `display` in a text mode for a terminal of
+// this size, up to date at the cost of the rows that changed: `shown` holds
+// the display cells the frame shows (display.cells() when it was composed)
+// and is updated with them; changedRows[r] (frame rows 1 ... rows) marks
+// the rows composed again, the others are as they were. False, with
+// nothing done, when the frame cannot be brought up to date so (a graphics
+// mode, another size): compose it whole.
+bool updateTextFrame(const Display& display, int terminalRows, int terminalColumns, TerminalFrame& frame,
+                     std::vector<Cell>& shown, std::vector<bool>& changedRows);
 
 }  // namespace koru

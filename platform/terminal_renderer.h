@@ -20,6 +20,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/terminal_frame.h"
 
@@ -28,8 +29,10 @@ namespace koru {
 class TerminalRenderer {
 public:
     // The bytes that turn the last frame into this one ("" when nothing
-    // changed). The frame becomes the last frame.
-    std::string render(const TerminalFrame& frame);
+    // changed). The frame becomes the last frame. With `changedRows`
+    // (indexed by row, 1 ... rows), the rows not marked are known to be
+    // those of the last frame and are not compared.
+    std::string render(const TerminalFrame& frame, const std::vector<bool>* changedRows = nullptr);
 
     // The terminal's content is unknown (resume, resize, a message drawn
     // over it): the next render is a full redraw.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "platform/display.h"
 
 namespace koru {
@@ -26,6 +29,58 @@ TEST(TerminalFrame, TextModeShowsCellsAsUnicodeWithTheirColours) {
     EXPECT_TRUE(f.cursorVisible);
     EXPECT_EQ(f.cursorRow, 2);
     EXPECT_EQ(f.cursorColumn, 8);
+}
+
+// A frame brought up to date row by row after each change of the text
+// screen (texts, colours, scrolling, clearing, the cursor) is the frame
+// composed whole, and it marks every row that changed.
+TEST(TerminalFrame, UpdatedRowByRowIsTheFrameComposedWhole) {
+    std::mt19937 rng(5);
+    Display d;
+    for (const auto& [rows, columns] : {std::pair{25, 80}, std::pair{30, 100}}) {
+        d.setMode(0);
+        TerminalFrame frame = composeTerminalFrame(d, rows, columns);
+        std::vector<Cell> shown = d.cells();
+        for (int step = 0; step < 400; ++step) {
+            switch (rng() % 5) {
+            case 0:
+                d.setColor(int(rng() % 16), int(rng() % 8));
+                d.locate(1 + int(rng() % 25), 1 + int(rng() % 70));
+                d.print(std::string(1 + rng() % 12, char(0x21 + rng() % 200)));
+                break;
+            case 1:  // a line end on the bottom row scrolls every row
+                d.locate(25, 1);
+                d.newLine();
+                break;
+            case 2:
+                if (rng() % 8 == 0) d.clear();
+                break;
+            case 3:
+                d.showCursor(rng() % 2);
+                d.locate(1 + int(rng() % 25), 1 + int(rng() % 80));
+                break;
+            default:
+                break;
+            }
+            const TerminalFrame before = frame;
+            std::vector<bool> changed;
+            ASSERT_TRUE(updateTextFrame(d, rows, columns, frame, shown, changed));
+            const TerminalFrame whole = composeTerminalFrame(d, rows, columns);
+            ASSERT_EQ(frame, whole) << "step " << step;
+            for (int r = 1; r <= frame.rows; ++r) {
+                bool differs = false;
+                for (int c = 1; c <= frame.columns; ++c) differs = differs || !(before.at(r, c) == frame.at(r, c));
+                if (differs) EXPECT_TRUE(changed[size_t(r)]) << "row " << r << " step " << step;
+            }
+        }
+    }
+    // A graphics mode or another terminal size: composed whole.
+    TerminalFrame frame = composeTerminalFrame(d, 25, 80);
+    std::vector<Cell> shown = d.cells();
+    std::vector<bool> changed;
+    EXPECT_FALSE(updateTextFrame(d, 26, 80, frame, shown, changed));
+    d.setMode(2);
+    EXPECT_FALSE(updateTextFrame(d, 25, 80, frame, shown, changed));
 }
 
 TEST(TerminalFrame, CursorShapeAndVisibility) {

@@ -123,6 +123,28 @@ TEST(TerminalRenderer, IncrementalOutputMatchesFullRedraw) {
     }
 }
 
+// Told which rows changed, the renderer compares only those and sends the
+// very bytes it sends when it compares everything.
+TEST(TerminalRenderer, MarkedRowsGiveTheSameBytes) {
+    for (unsigned seed : {11u, 12u, 13u}) {
+        std::mt19937 rng(seed);
+        TerminalRenderer marked, compared;
+        TerminalFrame f = textFrame();
+        for (int step = 0; step < 300; ++step) {
+            const TerminalFrame before = f;
+            mutate(f, rng);
+            std::vector<bool> rows(size_t(f.rows) + 1, false);
+            for (int r = 1; r <= f.rows; ++r)
+                for (int c = 1; c <= f.columns; ++c) rows[size_t(r)] = rows[size_t(r)] || !(f.at(r, c) == before.at(r, c));
+            if (step % 50 == 7) {  // the terminal's content lost: both redraw everything
+                marked.invalidate();
+                compared.invalidate();
+            }
+            ASSERT_EQ(marked.render(f, &rows), compared.render(f)) << "seed " << seed << " step " << step;
+        }
+    }
+}
+
 TEST(TerminalRenderer, ChangeOfSizeRedrawsEverything) {
     // Text mode, then a 30-row graphics mode, then back: the terminal is
     // big enough for both.
