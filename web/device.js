@@ -150,5 +150,5 @@ const KoruPc = (() => {
     return folder;
   }
 
-  return { makeDevice, mountData, saveData, copyExample };
+  return { keyOf, makeDevice, mountData, saveData, copyExample };
 })();

@@ -4,8 +4,10 @@ as --keys), the element screen-text against the native --screen-text and
 the canvas against the native --screen-png, pixel for pixel after undoing
 the whole-number scale (the nearest-neighbour enlargement of the window),
 the canvas at the largest whole scale that fits and the text cursor drawn
-as the window draws it. Then what a person does with the page: keys typed
-on the screen, a smaller window, files kept between visits, the upload,
+as the window draws it, and a screenshot of the canvas's place on the page
+equal to the canvas. Then what a person does with the page: the names of
+the key presses, the speaker after the first key, keys typed on the
+screen, a smaller window, files kept between visits, the upload,
 the downloads of DATAFILE.DAT and the printout, the netlist import, each
 against the native programs doing the same in a folder of their own.
 
@@ -69,6 +71,21 @@ def read_png(data):
             rgb += bytes(px[:3]) if channels >= 3 else bytes(px) * 3
         rows.append(bytes(rgb))
     return width, height, rows
+
+
+def write_png(picture):
+    """An 8-bit RGB PNG of (width, height, rows)."""
+    width, height, rows = picture
+
+    def chunk(kind, body):
+        return len(body).to_bytes(4, "big") + kind + body + zlib.crc32(kind + body).to_bytes(4, "big")
+    header = width.to_bytes(4, "big") + height.to_bytes(4, "big") + bytes([8, 2, 0, 0, 0])
+    data = zlib.compress(b"".join(b"\0" + r for r in rows))
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", data) + chunk(b"IEND", b"")
+
+
+def data_url(png_bytes):
+    return "data:image/png;base64," + base64.b64encode(png_bytes).decode()
 
 
 def enlarged(picture, width, height):
@@ -162,10 +179,6 @@ def with_cursor(png, cursor, colour):
     return width, height, [bytes(r) for r in out]
 
 
-def decode(data_url):
-    return read_png(base64.b64decode(data_url.split(",", 1)[1])) if data_url and data_url.startswith("data:") else None
-
-
 def example_folder(example, folder):
     """A fresh copy of an example folder (the files the site's examples/ has)."""
     shutil.rmtree(folder, ignore_errors=True)
@@ -186,7 +199,7 @@ def native_run(build, program, keys, folder):
     with open(os.path.join(out, "screen.txt"), encoding="utf-8") as f:
         final = f.read().split("\f\n")[-2]
     with open(os.path.join(out, "screen.png"), "rb") as f:
-        return final, read_png(f.read())
+        return final, f.read()
 
 
 class Page:
@@ -198,6 +211,16 @@ class Page:
         self.browser.set_viewport(*VIEWPORT)
         self.browser.allow_downloads(downloads)
         self.downloads = downloads
+        # The tones the page plays: each oscillator it makes, kept for a look.
+        self.browser.call("Page.enable")
+        self.browser.call("Page.addScriptToEvaluateOnNewDocument", source="""
+            window.koruTones = [];
+            const make = AudioContext.prototype.createOscillator;
+            AudioContext.prototype.createOscillator = function () {
+                const o = make.call(this);
+                window.koruTones.push(o);
+                return o;
+            };""")
 
     def open(self, program, example, keys=None):
         """Loads the page (a scripted run when keys are given) and waits for
@@ -212,7 +235,9 @@ class Page:
         b.wait_for(f"document.body && !document.body.dataset.before && document.body.dataset.{done} !== undefined")
 
     def state(self):
-        return self.browser.evaluate("""(() => {
+        """What the page shows and left behind; for a scripted run also how its
+        screenshot compares with the canvas."""
+        state = self.browser.evaluate("""(() => {
             const d = document.body.dataset, area = document.getElementById('screen-area');
             const canvas = document.getElementById('screen');
             return {status: d.exitStatus, first: Number(d.firstScreenMs), plain: d.screenPng, cursorPng: d.cursorPng,
@@ -221,6 +246,81 @@ class Page:
                     canvas: [canvas.width, canvas.height],
                     files: [...document.querySelectorAll('#file-list li')].map((li) => li.textContent)};
         })()""")
+        if state.get("status") is not None:
+            state["shot"] = self.screenshot_difference()
+        return state
+
+    def compare(self, native_url, page_url):
+        """The page's picture against the native one enlarged by the window's
+        nearest-neighbour rule (platform/window_frame.h), in the page (where
+        the big pictures are quick to read): their sizes and the pixels that
+        differ."""
+        return self.browser.evaluate("""(async (nativeUrl, pageUrl) => {
+            const load = (url) => new Promise((resolve, reject) => {
+                const img = new Image();
+                img.onload = () => resolve(img);
+                img.onerror = () => reject(new Error("a picture does not load"));
+                img.src = url;
+            });
+            const pixels = (img) => {
+                const c = document.createElement('canvas');
+                c.width = img.width;
+                c.height = img.height;
+                c.getContext('2d').drawImage(img, 0, 0);
+                return c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            };
+            const [n, p] = await Promise.all([load(nativeUrl), load(pageUrl)]);
+            const a = pixels(n), b = pixels(p);
+            let differing = 0;
+            for (let y = 0; y < p.height; ++y) {
+                const sy = Math.floor(y * n.height / p.height);
+                for (let x = 0; x < p.width; ++x) {
+                    const i = (sy * n.width + Math.floor(x * n.width / p.width)) * 4, j = (y * p.width + x) * 4;
+                    if (a[i] !== b[j] || a[i + 1] !== b[j + 1] || a[i + 2] !== b[j + 2]) ++differing;
+                }
+            }
+            return {native: [n.width, n.height], page: [p.width, p.height], differing};
+        })(%s, %s)""" % (json.dumps(native_url), json.dumps(page_url)), await_promise=True)
+
+    def pixel(self, page_url, x, y):
+        """The RGB bytes of a pixel of a picture of the page."""
+        return bytes(self.browser.evaluate("""(async (url) => {
+            const img = new Image();
+            await new Promise((resolve) => { img.onload = resolve; img.src = url; });
+            const c = document.createElement('canvas');
+            c.width = img.width;
+            c.height = img.height;
+            c.getContext('2d').drawImage(img, 0, 0);
+            return [...c.getContext('2d').getImageData(%d, %d, 1, 1).data.slice(0, 3)];
+        })(%s)""" % (x, y, json.dumps(page_url)), await_promise=True))
+
+    def screenshot_difference(self):
+        """A screenshot of the canvas's place on the page against the canvas's
+        own pixels: "" when they are the same, else what differs."""
+        b = self.browser
+        x, y, w, h = b.evaluate("(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+                                " return [r.x, r.y, r.width, r.height]; })()")
+        shot = b.call("Page.captureScreenshot", format="png", clip={"x": x, "y": y, "width": w, "height": h, "scale": 1})
+        return b.evaluate("""new Promise((resolve) => {
+            const img = new Image();
+            img.onload = () => {
+                const screen = document.getElementById('screen');
+                if (img.width !== screen.width || img.height !== screen.height)
+                    return resolve(`the screenshot is ${img.width} x ${img.height}`);
+                const c = document.createElement('canvas');
+                c.width = img.width;
+                c.height = img.height;
+                c.getContext('2d').drawImage(img, 0, 0);
+                const shown = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+                const own = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+                let n = 0;
+                for (let i = 0; i < own.length; i += 4)
+                    if (own[i] !== shown[i] || own[i + 1] !== shown[i + 1] || own[i + 2] !== shown[i + 2]) ++n;
+                resolve(n ? `${n} pixels of the screenshot differ from the canvas` : "");
+            };
+            img.onerror = () => resolve("the screenshot does not load");
+            img.src = "data:image/png;base64,%s";
+        })""" % shot["data"], await_promise=True)
 
     def download(self, button, name):
         """Clicks a download button; the bytes of the file the browser saved."""
@@ -240,8 +340,9 @@ class Page:
         self.browser.close()
 
 
-def screen_problems(state, text, png):
-    """What the page's final screen of a scripted run has that the native one has not."""
+def screen_problems(page, state, text, png):
+    """What the page's final screen of a scripted run has that the native one
+    (its --screen-text, its --screen-png as bytes) has not."""
     problems = []
     if state.get("status") != "0":
         problems.append(f"exit status {state.get('status')}")
@@ -249,28 +350,36 @@ def screen_problems(state, text, png):
         problems.append(f"the first screen came at {state['first']} ms (bound {FIRST_SCREEN_BOUND_MS} ms)")
     if state["text"] != text:
         problems.append("screen-text differs from --screen-text")
-    canvas = decode(state.get("plain"))
-    scale = fit_scale(png[0], png[1], *state["area"])
+    if not state.get("plain"):
+        return problems + ["no picture of the canvas"]
+    width, height = png_size(png)
+    scale = fit_scale(width, height, *state["area"])
     if scale < 2:
-        problems.append(f"the test's page gives {png[0]} x {png[1]} no scale 2 ({state['area']})")
-    want = picture_size(png[0], png[1], scale)
-    if not canvas:
-        problems.append("no picture of the canvas")
-    elif (canvas[0], canvas[1]) != want:
-        problems.append(f"canvas {canvas[0]} x {canvas[1]}, not {want[0]} x {want[1]} (scale {scale}, the largest "
-                        f"that fits {state['area'][0]} x {state['area'][1]})")
-    elif enlarged(png, canvas[0], canvas[1]) != canvas[2]:
-        problems.append("canvas pixels differ from --screen-png")
-    cursor = decode(state.get("cursorPng"))
-    if cursor and canvas and not problems:
+        problems.append(f"the test's page gives {width} x {height} no scale 2 ({state['area']})")
+    want = list(picture_size(width, height, scale))
+    seen = page.compare(data_url(png), state["plain"])
+    if seen["page"] != want:
+        problems.append(f"canvas {seen['page'][0]} x {seen['page'][1]}, not {want[0]} x {want[1]} (scale {scale}, "
+                        f"the largest that fits {state['area'][0]} x {state['area'][1]})")
+    elif seen["differing"]:
+        problems.append(f"{seen['differing']} canvas pixels differ from --screen-png")
+    if state.get("shot"):
+        problems.append(state["shot"])
+    if state.get("cursorPng") and not problems:
         row, column, start, stop = (int(v) for v in state["cursor"].split())
-        y = ((row - 1) * (png[1] // 25) + cursor_rows(start, stop, png[1] // 25).index(True)) * scale
-        colour = cursor[2][y][(column - 1) * 8 * scale * 3:(column - 1) * 8 * scale * 3 + 3]
-        if cursor[2] == canvas[2]:
+        cell_h = height // 25
+        y = ((row - 1) * cell_h + cursor_rows(start, stop, cell_h).index(True)) * scale
+        colour = page.pixel(state["cursorPng"], (column - 1) * 8 * scale, y)
+        drawn = write_png(with_cursor(read_png(png), (row, column, start, stop), colour))
+        if drawn == write_png(read_png(png)):
             problems.append("no text cursor in the picture with the cursor")
-        elif enlarged(with_cursor(png, (row, column, start, stop), colour), *want) != cursor[2]:
+        elif page.compare(data_url(drawn), state["cursorPng"])["differing"]:
             problems.append("the text cursor is not drawn as the window draws it")
     return problems
+
+
+def png_size(png):
+    return int.from_bytes(png[16:20], "big"), int.from_bytes(png[20:24], "big")
 
 
 def report(name, problems, failures, detail=""):
@@ -284,11 +393,11 @@ def scripted_runs(page, build, work, failures):
         page.browser.clear_storage(page.url)  # the example's own files
         page.open(program, example, keys)
         state = page.state()
-        canvas = decode(state.get("plain"))
-        scale = canvas[0] // png[0] if canvas else 0
+        width, height = png_size(png)
+        shown = state["canvas"][0] // width
         cursor = " with the text cursor" if state.get("cursorPng") else ""
-        report(f"{program} {example} '{keys}'", screen_problems(state, text, png), failures,
-               f": {png[0]} x {png[1]} at scale {scale}{cursor}, first screen at {state['first']:.0f} ms")
+        report(f"{program} {example} '{keys}'", screen_problems(page, state, text, png), failures,
+               f": {width} x {height} at scale {shown}{cursor}, first screen at {state['first']:.0f} ms")
 
 
 def child_programs(page, build, work, failures):
@@ -352,18 +461,68 @@ def typed_keys(page, build, work, failures):
     report("dualfn: keys typed on the canvas", problems, failures)
 
 
+def speaker(page, build, work, failures):
+    """koru's title tones: none before the first key (browsers allow sound only
+    after one), square waves after it."""
+    page.browser.clear_storage(page.url)
+    problems = []
+    page.open("koru", "top")
+    time.sleep(1)
+    if page.browser.evaluate("koruTones.length"):
+        problems.append("tones before the first key")
+    page.browser.evaluate("document.getElementById('screen').focus()")
+    page.browser.press("Enter")
+    try:
+        page.browser.wait_for("koruTones.length > 3", 10)
+        kinds = page.browser.evaluate("[...new Set(koruTones.map((o) => o.type))]")
+        if kinds != ["square"]:
+            problems.append(f"the tones are {kinds}, not square waves")
+    except TimeoutError:
+        problems.append("no tones after the first key")
+    report("speaker: square waves after the first key", problems, failures)
+
+
+# KeyboardEvent.key (and a modifier) -> the key of the key scripts the page queues.
+KEY_NAMES = [
+    ("ArrowUp", "Up"), ("ArrowDown", "Down"), ("ArrowLeft", "Left"), ("ArrowRight", "Right"),
+    ("PageUp", "PgUp"), ("PageDown", "PgDn"), ("Home", "Home"), ("End", "End"), ("Enter", "Enter"),
+    ("Escape", "Esc"), ("Backspace", "Backspace"), ("Tab", "Tab"), ("Delete", "Del"), ("Insert", "Ins"),
+    *[(f"F{n}", f"F{n}") for n in range(1, 11)],
+    ("a", "=a"), ("Z", "=Z"), (" ", "= "), ("é", "=é"),
+    ("Shift", None), ("F11", None), (("c", "ctrlKey"), None), (("x", "altKey"), None),
+]
+
+
+def key_names(page, build, work, failures):
+    """The keys of a person's key presses, as the window takes them."""
+    problems = []
+    for key, want in KEY_NAMES:
+        name, modifier = key if isinstance(key, tuple) else (key, None)
+        event = {"key": name, "altKey": False, "ctrlKey": False, "metaKey": False}
+        if modifier:
+            event[modifier] = True
+        got = page.browser.evaluate(f"KoruPc.keyOf({json.dumps(event)}) ?? null")
+        if got != want:
+            problems.append(f"{name}{' with ' + modifier if modifier else ''} gives {got!r}, not {want!r}")
+    report("keys: the names of the key presses", problems, failures)
+
+
 def files_between_visits(page, build, work, failures):
-    """koru's choice of card kept for tolscan's next visit, the printout and
-    DATAFILE.DAT downloaded, an upload kept for the visit after."""
+    """koru's choice of card kept for tolscan's next visit (the graphics modes
+    of the other cards), the printout and DATAFILE.DAT downloaded, an upload
+    kept for the visit after."""
     folder = example_folder("sallen_key", os.path.join(work, "native"))
     page.browser.clear_storage(page.url)
     problems = []
-    for program, keys in (("koru", "Down Down Down Enter Enter"), ("tolscan", TO_GRAPH + ' "P" Enter')):
-        text, png = native_run(build, program, keys, folder)
-        page.open(program, "sallen_key", keys)
-        problems += [f"{program} '{keys}': {p}" for p in screen_problems(page.state(), text, png)]
-    if png[:2] != (640, 480):
-        problems.append(f"koru's VGA card does not give tolscan's graph 640 x 480 ({png[0]} x {png[1]})")
+    # koru's next card each time (Hercules, EGA, VGA), then tolscan's graph in
+    # its mode; the last one printed.
+    for mode, printed in (((720, 348), ""), ((640, 350), ""), ((640, 480), ' "P" Enter')):
+        for program, keys in (("koru", "Down Enter Enter"), ("tolscan", TO_GRAPH + printed)):
+            text, png = native_run(build, program, keys, folder)
+            page.open(program, "sallen_key", keys)
+            problems += [f"{program} '{keys}': {p}" for p in screen_problems(page, page.state(), text, png)]
+        if png_size(png) != mode:
+            problems.append(f"koru's next card does not give tolscan's graph {mode} ({png_size(png)})")
     for button, name in (("download-datafile", "DATAFILE.DAT"), ("download-printout", "LPT1.PRN")):
         with open(os.path.join(folder, name), "rb") as f:
             if page.download(button, name) != f.read():
@@ -383,7 +542,7 @@ def files_between_visits(page, build, work, failures):
     text, png = native_run(build, "loopcheck", "Enter", folder)
     page.open("loopcheck", "sallen_key", "Enter")  # the next visit
     state = page.state()
-    problems += [f"loopcheck 'Enter' after the upload: {p}" for p in screen_problems(state, text, png)]
+    problems += [f"loopcheck 'Enter' after the upload: {p}" for p in screen_problems(page, state, text, png)]
     for name in ("CARD____.DAT", "LPT1.PRN", "SK2.SNS"):
         if name not in state["files"]:
             problems.append(f"{name} is not in the folder on the next visit ({' '.join(state['files'])})")
@@ -416,7 +575,7 @@ def netlist_import(page, build, work, failures):
         problems.append("the import does not finish")
     text, png = native_run(build, "tolscan", "Enter", folder)
     page.open("tolscan", "rc_ladder", "Enter")
-    problems += screen_problems(page.state(), text, png)
+    problems += screen_problems(page, page.state(), text, png)
     if "Title:Web ladder" not in text:
         problems.append("the imported title is not on tolscan's screen")
     report("import: a pasted netlist, then tolscan", problems, failures)
@@ -435,7 +594,7 @@ def main():
         os.makedirs(downloads)
         page = Page(url, downloads)
         try:
-            for check in (scripted_runs, child_programs, typed_keys, files_between_visits, netlist_import):
+            for check in (scripted_runs, child_programs, key_names, speaker, typed_keys, files_between_visits, netlist_import):
                 try:
                     check(page, build, work, failures)
                 except (TimeoutError, RuntimeError, subprocess.CalledProcessError) as e:
