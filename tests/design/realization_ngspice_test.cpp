@@ -15,6 +15,7 @@
 #include "design/opamp_library.h"
 #include "tools/import/netlist.h"
 #include "design/filter_design.h"
+#include "support/sanitizer.h"
 #include "tools/design/design_run.h"
 
 namespace koru::design {
@@ -213,13 +214,24 @@ INSTANTIATE_TEST_SUITE_P(
 // nothing written.
 TEST(LargeOnePoleDesign, IsCheckedOnTheCircuitsMatrix) {
     if (!haveNgspice()) GTEST_SKIP() << "ngspice is not installed";
-    for (Topology t : {Topology::towThomas, Topology::khn}) {
+    struct Large {
+        Family family;
+        int order;
+        Topology topology;
+    };
+    // The sanitizer build takes about a minute for each of these (the
+    // importer's pencil at -O0): the smallest of them alone there.
+    std::vector<Large> cases{{Family::butterworth, 8, Topology::towThomas}};
+    if (!koru::test::kUnderSanitizer)
+        cases = {{Family::chebyshev, 10, Topology::towThomas}, {Family::chebyshev, 10, Topology::khn},
+                 {Family::butterworth, 8, Topology::towThomas}};
+    for (const Large& c : cases) {
         DesignOptions o;
-        o.wanted.family = Family::chebyshev;
-        o.wanted.order = 10;
+        o.wanted.family = c.family;
+        o.wanted.order = c.order;
         o.wanted.passHz = {1000};
         o.wanted.rippleDb = 0.1;
-        o.topology = t;
+        o.topology = c.topology;
         o.amplifier = {false, 1e5, 1e7};
         const DesignResult r = designFilter(o);
         std::string log;
