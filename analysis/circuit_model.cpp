@@ -8,11 +8,11 @@
 
 namespace koru {
 
-CircuitModel makeCircuitModel(const NetworkFunction& function, const MnaSystem& system,
+CircuitModel makeCircuitModel(const NetworkFunction& function, MnaSystem system,
                               std::span<const double> values) {
     CircuitModel model;
     model.function = function;
-    model.system = system;
+    model.system = std::move(system);
     buildNodeIndex(function, model.table);
     model.circuit = resolveCircuit(function, model.table, values);
     model.values = elementValues(model.circuit);

@@ -34,7 +34,8 @@ struct CircuitModel {
 // The model of a network function and its matrix: the node numbering of
 // its element table, and its values: `values` (double, one per element in
 // table order) when given, else the table's single values widened.
-CircuitModel makeCircuitModel(const NetworkFunction& function, const MnaSystem& system,
+// (`system` is taken by value: a caller done with its own moves it in.)
+CircuitModel makeCircuitModel(const NetworkFunction& function, MnaSystem system,
                               std::span<const double> values = {});
 
 // Elements (1-based) whose value has a derivative (R, C, L, G, the gains of

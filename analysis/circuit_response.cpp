@@ -52,7 +52,7 @@ FrequencyResponse circuitFrequencyResponse(const CircuitModel& model, const std:
         r.status = RationalStatus::ok;
         return r;
     };
-    return sweepFrequencyResponseBySlopes(point, frequencies);
+    return sweepFrequencyResponse(point, frequencies);
 }
 
 }  // namespace koru

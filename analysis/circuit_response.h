@@ -6,7 +6,7 @@
 //
 // Method: the sparse LU of circuit/adjoint_sparse.h, its pattern and
 // ordering found once for the sweep; the phase followed by its slopes
-// (sweepFrequencyResponseBySlopes: no solve beyond the points where the
+// (sweepFrequencyResponse: no solve beyond the points where the
 // phase is smooth, a bounded number where it is not).
 #pragma once
 

@@ -21,20 +21,6 @@ double wrappedDifference(double a, double b) {
     return d;
 }
 
-// The principal phase of H(jw) in degrees and |H|, where H has a value.
-struct PhaseSample {
-    double phase = 0;
-    double magnitude = 0;
-};
-
-std::optional<PhaseSample> principalPhase(const ResponseEvaluator& evaluate, double w) {
-    const std::optional<std::complex<double>> h = evaluate(w);
-    if (!h || !(std::abs(*h) > 0) || !std::isfinite(std::abs(*h))) {
-        return std::nullopt;
-    }
-    return PhaseSample{std::arg(*h) * kDegrees, std::abs(*h)};
-}
-
 // The phase nearest to `target` among principal + k * 360.
 double nearestTurn(double principal, double target) {
     return principal + 360.0 * std::round((target - principal) / 360.0);
@@ -44,87 +30,12 @@ double nearestTurn(double principal, double target) {
 // such an end is taken as its wrapped difference, without refinement.
 constexpr double kNoiseMagnitude = 1e-150;
 
-// Steps an interval between two points is followed over, so that several
-// resonances between the points are each seen, and the extra evaluations
-// its refinement may spend beyond them.
-constexpr int kSteps = 64;
+// The extra evaluations the refinement of one interval may spend.
 constexpr int kRefinementBudget = 1024;
-
-struct PhaseInterval {
-    double w1, p1, w2, p2;
-};
 
 // The midpoint of an interval: geometric where both ends are positive.
 double midpoint(double w1, double w2) {
     return w1 > 0 && w2 > 0 ? std::sqrt(w1) * std::sqrt(w2) : 0.5 * (w1 + w2);
-}
-
-// The change of the continuous phase from w1 (phase p1, magnitude m1) to w2.
-// The interval is cut into kSteps steps; a step (or part) whose phase turns
-// by more than 30 degrees is halved, breadth first, so that the coarse parts
-// are refined everywhere before any is refined further, until no part turns
-// by more than 30 degrees or kRefinementBudget evaluations are spent: the
-// parts left then count with their wrapped difference. A part whose midpoint
-// has no value (a zero or pole exactly there), or cannot be split in double,
-// counts likewise: a zero on the axis, where the phase jumps by 180 degrees,
-// is taken as the jump. Every evaluation is counted in `evaluations`.
-double sampledChange(const ResponseEvaluator& evaluate, double w1, double p1, double m1, double w2, double p2, double m2,
-                     std::size_t& evaluations) {
-    const bool geometric = w1 > 0 && w2 > 0;
-    std::deque<PhaseInterval> parts;
-    double change = 0;
-    double wa = w1, pa = p1, ma = m1;
-    for (int k = 1; k <= kSteps; ++k) {
-        const double t = static_cast<double>(k) / kSteps;
-        double wb = w2, pb = p2, mb = m2;
-        if (k < kSteps) {
-            wb = geometric ? w1 * std::pow(w2 / w1, t) : w1 + (w2 - w1) * t;
-            ++evaluations;
-            const std::optional<PhaseSample> sample = principalPhase(evaluate, wb);
-            if (!sample) {
-                continue;  // a zero or pole exactly here: the next step spans it
-            }
-            pb = sample->phase;
-            mb = sample->magnitude;
-        }
-        if (ma < kNoiseMagnitude || mb < kNoiseMagnitude) {
-            change += wrappedDifference(pb, pa);  // noise: not refined
-        } else {
-            parts.push_back({wa, pa, wb, pb});
-        }
-        wa = wb;
-        pa = pb;
-        ma = mb;
-    }
-    int budget = kRefinementBudget;
-    while (!parts.empty()) {
-        const PhaseInterval part = parts.front();
-        parts.pop_front();
-        const double d = wrappedDifference(part.p2, part.p1);
-        if (std::abs(d) <= 30.0 || budget == 0) {
-            change += d;
-            continue;
-        }
-        const double mid = midpoint(part.w1, part.w2);
-        if (mid <= std::min(part.w1, part.w2) || mid >= std::max(part.w1, part.w2)) {
-            change += d;
-            continue;
-        }
-        --budget;
-        ++evaluations;
-        const std::optional<PhaseSample> sample = principalPhase(evaluate, mid);
-        if (!sample) {
-            change += d;
-            continue;
-        }
-        if (sample->magnitude < kNoiseMagnitude) {
-            change += wrappedDifference(sample->phase, part.p1) + wrappedDifference(part.p2, sample->phase);
-            continue;
-        }
-        parts.push_back({part.w1, part.p1, mid, sample->phase});
-        parts.push_back({mid, sample->phase, part.w2, part.p2});
-    }
-    return change;
 }
 
 // One end of an interval the slope-followed unwrapping looks at: the
@@ -213,11 +124,10 @@ std::optional<double> rootPhase(const RootLists& roots, const std::vector<double
     return phase * kDegrees;
 }
 
-// The sweep over the frequencies: each point from `point`; between points
-// the phase is followed by its samples from `value` (sampledChange) or,
-// without one, by its slopes (slopeFollowedChange).
-FrequencyResponse sweep(const PointEvaluator& point, const ResponseEvaluator* value,
-                        const std::vector<double>& frequencies, const RootPhase& rootPhaseAt) {
+}  // namespace
+
+FrequencyResponse sweepFrequencyResponse(const PointEvaluator& point, const std::vector<double>& frequencies,
+                                         const RootPhase& rootPhaseAt) {
     FrequencyResponse result;
     result.points.reserve(frequencies.size());
     std::optional<double> lastPhase;
@@ -225,7 +135,6 @@ FrequencyResponse sweep(const PointEvaluator& point, const ResponseEvaluator* va
     // first point the roots describe).
     std::optional<double> rootOffset;
     SlopeEnd lastEnd{};
-    double lastMagnitude = 0;
     for (const double w : frequencies) {
         ResponsePoint p;
         p.w = w;
@@ -257,10 +166,7 @@ FrequencyResponse sweep(const PointEvaluator& point, const ResponseEvaluator* va
             const std::optional<double> fromRoots = rootPhaseAt ? rootPhaseAt(h.value, w) : std::nullopt;
             double phase = principal;
             if (lastPhase && !(fromRoots && rootOffset)) {
-                if (value) {
-                    phase = *lastPhase + sampledChange(*value, lastEnd.w, lastEnd.phase, lastMagnitude, w, principal,
-                                                       magnitude, result.phaseEvaluations);
-                } else if (std::isfinite(end.slope) && std::isfinite(lastEnd.slope)) {
+                if (std::isfinite(end.slope) && std::isfinite(lastEnd.slope)) {
                     phase = *lastPhase + slopeFollowedChange(point, lastEnd, end, result.phaseEvaluations);
                 } else {
                     phase = *lastPhase + wrappedDifference(principal, lastEnd.phase);
@@ -283,7 +189,6 @@ FrequencyResponse sweep(const PointEvaluator& point, const ResponseEvaluator* va
             p.phase360 = wrapped;
             lastPhase = phase;
             lastEnd = end;
-            lastMagnitude = magnitude;
             break;
         }
         }
@@ -292,33 +197,15 @@ FrequencyResponse sweep(const PointEvaluator& point, const ResponseEvaluator* va
     return result;
 }
 
-}  // namespace
-
-FrequencyResponse sweepFrequencyResponse(const PointEvaluator& point, const ResponseEvaluator& value,
-                                         const std::vector<double>& frequencies, const RootPhase& rootPhaseAt) {
-    return sweep(point, &value, frequencies, rootPhaseAt);
-}
-
-FrequencyResponse sweepFrequencyResponseBySlopes(const PointEvaluator& point, const std::vector<double>& frequencies) {
-    return sweep(point, nullptr, frequencies, {});
-}
-
 FrequencyResponse computeFrequencyResponse(const std::vector<double>& numerator,
                                            const std::vector<double>& denominator,
                                            const std::vector<double>& frequencies,
                                            const RootLists& roots) {
     const auto point = [&](double w) { return rationalAt<double>(numerator, denominator, {0.0, w}); };
-    const auto value = [&](double w) -> std::optional<std::complex<double>> {
-        const RationalValue<double> h = point(w);
-        if (h.status != RationalStatus::ok) {
-            return std::nullopt;
-        }
-        return h.value;
-    };
     const auto fromRoots = [&](std::complex<double> h, double w) {
         return rootPhase(roots, numerator, denominator, h, w);
     };
-    return sweepFrequencyResponse(point, value, frequencies, fromRoots);
+    return sweepFrequencyResponse(point, frequencies, fromRoots);
 }
 
 FrequencyResponse networkFunctionResponse(const NetworkFunction& function, const std::vector<double>& frequencies) {

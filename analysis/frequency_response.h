@@ -7,12 +7,18 @@
 // point (1E-6 relative), the phase takes the turn of their continuous phase
 // arg(lead) + sum arg(jw - z) - sum arg(jw - p), which is exact however
 // coarse the sweep. Elsewhere each point adds the change of the continuous
-// phase from the point before, followed over 64 steps and within them by
-// halving (breadth first) until no part turns by more than 30 degrees or
-// 1024 extra evaluations are spent, so the cost per interval is bounded;
-// a part with an end where |H| < 1E-150 (its phase is rounding noise) is
+// phase from the point before, followed by its slope d(phase)/dw =
+// Re(H'/H), which comes with each value: the change is the wrapped
+// difference plus the whole turns nearest the trapezoid of the two slopes,
+// where that estimate is consistent (within 30 degrees, and the tangents
+// at the ends within 60 degrees of each other); elsewhere the interval is
+// halved (breadth first) within 1024 extra evaluations, so the cost per
+// interval is bounded and a smooth phase costs nothing beyond the points.
+// A part with an end where |H| < 1E-150 (its phase is rounding noise) is
 // not refined. A zero on the axis itself (where the phase jumps by 180
-// degrees) is taken as the jump.
+// degrees) is taken as the jump. A resonance narrower than the sweep's
+// spacing that leaves no trace in the slopes at the points around it is
+// not seen (the sweep must resolve it).
 //
 // Group delay tau(w) = -d(phase)/dw = -Re(H'(jw)/H(jw)), exact from the
 // polynomials (no differencing), in the reciprocal unit of w.
@@ -54,34 +60,23 @@ struct ResponsePoint {
 struct FrequencyResponse {
     std::vector<ResponsePoint> points;
     // Evaluations of H the phase unwrapping spent between the points: at
-    // most (63 + 1024) per interval, however the phase behaves.
+    // most 1024 per interval, however the phase behaves.
     std::size_t phaseEvaluations = 0;
 };
 
 // H(jw) at one frequency, its status and its logarithmic derivative H'/H
 // (status pole where the circuit's matrix is singular there).
 using PointEvaluator = std::function<RationalValue<double>(double w)>;
-// H(jw) alone, for the unwrapping between points: nullopt where it has none.
-using ResponseEvaluator = std::function<std::optional<std::complex<double>>(double w)>;
 // The continuous phase (degrees) from known zeros and poles, where they
 // reproduce the value h at w; nullopt elsewhere.
 using RootPhase = std::function<std::optional<double>(std::complex<double> h, double w)>;
 
-// The response over the frequencies from any evaluation of H: each point
-// from `point`, the phase unwrapped between them with `value` (the turns
-// from `rootPhase`, when given, where it has a value).
-FrequencyResponse sweepFrequencyResponse(const PointEvaluator& point, const ResponseEvaluator& value,
-                                         const std::vector<double>& frequencies, const RootPhase& rootPhase = {});
-
-// The same, the phase followed between points by its slope d(phase)/dw =
-// Re(H'/H), which `point` gives with each value: the change is the wrapped
-// difference plus the whole turns nearest the trapezoid of the two slopes,
-// where that estimate is consistent; elsewhere the interval is halved
-// (breadth first, within 1024 evaluations of `point`). A smooth phase costs
-// nothing beyond the points, which is what a circuit solved at each point
-// needs. A resonance narrower than the sweep's spacing that leaves no trace
-// in the slopes at the points around it is not seen.
-FrequencyResponse sweepFrequencyResponseBySlopes(const PointEvaluator& point, const std::vector<double>& frequencies);
+// The response over the frequencies from any evaluation of H (a function's
+// coefficients, a circuit's solve): each point from `point`, the phase
+// unwrapped between them by the slopes `point` gives (the turns from
+// `rootPhase`, when given, where it has a value).
+FrequencyResponse sweepFrequencyResponse(const PointEvaluator& point, const std::vector<double>& frequencies,
+                                         const RootPhase& rootPhase = {});
 
 FrequencyResponse computeFrequencyResponse(const std::vector<double>& numerator,
                                            const std::vector<double>& denominator,

@@ -1,7 +1,7 @@
 // The phase unwrapping of the frequency response has a bounded cost: an RC
 // ladder of 200 sections, whose phase turns by thousands of degrees and is
 // rounding noise where |H| falls below double's range, ends with at most
-// (63 + 1024) evaluations per interval, and the phase it reports is the
+// 1024 evaluations per interval, and the phase it reports is the
 // ladder's own where the coefficients hold H (w <= 0.1).
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ TEST(FrequencyResponse, LongLadderUnwrapsWithBoundedWork) {
     }
     const FrequencyResponse r = computeFrequencyResponse({1.0}, a, w);
     ASSERT_EQ(r.points.size(), w.size());
-    EXPECT_LE(r.phaseEvaluations, (w.size() - 1) * (63 + 1024));
+    EXPECT_LE(r.phaseEvaluations, (w.size() - 1) * 1024);
 
     double last = 0;
     bool first = true;
@@ -89,32 +89,43 @@ TEST(FrequencyResponse, ResonanceBetweenCoarsePointsIsFollowed) {
     const FrequencyResponse r = computeFrequencyResponse({1.0}, {1.0, 0.001, 1.0}, {0.5, 2.0});
     ASSERT_TRUE(r.points[1].phaseDeg);
     EXPECT_NEAR(*r.points[1].phaseDeg, -180.0 + std::atan2(0.002, 3.0) * 180.0 / std::numbers::pi, 1e-6);
-    EXPECT_LE(r.phaseEvaluations, 63u + 1024u);
+    EXPECT_LE(r.phaseEvaluations, 1024u);
 }
 
 
 // The phase followed by its slopes: a rational function's value and H'/H
 // as a circuit's solve gives them.
 FrequencyResponse bySlopes(const std::vector<double>& n, const std::vector<double>& d, const std::vector<double>& w) {
-    return sweepFrequencyResponseBySlopes(
+    return sweepFrequencyResponse(
         [&](double x) { return rationalAt<double>(n, d, {0.0, x}); }, w);
 }
 
 TEST(FrequencyResponse, SlopesFollowASmoothPhaseWithoutExtraSolves) {
     // The 40-section ladder on 201 points over six decades: the phase the
-    // slopes give is the roots' own, and no evaluation is spent between points.
+    // slopes give is the ladder's continuous phase (its section-by-section
+    // value followed over 200 small steps per interval), and no evaluation
+    // is spent between points.
     constexpr int kSections = 40;
     std::vector<double> a, b;
     ladderChain(kSections, a, b);
     std::vector<double> w;
     for (int i = 0; i <= 200; ++i) w.push_back(std::pow(10.0, -4.0 + 6.0 * i / 200.0));
-    const FrequencyResponse sampled = computeFrequencyResponse({1.0}, a, w);
     const FrequencyResponse followed = bySlopes({1.0}, a, w);
     ASSERT_EQ(followed.points.size(), w.size());
     EXPECT_EQ(followed.phaseEvaluations, 0u);
+    double continuous = std::arg(ladderValue(kSections, w[0])) * 180.0 / std::numbers::pi;
     for (std::size_t i = 0; i < w.size(); ++i) {
-        ASSERT_TRUE(sampled.points[i].phaseDeg && followed.points[i].phaseDeg) << w[i];
-        EXPECT_NEAR(*followed.points[i].phaseDeg, *sampled.points[i].phaseDeg, 1e-6) << w[i];
+        if (i > 0) {
+            double last = continuous;
+            for (int k = 1; k <= 200; ++k) {
+                const double x = w[i - 1] * std::pow(w[i] / w[i - 1], k / 200.0);
+                const double principal = std::arg(ladderValue(kSections, x)) * 180.0 / std::numbers::pi;
+                last += std::remainder(principal - last, 360.0);
+            }
+            continuous = last;
+        }
+        ASSERT_TRUE(followed.points[i].phaseDeg) << w[i];
+        EXPECT_NEAR(*followed.points[i].phaseDeg, continuous, 1e-6 * (1 + std::abs(continuous))) << w[i];
     }
 }
 

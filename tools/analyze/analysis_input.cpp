@@ -82,7 +82,7 @@ AnalysisInput netlistInput(const AnalyzeOptions& options, FunctionUse function) 
     input.files = netlist.files;
     input.function = circuit.function;
     input.netlist = true;
-    input.circuit = makeCircuitModel(circuit.function, circuit.system, circuit.values);
+    input.circuit = makeCircuitModel(circuit.function, std::move(circuit.system), circuit.values);
     input.matrix = std::move(circuit.matrix);
     return input;
 }
