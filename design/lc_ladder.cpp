@@ -27,22 +27,32 @@ void trim(Poly& p) {
     while (p.size() > 1 && p.back() == 0) p.pop_back();
 }
 
+// D(s), monic, from the poles: s - p of a real one, s^2 - 2 Re p s + |p|^2
+// of a pair (taken at its member with Im > 0).
+Poly denominatorOf(const std::vector<Complex>& poles) {
+    Poly d{1};
+    for (const Complex& p : poles) {
+        if (p.imag() > 0) d = multiply(d, {std::norm(std::complex<Long>(p.real(), p.imag())), -2 * Long(p.real()), 1});
+        else if (p.imag() == 0) d = multiply(d, {-Long(p.real()), 1});
+    }
+    return d;
+}
+
+// p(-s).
+Poly mirrored(Poly p) {
+    for (size_t i = 1; i < p.size(); i += 2) p[i] = -p[i];
+    return p;
+}
+
 }  // namespace
 
 std::vector<double> synthesizeAllPoleLadder(const Zpk& prototype, double scale) {
     const int n = static_cast<int>(prototype.poles.size());
-    // D(s) monic from the poles, in long double.
-    Poly d{1};
-    for (const Complex& p : prototype.poles) {
-        if (p.imag() > 0) d = multiply(d, {std::norm(std::complex<Long>(p.real(), p.imag())), -2 * Long(p.real()), 1});
-        else if (p.imag() == 0) d = multiply(d, {-Long(p.real()), 1});
-    }
+    const Poly d = denominatorOf(prototype.poles);
     // E(x) = D(s) D(-s) - N^2 with x = -s^2 and N = scale times the gain
     // (the transducer function scale H): the coefficient of s^(2j) of
     // D(s) D(-s) is (-1)^j times that of x^j.
-    Poly dm = d;
-    for (size_t i = 1; i < dm.size(); i += 2) dm[i] = -dm[i];
-    const Poly dd = multiply(d, dm);
+    const Poly dd = multiply(d, mirrored(d));
     std::vector<double> e(n + 1);
     std::vector<Long> ex(n + 1);
     for (int j = 0; j <= n; ++j) ex[j] = dd[2 * j] * (j % 2 ? -1 : 1);
@@ -250,22 +260,15 @@ LadderPrototype resonatorArms(const Zpk& h, Family family) {
                           " filters of even order in their modified form (the highest zero moved to infinity), "
                           "another function than the other topologies: give --realize lc-ladder, or --order " +
                           std::to_string(n + 1));
-    Poly d{1}, num{Long(h.gain)};
-    for (const Complex& p : h.poles) {
-        if (p.imag() > 0) d = multiply(d, {std::norm(std::complex<Long>(p.real(), p.imag())), -2 * Long(p.real()), 1});
-        else if (p.imag() == 0) d = multiply(d, {-Long(p.real()), 1});
-    }
+    const Poly d = denominatorOf(h.poles);
+    Poly num{Long(h.gain)};
     std::vector<Long> zeros;
     for (const Complex& z : h.zeros)
         if (z.imag() > 0) {
             num = multiply(num, {Long(z.imag()) * z.imag(), 0, 1});
             zeros.push_back(z.imag());
         }
-    auto mirror = [](Poly p) {
-        for (size_t i = 1; i < p.size(); i += 2) p[i] = -p[i];
-        return p;
-    };
-    const Poly dd = multiply(d, mirror(d)), nn = multiply(num, mirror(num));
+    const Poly dd = multiply(d, mirrored(d)), nn = multiply(num, mirrored(num));
     // E(x) = D D(-s) - N N(-s) in x = -s^2 (odd: divided by x): the square
     // of P, F = s P(-s^2) (odd) or P(-s^2) (even).
     const int m = even ? n / 2 : (n - 1) / 2, shift = even ? 0 : 1;
