@@ -47,7 +47,6 @@ SparseLu::SparseLu(int n, std::vector<int> columnStart, std::vector<int> rowInde
     order_.resize(size);
     for (int j = 0; j < n_; ++j) order_[size_t(j)] = j;
     work_.assign(size, 0.0);
-    scatter_.resize(rowIndex_.size());
     mark_.assign(size, -1);
     stack_.resize(size);
     childPosition_.resize(size);
@@ -180,58 +179,70 @@ bool SparseLu::factorChoosingPivots(std::span<const Complex> values) {
     }
     for (int& row : lIndex_) row = stepOf_[size_t(row)];
     for (int& row : candidates_) row = stepOf_[size_t(row)];
-    for (int p = 0; p < static_cast<int>(rowIndex_.size()); ++p) scatter_[size_t(p)] = stepOf_[size_t(rowIndex_[size_t(p)])];
+    // Each column's entries in the order the factorization takes them:
+    // where its value is and the step of its row.
+    scatterStart_.assign(1, 0);
+    scatterValue_.clear();
+    scatterStep_.clear();
+    for (int j = 0; j < n_; ++j) {
+        const int column = order_[size_t(j)];
+        for (int p = columnStart_[size_t(column)]; p < columnStart_[size_t(column) + 1]; ++p) {
+            scatterValue_.push_back(p);
+            scatterStep_.push_back(stepOf_[size_t(rowIndex_[size_t(p)])]);
+        }
+        scatterStart_.push_back(static_cast<int>(scatterValue_.size()));
+    }
     havePivots_ = true;
     return true;
 }
 
 bool SparseLu::factorAgain(std::span<const Complex> values) {
-    // The same patterns, rows as steps.
+    // The same patterns, rows as steps; plain pointers, since a column has
+    // only a few entries and the loops' bookkeeping is most of the work.
     Complex* const x = work_.data();
+    const Complex* const value = values.data();
+    const int *const sStart = scatterStart_.data(), *const sValue = scatterValue_.data(),
+              *const sStep = scatterStep_.data();
+    const int *const uBegin = uStart_.data(), *const uRow = uIndex_.data();
+    const int *const lBegin = lStart_.data(), *const lRow = lIndex_.data();
+    const int *const cBegin = candidateStart_.data(), *const cRow = candidates_.data();
+    Complex *const uV = uValue_.data(), *const lV = lValue_.data();
     for (int j = 0; j < n_; ++j) {
-        const int column = order_[size_t(j)];
-        for (int p = columnStart_[size_t(column)]; p < columnStart_[size_t(column) + 1]; ++p) {
-            x[scatter_[size_t(p)]] = values[size_t(p)];
-        }
-        for (int q = uStart_[size_t(j)]; q < uStart_[size_t(j) + 1]; ++q) {
-            const int step = uIndex_[size_t(q)];
+        for (int e = sStart[j]; e < sStart[j + 1]; ++e) x[sStep[e]] = value[sValue[e]];
+        for (int q = uBegin[j]; q < uBegin[j + 1]; ++q) {
+            const int step = uRow[q];
             const Complex u = x[step];
             x[step] = 0.0;
-            uValue_[size_t(q)] = u;
+            uV[q] = u;
             if (u == 0.0) continue;
-            for (int l = lStart_[size_t(step)]; l < lStart_[size_t(step) + 1]; ++l) {
-                Complex& y = x[lIndex_[size_t(l)]];
-                y = minusProduct(y, lValue_[size_t(l)], u);
-            }
+            for (int l = lBegin[step]; l < lBegin[step + 1]; ++l) x[lRow[l]] = minusProduct(x[lRow[l]], lV[l], u);
         }
         // The pivot the choice would take now must be the same one, or the
         // factorization starts again.
-        const int first = candidateStart_[size_t(j)], last = candidateStart_[size_t(j) + 1];
+        const int first = cBegin[j], last = cBegin[j + 1];
         double largest = 0;
         int best = -1;
         for (int t = first; t < last; ++t) {
-            const double m = magnitude(x[candidates_[size_t(t)]]);
+            const double m = magnitude(x[cRow[t]]);
             if (m > largest) {
                 largest = m;
-                best = candidates_[size_t(t)];
+                best = cRow[t];
             }
         }
         const int diagonal = diagonal_[size_t(j)];
-        if (diagonal >= 0 && magnitude(x[candidates_[size_t(first + diagonal)]]) >= diagonalThreshold * largest) {
-            best = candidates_[size_t(first + diagonal)];
+        if (diagonal >= 0 && magnitude(x[cRow[first + diagonal]]) >= diagonalThreshold * largest) {
+            best = cRow[first + diagonal];
         }
-        const Complex pivot = x[j];
         if (best != j || !(largest > 0) || !std::isfinite(largest)) {
-            for (int t = first; t < last; ++t) x[candidates_[size_t(t)]] = 0.0;
+            for (int t = first; t < last; ++t) x[cRow[t]] = 0.0;
             return false;
         }
+        const Complex inverse = inverseOf(x[j]);
         x[j] = 0.0;
-        const Complex inverse = inverseOf(pivot);
         uInverse_[size_t(j)] = inverse;
-        for (int l = lStart_[size_t(j)]; l < lStart_[size_t(j) + 1]; ++l) {
-            Complex& y = x[lIndex_[size_t(l)]];
-            lValue_[size_t(l)] = product(y, inverse);
-            y = 0.0;
+        for (int l = lBegin[j]; l < lBegin[j + 1]; ++l) {
+            lV[l] = product(x[lRow[l]], inverse);
+            x[lRow[l]] = 0.0;
         }
     }
     return true;

@@ -70,8 +70,9 @@ private:
     // choice weighed them: L's rows and the pivot), and where the diagonal
     // stood among them (-1: not a candidate).
     std::vector<int> candidateStart_, candidates_, diagonal_;
-    // The step of each entry's row, in the layout of the values.
-    std::vector<int> scatter_;
+    // Each column's entries in the order the factorization takes them:
+    // the index of the value and the step of its row.
+    std::vector<int> scatterStart_, scatterValue_, scatterStep_;
 
     // Work: a dense column, marks and stacks of the search.
     mutable std::vector<Complex> work_;
