@@ -167,7 +167,7 @@ std::string ItemReader::scanNumber() {
         fail("a number was expected, found \"" + excerpt(raw) + "\"");
     };
     const std::optional<ScannedNumber> n =
-        koru::scanNumber(std::string_view(bytes_).substr(pos_), DataItemsSyntax);
+        koru::scanNumber(std::string_view(bytes_).substr(pos_), kDataItemsSyntax);
     if (!n) notANumber();
     pos_ += n->length;
     skipBlanks();

@@ -84,13 +84,13 @@ namespace {
 
 std::string legendText() {
     std::string s = "[";
-    s += cp::ArrowLeft;
+    s += cp::kArrowLeft;
     s += ",";
-    s += cp::ArrowRight;
+    s += cp::kArrowRight;
     s += ",";
-    s += cp::ArrowUp;
+    s += cp::kArrowUp;
     s += ",";
-    s += cp::ArrowDown;
+    s += cp::kArrowDown;
     s += "]:Choice  [Enter]:Select   [F1]:Path   [Esc]:Exit.";
     return s;
 }
@@ -123,7 +123,7 @@ void drawListing(Pc& pc, const Listing& listing, const ChooserCursor& cursor, co
                  const std::string& chooserPath, std::string_view sourceFile) {
     Display& d = pc.display();
     d.showCursor(false);
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     d.clear();
     writeAt(d, 1, 1, fitRow(" Directory of " + directoryShown(chooserPath) + "  " + pattern));
     int count = static_cast<int>(listing.names.size());
@@ -143,17 +143,17 @@ void drawListing(Pc& pc, const Listing& listing, const ChooserCursor& cursor, co
                 "   [PgUp,PgDn]:Page";
     writeAt(d, infoRow, 1, fitRow(info));
     writeLegendRow(d, legendText(), "File:" + std::string(sourceFile));
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
 }
 
 // Writes the cell under the cursor in the given colours.
 void paintCell(Display& d, const Listing& listing, const ChooserCursor& cursor, bool highlighted) {
     int i = cursor.index();
     if (i < 0) return;
-    if (highlighted) d.setColor(HighlightFg, HighlightBg);
-    else d.setColor(NormalFg, NormalBg);
+    if (highlighted) d.setColor(kHighlightFg, kHighlightBg);
+    else d.setColor(kNormalFg, kNormalBg);
     writeAt(d, cursor.row(), cursor.column(), chooserCellText(listing.names[size_t(i)]));
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
 }
 
 }  // namespace
@@ -183,19 +183,19 @@ bool runFileChooser(Pc& pc, const std::string& pattern, std::string& chooserPath
                 cursor = next;
                 paintCell(d, listing, cursor, true);
             };
-            if (key == keys::Down) move(&ChooserCursor::down);
-            else if (key == keys::Up) move(&ChooserCursor::up);
-            else if (key == keys::Right) move(&ChooserCursor::right);
-            else if (key == keys::Left) move(&ChooserCursor::left);
-            else if (key == keys::PgDn || key == keys::PgUp) {
+            if (key == keys::kDown) move(&ChooserCursor::down);
+            else if (key == keys::kUp) move(&ChooserCursor::up);
+            else if (key == keys::kRight) move(&ChooserCursor::right);
+            else if (key == keys::kLeft) move(&ChooserCursor::left);
+            else if (key == keys::kPgDn || key == keys::kPgUp) {
                 ChooserCursor next = cursor;
-                if (key == keys::PgDn ? next.nextPage() : next.previousPage()) {
+                if (key == keys::kPgDn ? next.nextPage() : next.previousPage()) {
                     cursor = next;
                     drawListing(pc, listing, cursor, pattern, chooserPath, sourceFile);
                     paintCell(d, listing, cursor, true);
                 }
-            } else if (key == keys::F1) {
-                d.setColor(HighlightFg, HighlightBg);
+            } else if (key == keys::kF1) {
+                d.setColor(kHighlightFg, kHighlightBg);
                 d.setCursorShape(0, 13);
                 d.showCursor(true);
                 d.locate(25, 1);
@@ -203,17 +203,17 @@ bool runFileChooser(Pc& pc, const std::string& pattern, std::string& chooserPath
                 padTo(d, 80);
                 d.locate(25, 20);
                 chooserPath = pc.readLine();
-                d.setColor(NormalFg, NormalBg);
+                d.setColor(kNormalFg, kNormalBg);
                 d.showCursor(false);
                 relist = true;
-            } else if (key == keys::Enter) {
+            } else if (key == keys::kEnter) {
                 int i = cursor.index();
                 if (i < 0) continue;  // nothing listed: nothing to load
-                d.setColor(NormalFg, NormalBg);
+                d.setColor(kNormalFg, kNormalBg);
                 d.clear();
                 load(chooserPath + listing.names[size_t(i)]);
                 return true;
-            } else if (key == keys::Esc) {
+            } else if (key == keys::kEsc) {
                 return false;
             }
         }

@@ -50,7 +50,7 @@ bool saveGraphData(Pc& pc, std::string_view sourceFile, const std::vector<GraphL
     Display& d = pc.display();
     std::string name = proposedGraphName(sourceFile);
 
-    d.setColor(HighlightFg, HighlightBg);
+    d.setColor(kHighlightFg, kHighlightBg);
     d.locate(25, 1);
     std::string prompt = " Enter file Name : " + name;
     if (prompt.size() > 80) prompt.resize(80);
@@ -58,9 +58,9 @@ bool saveGraphData(Pc& pc, std::string_view sourceFile, const std::vector<GraphL
     padTo(d, 80);
     int changed = 0;
     editTextField(pc, 25, 20, name, changed);
-    d.setColor(HighlightFg, HighlightBg);
+    d.setColor(kHighlightFg, kHighlightBg);
     writeAt(d, 25, 1, " Saving...");
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
 
     std::string bytes, error;
     bool ok = graphDataBytes(lines, bytes, &error);
@@ -73,7 +73,7 @@ bool saveGraphData(Pc& pc, std::string_view sourceFile, const std::vector<GraphL
     const std::string hint = "  [A key]:Continue";
     if (text.size() + hint.size() > 80) text.resize(80 - hint.size());
     writeLegendRow(d, text + hint);
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     pc.flushKeys();
     pc.waitKey();
     return false;

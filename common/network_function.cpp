@@ -13,7 +13,7 @@
 namespace koru {
 namespace {
 
-constexpr int kBlockEntries = LastStoredEntry;  // entries 1 ... 50 are in the file
+constexpr int kBlockEntries = kLastStoredEntry;  // entries 1 ... 50 are in the file
 
 // A degree entry as a count: -1 for a value that is not a number.
 int roundDegree(float entry) { return std::isnan(entry) ? -1 : roundToInt16(entry); }
@@ -84,7 +84,7 @@ NetworkFunction readNetworkFunction(std::string_view bytes, const std::string& f
     f.sourceFile = r.readText();
 
     ItemPosition entryAt[kBlockEntries + 1];
-    for (int i = FirstStoredEntry; i <= kBlockEntries; ++i) {
+    for (int i = kFirstStoredEntry; i <= kBlockEntries; ++i) {
         r.expectLines((kBlockEntries - i + 1) + 2, true);
         f.params[i] = r.readSingle();
         entryAt[i] = here(r);
@@ -155,7 +155,7 @@ std::string writeNetworkFunction(const NetworkFunction& f) {
     for (size_t e = 0; e < f.elements.size(); ++e) {
         requireFinite(f.elements[e].value, "the value of element " + std::to_string(e + 1));
     }
-    for (int i = FirstStoredEntry; i <= kBlockEntries; ++i) requireFinite(f.params[i], "entry " + std::to_string(i));
+    for (int i = kFirstStoredEntry; i <= kBlockEntries; ++i) requireFinite(f.params[i], "entry " + std::to_string(i));
     for (size_t k = 0; k < f.numerator.size(); ++k) {
         requireFinite(f.numerator[k], "numerator coefficient " + std::to_string(k));
     }
@@ -185,7 +185,7 @@ std::string writeNetworkFunction(const NetworkFunction& f) {
     w.writeText(f.title);
     w.writeText(f.sourceFile);
     w.endLine();
-    for (int i = FirstStoredEntry; i <= kBlockEntries; ++i) {
+    for (int i = kFirstStoredEntry; i <= kBlockEntries; ++i) {
         w.writeSingle(f.params[i]);
         w.endLine();
     }

@@ -126,7 +126,7 @@ Conversion decimalValue(const std::string& decimal, float& value) { return conve
 Conversion decimalValue(const std::string& decimal, double& value) { return convert(decimal, value); }
 
 std::optional<double> parseNumber(std::string_view text) {
-    const std::optional<ScannedNumber> n = scanNumber(text, DataItemsSyntax);
+    const std::optional<ScannedNumber> n = scanNumber(text, kDataItemsSyntax);
     if (!n || n->length != text.size()) return std::nullopt;
     double value = 0;
     if (decimalValue(n->decimal, value) == Conversion::Overflow) return std::nullopt;
@@ -134,7 +134,7 @@ std::optional<double> parseNumber(std::string_view text) {
 }
 
 double leadingNumber(std::string_view text) {
-    const std::optional<ScannedNumber> n = scanNumber(text, TypedValueSyntax);
+    const std::optional<ScannedNumber> n = scanNumber(text, kTypedValueSyntax);
     if (!n) return 0;
     double value = 0;
     if (decimalValue(n->decimal, value) == Conversion::Overflow) return 0;
@@ -142,7 +142,7 @@ double leadingNumber(std::string_view text) {
 }
 
 std::optional<double> parseSpiceValue(std::string_view text) {
-    const std::optional<ScannedNumber> n = scanNumber(text, SpiceSyntax);
+    const std::optional<ScannedNumber> n = scanNumber(text, kSpiceSyntax);
     if (!n) return std::nullopt;
     for (size_t i = n->length; i < text.size(); ++i)
         if (!isLetter(text[i])) return std::nullopt;

@@ -34,9 +34,9 @@ struct NumberSyntax {
     bool spiceScale = false;          // a scale letter may follow the number
 };
 
-inline constexpr NumberSyntax DataItemsSyntax{};
-inline constexpr NumberSyntax TypedValueSyntax{true, true, true, false};
-inline constexpr NumberSyntax SpiceSyntax{false, false, false, true};
+inline constexpr NumberSyntax kDataItemsSyntax{};
+inline constexpr NumberSyntax kTypedValueSyntax{true, true, true, false};
+inline constexpr NumberSyntax kSpiceSyntax{false, false, false, true};
 
 struct ScannedNumber {
     // Characters taken from the text (the scale letters included, the unit

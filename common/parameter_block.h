@@ -37,8 +37,8 @@ enum class BlockEntry : int {
     ComplementWritten = 50,  // dualfn wrote a complementary function
 };
 
-inline constexpr int FirstStoredEntry = 1;
-inline constexpr int LastStoredEntry = 50;
+inline constexpr int kFirstStoredEntry = 1;
+inline constexpr int kLastStoredEntry = 50;
 
 struct ParameterBlock {
     std::array<float, 51> entry{};

@@ -25,31 +25,31 @@ bool askPrinterReady(Pc& pc, PrinterPrompt variant, float textRowFactor) {
     const int secondRow = nearestInteger(25.0 * textRowFactor);
     switch (variant) {
     case PrinterPrompt::List:
-        d.setColor(NormalFg, NormalBg);
+        d.setColor(kNormalFg, kNormalBg);
         d.clear();
         writeLegendRow(d, " Set Printer and press any key when you are Ready...", "[Esc]:Cancel.    ");
         break;
     case PrinterPrompt::TolscanGraph:
-        d.setColor(HighlightFg, HighlightBg);
+        d.setColor(kHighlightFg, kHighlightBg);
         writeAt(d, 1, 26, "    Set Printer and Press a key...");
         d.locate(1, 65);
         d.print("[Esc]:Cancel");
         padTo(d, 80);
         break;
     case PrinterPrompt::LoopcheckGraph:
-        d.setColor(HighlightFg, HighlightBg);
+        d.setColor(kHighlightFg, kHighlightBg);
         writeAt(d, firstRow, 51, " Set Printer and Press a key");
         writeAt(d, secondRow, 51, " [Esc]:Cancel.              ");
         break;
     }
 
     std::string key = pc.waitKey();
-    if (key == keys::Esc) {
-        d.setColor(NormalFg, NormalBg);
+    if (key == keys::kEsc) {
+        d.setColor(kNormalFg, kNormalBg);
         return false;
     }
 
-    d.setColor(HighlightFg, HighlightBg);
+    d.setColor(kHighlightFg, kHighlightBg);
     switch (variant) {
     case PrinterPrompt::List:
         writeLegendRow(d, " Please Wait...");
@@ -62,7 +62,7 @@ bool askPrinterReady(Pc& pc, PrinterPrompt variant, float textRowFactor) {
         writeAt(d, secondRow, 51, "     PLEASE WAIT...  ");
         break;
     }
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     pc.present();
     return true;
 }
@@ -79,10 +79,10 @@ void reportPrinterFailure(Pc& pc, int messageRow, std::string text) {
     // Padded to the full row in one print: a blank printed after the last
     // cell would scroll the screen.
     if (text.size() < size_t(d.columns())) text.append(size_t(d.columns()) - text.size(), ' ');
-    d.setColor(HighlightFg, HighlightBg);
+    d.setColor(kHighlightFg, kHighlightBg);
     d.locate(messageRow, 1);
     d.print(text);
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     pc.flushKeys();
     pc.waitKey();
 }
@@ -213,7 +213,7 @@ DumpResult dumpGraph(Pc& pc, const GraphDump& g) {
             band.push_back(static_cast<char>(bandPattern(d, x, g.y0_px, b)));
         }
         printer.write(band);
-        if (pc.pollKey() == keys::Esc) {
+        if (pc.pollKey() == keys::kEsc) {
             printer.close();
             return DumpResult::Interrupted;
         }

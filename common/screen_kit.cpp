@@ -21,7 +21,7 @@ void padTo(Display& d, int lastColumn) {
     if (from <= lastColumn) d.print(std::string(static_cast<size_t>(lastColumn - from + 1), ' '));
 }
 
-std::string rule(int count) { return std::string(static_cast<size_t>(std::max(count, 0)), cp::Horizontal); }
+std::string rule(int count) { return std::string(static_cast<size_t>(std::max(count, 0)), cp::kHorizontal); }
 
 static void frameRow(Display& d, int row, int left, int right, char first, char fill, char last) {
     d.locate(row, left);
@@ -33,16 +33,16 @@ static void frameRow(Display& d, int row, int left, int right, char first, char 
 }
 
 static void drawFrameImpl(Display& d, int top, int left, int bottom, int right, bool filled) {
-    frameRow(d, top, left, right, cp::TopLeft, cp::Horizontal, cp::TopRight);
+    frameRow(d, top, left, right, cp::kTopLeft, cp::kHorizontal, cp::kTopRight);
     for (int r = top + 1; r <= bottom - 1; ++r) {
         if (filled) {
-            frameRow(d, r, left, right, cp::Vertical, ' ', cp::Vertical);
+            frameRow(d, r, left, right, cp::kVertical, ' ', cp::kVertical);
         } else {
-            writeAt(d, r, left, std::string(1, cp::Vertical));
-            writeAt(d, r, right, std::string(1, cp::Vertical));
+            writeAt(d, r, left, std::string(1, cp::kVertical));
+            writeAt(d, r, right, std::string(1, cp::kVertical));
         }
     }
-    frameRow(d, bottom, left, right, cp::BottomLeft, cp::Horizontal, cp::BottomRight);
+    frameRow(d, bottom, left, right, cp::kBottomLeft, cp::kHorizontal, cp::kBottomRight);
 }
 
 void drawFrame(Display& d, int top, int left, int bottom, int right) {
@@ -57,11 +57,11 @@ FrameRect menuFrame(const Menu& menu) {
 void drawMenuScreen(Display& d, int titleColumn, std::string_view title, int headingColumn,
                     std::string_view heading, const Menu& menu) {
     d.resetTextWindow();
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     d.clear();
-    d.setColor(HighlightFg, HighlightBg);
+    d.setColor(kHighlightFg, kHighlightBg);
     writeAt(d, 1, titleColumn, title);
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     writeAt(d, 4, headingColumn, heading);
     writeAt(d, 5, 28, rule(20));
     const FrameRect f = menuFrame(menu);
@@ -73,7 +73,7 @@ void drawFilledFrame(Display& d, int top, int left, int bottom, int right) {
 }
 
 void writeLegendRow(Display& d, std::string_view legend, std::string_view filePart) {
-    d.setColor(HighlightFg, HighlightBg);
+    d.setColor(kHighlightFg, kHighlightBg);
     int row = d.rows() >= 25 ? 25 : d.rows();
     d.locate(row, 1);
     std::string text(legend.substr(0, 80));
@@ -89,7 +89,7 @@ void writeLegendRow(Display& d, std::string_view legend, std::string_view filePa
 namespace {
 
 std::string menuLegend(MenuFamily family) {
-    const std::string up(1, cp::ArrowUp), down(1, cp::ArrowDown);
+    const std::string up(1, cp::kArrowUp), down(1, cp::kArrowDown);
     switch (family) {
     case MenuFamily::Tolscan:
     case MenuFamily::Loopcheck:
@@ -139,26 +139,26 @@ int runMenu(Pc& pc, const Menu& menu, int& selection, std::string_view fileName)
     if (count == 0) return 0;
     if (selection < 1 || selection > count) selection = 1;
 
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     for (int i = 1; i <= count; ++i) drawItem(d, family, topRow + i, column, width, item(i), false);
     writeLegendRow(d, menuLegend(family), menuFilePart(family, fileName));
     // The legend row of the koru family has no file part: blanks to column 80.
-    d.setColor(HighlightFg, HighlightBg);
+    d.setColor(kHighlightFg, kHighlightBg);
     drawItem(d, family, topRow + selection, column, width, item(selection), true);
 
     for (;;) {
         std::string key = pc.waitKey();
-        if (key == keys::Down || key == keys::Up) {
-            d.setColor(NormalFg, NormalBg);
+        if (key == keys::kDown || key == keys::kUp) {
+            d.setColor(kNormalFg, kNormalBg);
             drawItem(d, family, topRow + selection, column, width, item(selection), true);
-            if (key == keys::Down) selection = selection >= count ? 1 : selection + 1;
+            if (key == keys::kDown) selection = selection >= count ? 1 : selection + 1;
             else selection = selection <= 1 ? count : selection - 1;
-            d.setColor(HighlightFg, HighlightBg);
+            d.setColor(kHighlightFg, kHighlightBg);
             drawItem(d, family, topRow + selection, column, width, item(selection), true);
-        } else if (key == keys::Enter) {
-            d.setColor(NormalFg, NormalBg);
+        } else if (key == keys::kEnter) {
+            d.setColor(kNormalFg, kNormalBg);
             return selection;
-        } else if (key == keys::Esc) {
+        } else if (key == keys::kEsc) {
             selection = menu.exitItem();
             return selection;
         }

@@ -16,24 +16,24 @@ namespace koru {
 
 // Code page 437 characters used on the screens.
 namespace cp {
-inline constexpr char ArrowUp = '\x18';
-inline constexpr char ArrowDown = '\x19';
-inline constexpr char ArrowRight = '\x1a';
-inline constexpr char ArrowLeft = '\x1b';
-inline constexpr char Horizontal = '\xc4';
-inline constexpr char Vertical = '\xb3';
-inline constexpr char TopLeft = '\xda';
-inline constexpr char TopRight = '\xbf';
-inline constexpr char BottomLeft = '\xc0';
-inline constexpr char BottomRight = '\xd9';
-inline constexpr char Degree = '\xf8';
+inline constexpr char kArrowUp = '\x18';
+inline constexpr char kArrowDown = '\x19';
+inline constexpr char kArrowRight = '\x1a';
+inline constexpr char kArrowLeft = '\x1b';
+inline constexpr char kHorizontal = '\xc4';
+inline constexpr char kVertical = '\xb3';
+inline constexpr char kTopLeft = '\xda';
+inline constexpr char kTopRight = '\xbf';
+inline constexpr char kBottomLeft = '\xc0';
+inline constexpr char kBottomRight = '\xd9';
+inline constexpr char kDegree = '\xf8';
 }  // namespace cp
 
 // The menus of the four programs differ in their legend and file part.
 enum class MenuFamily { Tolscan, Loopcheck, Dualfn, Koru };
 
-inline constexpr int NormalFg = 7, NormalBg = 8;
-inline constexpr int HighlightFg = 0, HighlightBg = 7;
+inline constexpr int kNormalFg = 7, kNormalBg = 8;
+inline constexpr int kHighlightFg = 0, kHighlightBg = 7;
 
 // Text written at a position: locate + print.
 void writeAt(Display& d, int row, int column, std::string_view cp437);

@@ -37,16 +37,16 @@ DisplaySettings parseDisplaySettings(std::string_view bytes, const std::string& 
 SettingsRead readDisplaySettings(const DosFiles& files) {
     SettingsRead result;
     std::string why;
-    std::optional<std::string> bytes = files.read(SettingsFileName, &why);
+    std::optional<std::string> bytes = files.read(kSettingsFileName, &why);
     if (!bytes) {
         result.usedDefaults = true;
-        result.note = SettingsFileName + (files.exists(SettingsFileName) ? " unreadable (" + why + "): "
+        result.note = kSettingsFileName + (files.exists(kSettingsFileName) ? " unreadable (" + why + "): "
                                                                          : std::string(" not found: ")) +
                       kDefaultsUsed;
         return result;
     }
     try {
-        result.settings = parseDisplaySettings(*bytes, SettingsFileName);
+        result.settings = parseDisplaySettings(*bytes, kSettingsFileName);
     } catch (const DataFileError& e) {
         result.settings = DisplaySettings{};
         result.usedDefaults = true;
@@ -54,7 +54,7 @@ SettingsRead readDisplaySettings(const DosFiles& files) {
         return result;
     }
     if (!findGraphicsMode(result.settings.graphicsMode)) {
-        result.note = SettingsFileName + " line 1, item 1: graphics mode " +
+        result.note = kSettingsFileName + " line 1, item 1: graphics mode " +
                       plainSingle(result.settings.graphicsMode) +
                       " is not 2, 3, 10 or 11; CGA screen used";
         const std::string dataPath = result.settings.dataPath;
@@ -67,7 +67,7 @@ SettingsRead readDisplaySettings(const DosFiles& files) {
     const size_t bad = firstControlCharacter(result.settings.dataPath);
     if (bad != std::string::npos) {
         // Short enough for the legend row with "  Press a key...".
-        result.note = SettingsFileName + ": control character " +
+        result.note = kSettingsFileName + ": control character " +
                       printableText(result.settings.dataPath.substr(bad, 1)) + " in the data path: refused";
         result.settings.dataPath.clear();
         result.dataPathRefused = true;

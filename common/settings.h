@@ -16,7 +16,7 @@ namespace koru {
 
 class DosFiles;  // platform/dos_files.h
 
-inline const std::string SettingsFileName = "CARD____.DAT";
+inline const std::string kSettingsFileName = "CARD____.DAT";
 
 struct DisplaySettings {
     float graphicsMode = 2;  // 2, 3, 10 or 11

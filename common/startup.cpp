@@ -87,7 +87,7 @@ void writeHeaderLines(Display& d, const Session& session) {
 void showSettingsNoteOnce(Pc& pc, Session& session) {
     if (session.settingsNote.empty()) return;
     writeLegendRow(pc.display(), " " + session.settingsNote + "  Press a key...");
-    pc.display().setColor(NormalFg, NormalBg);
+    pc.display().setColor(kNormalFg, kNormalBg);
     session.settingsNote.clear();
     // The menu's own legend replaces the note on the next key; give the
     // user the chance to read it first.
@@ -117,18 +117,18 @@ enum class ChangedFileChoice { Replace, Keep, Back };
 // Rows 24 and 25: what happened and the three answers.
 ChangedFileChoice askAboutChangedDataFile(Pc& pc, const Session& session) {
     Display& d = pc.display();
-    d.setColor(HighlightFg, HighlightBg);
+    d.setColor(kHighlightFg, kHighlightBg);
     std::string question = " " + shortItem(session.dataFilePath, 40) + " was changed by another program since it was read.";
     question.resize(80, ' ');
     d.locate(24, 1);
     d.print(question);
     writeLegendRow(d, " [R]:Replace, other kept as .OTH   [K]:Keep it, this one as .NEW   [Esc]:Back");
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     pc.beep();
     pc.flushKeys();
     for (;;) {
         const std::string key = pc.waitKey();
-        if (key == keys::Esc) return ChangedFileChoice::Back;
+        if (key == keys::kEsc) return ChangedFileChoice::Back;
         if (key == "R" || key == "r") return ChangedFileChoice::Replace;
         if (key == "K" || key == "k") return ChangedFileChoice::Keep;
     }
@@ -187,7 +187,7 @@ bool exitAnalysisProgram(Pc& pc, Session& session, const NetworkFunction* toWrit
         }
     }
     Display& d = pc.display();
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     d.clear();
     // The error names the file already ("DATAFILE.DAT was not written: ...").
     if (!ok) throw FatalError(error + (dataFileFailed ? " (the old file is unchanged)" : " (" + file + " is unchanged)"));

@@ -63,16 +63,16 @@ void field(Display& d, int row, const char* prompt, const std::string& value) {
 void drawForm(Display& d, SweepVariant variant, const SweepSettings& s, std::string_view frequencyLabel) {
     const FormTexts& t = textsOf(variant);
     d.resetTextWindow();
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     d.clear();
-    d.setColor(HighlightFg, HighlightBg);
+    d.setColor(kHighlightFg, kHighlightBg);
     writeAt(d, 1, 1, t.title);
     if (variant == SweepVariant::Loopcheck) {
         padTo(d, 60);
-        d.setColor(NormalFg, NormalBg);
+        d.setColor(kNormalFg, kNormalBg);
         d.print(" ");
     }
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     writeAt(d, 2, kPromptColumn, std::string(t.frequencyLine) + std::string(frequencyLabel));
     drawFrame(d, 3, 8, t.frameBottom, t.frameRight);
     field(d, 4, t.scale, scaleText(s.linearScale));
@@ -89,11 +89,11 @@ void drawForm(Display& d, SweepVariant variant, const SweepSettings& s, std::str
 
 void drawWaitingLegend(Display& d, SweepVariant variant, const NetworkFunction& model) {
     writeLegendRow(d, " [Enter]:Change        [Esc]:Exit.", textsOf(variant).filePart + model.sourceFile);
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
 }
 
 void clearRows(Display& d, int top, int bottom) {
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     for (int r = top; r <= bottom; ++r) writeAt(d, r, 1, std::string(80, ' '));
 }
 
@@ -119,11 +119,11 @@ PassResult editingPass(Pc& pc, SweepVariant variant, SweepSettings& s, int* swee
     const FormTexts& t = textsOf(variant);
     const SweepLimits limits = sweepLimits(variant);
 
-    d.setColor(HighlightFg, HighlightBg);
+    d.setColor(kHighlightFg, kHighlightBg);
     d.setCursorShape(0, 12);
     d.showCursor(true);
     writeAt(d, 25, 1, " Change Value or Press [Enter] to Skip ");
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     int changed = 0;
 
     // Scale: only LIN and LOG pass.
@@ -211,14 +211,14 @@ bool runSweepForm(Pc& pc, SweepVariant variant, FrequencySweep& sweep, int& para
         drawWaitingLegend(d, variant, model);
         d.showCursor(false);
         std::string key = pc.waitKey();
-        if (key == keys::Enter) {
+        if (key == keys::kEnter) {
             if (editingPass(pc, variant, s, sweepOutdated, model).gridChanged) gridChanged = true;
-        } else if (key == keys::Esc) {
+        } else if (key == keys::kEsc) {
             break;
         }
     }
 
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     d.clear();
     bool rebuild = parametersPending == 1;
     if (variant == SweepVariant::Tolscan) rebuild = rebuild || (sweepOutdated && *sweepOutdated == 1);
@@ -234,7 +234,7 @@ bool runSweepForm(Pc& pc, SweepVariant variant, FrequencySweep& sweep, int& para
 
 void runResponseLimits(Pc& pc, SweepSettings& s) {
     Display& d = pc.display();
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     drawFrame(d, 14, 8, 18, 65);
     if (s.lowerResponse == 0 && s.upperResponse == 0) {
         s.lowerResponse = -1;

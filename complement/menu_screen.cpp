@@ -11,11 +11,11 @@ namespace koru {
 int runMenuScreen(Pc& pc, DualfnState& state) {
     static const Menu menu{{"High Pass", "Low Pass", "Exit"}, 10, 27, 24, MenuFamily::Dualfn};
     Display& d = pc.display();
-    d.setColor(HighlightFg, HighlightBg);
+    d.setColor(kHighlightFg, kHighlightBg);
     d.locate(1, 1);
     padTo(d, 80);
     writeAt(d, 1, 25, "*** COMPLEMENTARY FUNCTION *** ");
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     writeAt(d, 8, 30, "  TYPE OF FUNCTION ");
     writeAt(d, 9, 26, rule(28));
     const FrameRect f = menuFrame(menu);
@@ -32,7 +32,7 @@ void runDualfnMenu(Pc& pc, DualfnState& state) {
         Display& d = pc.display();
         d.resetTextWindow();
         d.showCursor(false);
-        d.setColor(NormalFg, NormalBg);
+        d.setColor(kNormalFg, kNormalBg);
         d.clear();
     }
 }

@@ -8,7 +8,7 @@ namespace koru {
 
 namespace {
 
-constexpr int WindowTop = 2, WindowBottom = 25;
+constexpr int windowTop = 2, windowBottom = 25;
 
 std::string integer(int value) { return formatDouble(value); }
 
@@ -19,16 +19,16 @@ void logLine(Display& d, const std::string& text) {
 }
 
 void heading(Display& d, const std::string& text) {
-    d.setColor(HighlightFg, HighlightBg);
+    d.setColor(kHighlightFg, kHighlightBg);
     d.locate(25, 1);
     d.print(text);
     padTo(d, 80);
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     d.newLine();
 }
 
 void statusLine(Display& d, const std::string& text) {
-    d.setColor(HighlightFg, HighlightBg);
+    d.setColor(kHighlightFg, kHighlightBg);
     d.locate(25, 1);
     d.print(text);
     padTo(d, 80);
@@ -38,8 +38,8 @@ void statusLine(Display& d, const std::string& text) {
 
 Accuracy askAccuracy(Pc& pc) {
     Display& d = pc.display();
-    d.setTextWindow(WindowTop, WindowBottom);
-    d.setColor(NormalFg, NormalBg);
+    d.setTextWindow(windowTop, windowBottom);
+    d.setColor(kNormalFg, kNormalBg);
     d.clear();
     drawFrame(d, 10, 20, 12, 53);
     const std::string shownDefault = formatSingle(float(defaultAccuracy));
@@ -67,7 +67,7 @@ Accuracy askAccuracy(Pc& pc) {
 }
 
 void showDifferenceList(Display& d, const DifferencePolynomial& c) {
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     d.newLine();
     for (int i = 0; i <= 20; i += 2)
         logLine(d, "C(" + integer(i) + ")=" + formatDouble(c[static_cast<size_t>(i)]));
@@ -94,7 +94,7 @@ void showRootFinderReport(Pc& pc, const RootSearchOutcome& outcome) {
     const std::vector<std::string> messages = rootFinderMessages(outcome.status);
     const std::string rows[4] = {" *** ERROR in solve polynomial and rootfinder subroutine ",
                                  messages[0], messages[1], " Please Wait..."};
-    d.setColor(HighlightFg, HighlightBg);
+    d.setColor(kHighlightFg, kHighlightBg);
     for (int r = 0; r < 4; ++r) {
         d.locate(22 + r, 1);
         d.print(rows[r]);
@@ -162,11 +162,11 @@ std::vector<std::string> resultNotes(const ComplementComputation& r, const Accur
 
 void waitForKeyPrompt(Pc& pc) {
     Display& d = pc.display();
-    d.setColor(HighlightFg, HighlightBg);
+    d.setColor(kHighlightFg, kHighlightBg);
     d.locate(25, 1);
     d.print(" Press a Key to Continue...");
     padTo(d, 80);
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     pc.waitKey();
 }
 
@@ -175,8 +175,8 @@ void computeComplement(Pc& pc, DualfnState& state, FunctionType type) {
     const NetworkFunction& model = state.session.model;
 
     if (auto refused = refusedDegreeMessage(model.numeratorDegree(), model.denominatorDegree())) {
-        d.setTextWindow(WindowTop, WindowBottom);
-        d.setColor(NormalFg, NormalBg);
+        d.setTextWindow(windowTop, windowBottom);
+        d.setColor(kNormalFg, kNormalBg);
         d.clear();
         writeAt(d, 11, 2, *refused);
         writeAt(d, 12, 2, "No complementary function is computed.");

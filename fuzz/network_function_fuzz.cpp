@@ -37,7 +37,7 @@ void checkSame(const NetworkFunction& a, const NetworkFunction& b) {
     }
     check(b.title == asWritten(a.title), "title changed");
     check(b.sourceFile == asWritten(a.sourceFile), "file name changed");
-    for (int i = FirstStoredEntry; i <= LastStoredEntry; ++i) check(sameNumber(b.params[i], a.params[i]), "block entry changed");
+    for (int i = kFirstStoredEntry; i <= kLastStoredEntry; ++i) check(sameNumber(b.params[i], a.params[i]), "block entry changed");
     check(b.numerator == a.numerator, "numerator changed");
     check(b.denominator == a.denominator, "denominator changed");
     check(b.zeros == a.zeros, "zeros changed");

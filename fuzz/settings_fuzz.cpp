@@ -10,9 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace koru;
     DisplaySettings s;
     try {
-        s = parseDisplaySettings(fuzz::bytesOf(data, size), SettingsFileName);
+        s = parseDisplaySettings(fuzz::bytesOf(data, size), kSettingsFileName);
     } catch (const DataFileError& e) {
-        fuzz::checkClearError(e, SettingsFileName);
+        fuzz::checkClearError(e, kSettingsFileName);
         return 0;
     }
     const std::string line = displaySettingsBytes(s);
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(line.find_first_of("\r\n") == line.size() - 2, "the settings line is not one line");
     DisplaySettings t;
     try {
-        t = parseDisplaySettings(line, SettingsFileName);
+        t = parseDisplaySettings(line, kSettingsFileName);
     } catch (const DataFileError& e) {
         fuzz::finding(std::string("a written settings line does not read back: ") + e.what());
     }

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string note;
     const std::vector<std::string> texts =
         parseTitlePicture(std::string(fuzz::bytesOf(data, size)), "KORU.PCW", note);
-    fuzz::check(texts.size() == static_cast<size_t>(TitleTextCount), "not 27 texts");
+    fuzz::check(texts.size() == static_cast<size_t>(kTitleTextCount), "not 27 texts");
     for (const std::string& t : texts)
         fuzz::check(t.find_first_of("\r\n") == std::string::npos, "a text holds a line end");
     if (!note.empty()) fuzz::checkClearError(FatalError(note), "KORU.PCW");

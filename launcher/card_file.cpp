@@ -16,11 +16,11 @@ bool readCardFile(Pc& pc, DisplaySettings& settings, std::string* refusal) {
 }
 
 bool writeDataCardFile(Pc& pc, const DisplaySettings& settings, std::string* error) {
-    return writeDisplaySettings(pc.files(), settings.dataPath + CardFileName, settings, error);
+    return writeDisplaySettings(pc.files(), settings.dataPath + kCardFileName, settings, error);
 }
 
 bool writeCurrentCardFile(Pc& pc, const DisplaySettings& settings, std::string* error) {
-    return writeDisplaySettings(pc.files(), CardFileName, settings, error);
+    return writeDisplaySettings(pc.files(), kCardFileName, settings, error);
 }
 
 }  // namespace koru

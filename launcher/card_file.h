@@ -10,7 +10,7 @@
 
 namespace koru {
 
-inline const std::string CardFileName = SettingsFileName;
+inline const std::string kCardFileName = kSettingsFileName;
 
 // Reads CARD____.DAT from the current directory, dataPath in upper case.
 // A missing or unreadable file gives mode 2, scales 1 and an empty path

@@ -8,10 +8,10 @@ namespace koru {
 namespace {
 
 // Exit status of a POSIX shell for a command it cannot find or execute.
-constexpr int CommandNotFound = 127;
-constexpr int CommandNotExecutable = 126;
+constexpr int commandNotFound = 127;
+constexpr int commandNotExecutable = 126;
 
-const std::string NotFoundReason =
+const std::string notFoundReason =
     " no such program in the current directory or on the command search path.";
 
 // The browser build has the four programs each in its own page; the page's
@@ -29,7 +29,7 @@ std::string failedReason(int status) {
 void reportNotStarted(Pc& pc, const LauncherState& state, const std::string& what,
                       const std::string& why) {
     Display& d = pc.display();
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     d.clear();
     writeAt(d, 11, 1, what);
     writeAt(d, 12, 1, why);
@@ -49,11 +49,11 @@ bool startChildProgram(Pc& pc, const LauncherState& state, const std::string& na
         return false;
     }
     if (!pc.commandExists(name)) {
-        reportNotStarted(pc, state, childNotFoundText(name), NotFoundReason);
+        reportNotStarted(pc, state, childNotFoundText(name), notFoundReason);
         return false;
     }
     int status = pc.runCommand(name);
-    if (status == -1 || status == CommandNotFound || status == CommandNotExecutable) {
+    if (status == -1 || status == commandNotFound || status == commandNotExecutable) {
         reportNotStarted(pc, state, childNotFoundText(name), failedReason(status));
         return false;
     }

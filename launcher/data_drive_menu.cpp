@@ -21,7 +21,7 @@ void showError(Pc& pc, const LauncherState& state, const std::string& text) {
 
 Outcome selectOnce(Pc& pc, LauncherState& state) {
     Display& d = pc.display();
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     explodeFrame(pc, state, 4);
     growMenuFrame(pc, state, 20, 7, 2);
 
@@ -33,12 +33,12 @@ Outcome selectOnce(Pc& pc, LauncherState& state) {
     int item = runMenu(pc, shown, state.driveSelection);
 
     if (item == shown.exitItem()) return Outcome::Exit;
-    if (item < OtherPathItem) {
+    if (item < kOtherPathItem) {
         state.settings.dataPath = menu.items[static_cast<size_t>(item - 1)];
-    } else if (item == OtherPathItem) {
+    } else if (item == kOtherPathItem) {
         if (state.settings.dataPath.empty()) return Outcome::Again;
-    } else if (item == NewPathItem) {
-        d.setColor(HighlightFg, HighlightBg);
+    } else if (item == kNewPathItem) {
+        d.setColor(kHighlightFg, kHighlightBg);
         writeAt(d, 14, 23, "Enter New Drive or Path: ");
         // The PC's usual cursor shows where the typing goes.
         d.showCursor(true);
@@ -50,13 +50,13 @@ Outcome selectOnce(Pc& pc, LauncherState& state) {
 
     std::string reason;
     if (!writeDataCardFile(pc, state.settings, &reason)) {
-        showError(pc, state, DriveErrorText);
+        showError(pc, state, kDriveErrorText);
         return Outcome::Again;
     }
     if (!writeCurrentCardFile(pc, state.settings, &reason)) {
         // The analysis programs read the copy in the current directory: say
         // so, the data directory copy stands.
-        showError(pc, state, " ERROR... " + CardFileName + " not written here: " + reason);
+        showError(pc, state, " ERROR... " + kCardFileName + " not written here: " + reason);
     }
     return Outcome::Written;
 }
@@ -69,7 +69,7 @@ Next runDataDriveSelection(Pc& pc, LauncherState& state) {
         case Outcome::Written: return Next::Continue;
         case Outcome::Again: continue;
         case Outcome::Exit:
-            pc.display().setColor(NormalFg, NormalBg);
+            pc.display().setColor(kNormalFg, kNormalBg);
             pc.display().clear();
             return Next::EndProgram;
         }

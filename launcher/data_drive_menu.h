@@ -13,6 +13,6 @@ Next runDataDriveSelection(Pc& pc, LauncherState& state);
 
 // The error line on row 25 when CARD____.DAT cannot be created in the data
 // directory.
-inline const std::string DriveErrorText = " ERROR... No found this Drive.   Press a key to Continue...";
+inline const std::string kDriveErrorText = " ERROR... No found this Drive.   Press a key to Continue...";
 
 }  // namespace koru

@@ -10,7 +10,7 @@ namespace koru {
 
 namespace {
 
-constexpr double FrameToneTicks = 0.1;
+constexpr double frameToneTicks = 0.1;
 
 }  // namespace
 
@@ -48,7 +48,7 @@ void explodeFrame(Pc& pc, const LauncherState& state, int step) {
     Display& d = pc.display();
     for (const FrameStep& s : explodeSteps(step)) {
         drawFilledFrame(d, s.first.top, s.first.left, s.first.bottom, s.first.right);
-        launcherTone(pc, state, s.frequencyHz, FrameToneTicks);
+        launcherTone(pc, state, s.frequencyHz, frameToneTicks);
         drawFrame(d, s.second.top, s.second.left, s.second.bottom, s.second.right);
     }
 }
@@ -57,7 +57,7 @@ void growMenuFrame(Pc& pc, const LauncherState& state, int last, int divisor, in
     Display& d = pc.display();
     for (const FrameStep& s : growSteps(last, divisor, extra)) {
         drawFilledFrame(d, s.first.top, s.first.left, s.first.bottom, s.first.right);
-        launcherTone(pc, state, s.frequencyHz, FrameToneTicks);
+        launcherTone(pc, state, s.frequencyHz, frameToneTicks);
         drawFilledFrame(d, s.second.top, s.second.left, s.second.bottom, s.second.right);
     }
 }

@@ -34,7 +34,7 @@ void runLauncher(Pc& pc, LauncherState& state) {
     if (runVideoCardSelection(pc, state) == Next::EndProgram) return;
     if (runDataDriveSelection(pc, state) == Next::EndProgram) return;
     runMainMenu(pc, state);
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     d.clear();
 }
 

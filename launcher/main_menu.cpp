@@ -14,7 +14,7 @@ enum Item { Circuit = 1, Functions = 2, FlowGraphs = 3, Shell = 4 };  // 5: Exit
 }  // namespace
 
 std::vector<std::string> mainMenuItems() {
-    return {CircuitAnalysisItem, " Network Functions Processing", " Signal Flow Graphs",
+    return {kCircuitAnalysisItem, " Network Functions Processing", " Signal Flow Graphs",
             " Shell (Exit to DOS & Return)", " Exit to DOS"};
 }
 
@@ -24,7 +24,7 @@ void runMainMenu(Pc& pc, LauncherState& state) {
     Display& d = pc.display();
     const Menu menu = launcherMainMenu();
     for (;;) {
-        d.setColor(NormalFg, NormalBg);
+        d.setColor(kNormalFg, kNormalBg);
         explodeFrame(pc, state, 4);
         growMenuFrame(pc, state, 17, 10, 0);
         state.mainSelection = 1;
@@ -32,7 +32,7 @@ void runMainMenu(Pc& pc, LauncherState& state) {
         writeAt(d, 5, 23, rule(34));
         int item = runMenu(pc, menu, state.mainSelection);
 
-        d.setColor(NormalFg, NormalBg);
+        d.setColor(kNormalFg, kNormalBg);
         d.clear();
         d.locate(12, 30);
         switch (item) {

@@ -48,14 +48,14 @@ DriveMenu driveMenu(const std::string& dataPath) {
     menu.items = {"A:", "B:", "C:", "D:", "E:", "F:", "Other Drive or Path: ",
                   "New Data Drive or Path", "Exit"};
     if (dataPath.empty()) return menu;
-    for (int i = 1; i < OtherPathItem; ++i) {
+    for (int i = 1; i < kOtherPathItem; ++i) {
         if (menu.items[static_cast<size_t>(i - 1)] == dataPath) {
             menu.preselection = i;
             return menu;
         }
     }
-    menu.preselection = OtherPathItem;
-    menu.items[OtherPathItem - 1] += dataPath;
+    menu.preselection = kOtherPathItem;
+    menu.items[kOtherPathItem - 1] += dataPath;
     return menu;
 }
 

@@ -30,8 +30,8 @@ int videoCardPreselection(float graphicsMode);
 void applyVideoCard(int item, DisplaySettings& settings);
 
 // The items after the six drives; the last item is Exit.
-inline constexpr int OtherPathItem = 7;
-inline constexpr int NewPathItem = 8;
+inline constexpr int kOtherPathItem = 7;
+inline constexpr int kNewPathItem = 8;
 
 // Items 1 ... 9 of the data drive menu for the current dataPath, and the
 // item it preselects: the drive item equal to it; otherwise item 7 with the

@@ -9,12 +9,12 @@ namespace koru {
 
 std::vector<std::string> parseTitlePicture(const std::string& bytes, const std::string& fileLabel,
                                            std::string& note) {
-    std::vector<std::string> texts(TitleTextCount);
+    std::vector<std::string> texts(kTitleTextCount);
     note.clear();
     ItemReader reader(bytes, fileLabel);
-    for (int i = 0; i < TitleTextCount; ++i) {
+    for (int i = 0; i < kTitleTextCount; ++i) {
         try {
-            reader.expectLines(TitleTextCount - i);
+            reader.expectLines(kTitleTextCount - i);
             texts[static_cast<size_t>(i)] = reader.readText();
         } catch (const DataFileError& e) {
             note = e.what();
@@ -28,7 +28,7 @@ void readTitlePicture(Pc& pc, LauncherState& state) {
     state.pictureNote.clear();
     std::optional<std::string> bytes = pc.files().read("KORU.PCW");
     if (!bytes) {
-        state.titlePicture.assign(TitleTextCount, std::string());
+        state.titlePicture.assign(kTitleTextCount, std::string());
         return;
     }
     state.titlePicture = parseTitlePicture(*bytes, "KORU.PCW", state.pictureNote);
@@ -36,7 +36,7 @@ void readTitlePicture(Pc& pc, LauncherState& state) {
 
 namespace {
 
-constexpr int Columns = 80;
+constexpr int titleColumns = 80;
 
 // Picture text number `n` (1 ... 27), cut to the width of a row and padded
 // with blanks, so that a shorter text wipes what stood on the row before.
@@ -44,15 +44,15 @@ std::string pictureRow(const LauncherState& state, int n) {
     std::string text;
     if (n >= 1 && n <= static_cast<int>(state.titlePicture.size()))
         text = state.titlePicture[static_cast<size_t>(n - 1)];
-    if (text.size() > Columns) text.resize(Columns);
-    text.append(Columns - text.size(), ' ');
+    if (text.size() > titleColumns) text.resize(titleColumns);
+    text.append(titleColumns - text.size(), ' ');
     return text;
 }
 
 // Rows 1 ... f show texts 25 - f ... 24 (text 24 - f + g on row g).
 void showPictureRows(Pc& pc, const LauncherState& state, int f) {
     Display& d = pc.display();
-    for (int g = 1; g <= f; ++g) writeAt(d, g, 1, pictureRow(state, TitleShownRows - f + g));
+    for (int g = 1; g <= f; ++g) writeAt(d, g, 1, pictureRow(state, kTitleShownRows - f + g));
 }
 
 // Moves the whole screen up one row: a blank and a line end on row 25.

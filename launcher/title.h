@@ -10,8 +10,8 @@
 
 namespace koru {
 
-inline constexpr int TitleTextCount = 27;   // texts in KORU.PCW
-inline constexpr int TitleShownRows = 24;   // texts 1 ... 24 are shown
+inline constexpr int kTitleTextCount = 27;   // texts in KORU.PCW
+inline constexpr int kTitleShownRows = 24;   // texts 1 ... 24 are shown
 
 // The 27 texts of a title picture file's bytes (read with the data-file
 // item rules, so a text holding a comma must be quoted). A file that ends
@@ -36,6 +36,6 @@ void writeTitleTexts(Pc& pc, const LauncherState& state);
 const std::vector<std::string>& titleScreenTexts();
 
 // Main menu item 1 (the sibling program NODAL.EXE).
-inline const std::string CircuitAnalysisItem = " Circuit Analysis";
+inline const std::string kCircuitAnalysisItem = " Circuit Analysis";
 
 }  // namespace koru

@@ -9,8 +9,8 @@ namespace koru {
 
 namespace {
 
-constexpr int HerculesMode = 3;
-const std::string HerculesDriver = "QBHERC.COM";
+constexpr int herculesMode = 3;
+const std::string herculesDriver = "QBHERC.COM";
 
 }  // namespace
 
@@ -21,11 +21,11 @@ Next runVideoCardSelection(Pc& pc, LauncherState& state) {
     readCardFile(pc, state.settings, &refusal);
     if (!refusal.empty()) {
         writeLegendRow(d, " " + refusal + "  Press a key...");
-        d.setColor(NormalFg, NormalBg);
+        d.setColor(kNormalFg, kNormalBg);
         pc.waitKey();
     }
 
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     explodeFrame(pc, state, 4);
     state.videoSelection = videoCardPreselection(state.settings.graphicsMode);
     growMenuFrame(pc, state, 17, 10, 0);
@@ -35,16 +35,16 @@ Next runVideoCardSelection(Pc& pc, LauncherState& state) {
     int item = runMenu(pc, menu, state.videoSelection);
 
     if (item == menu.exitItem()) {
-        d.setColor(NormalFg, NormalBg);
+        d.setColor(kNormalFg, kNormalBg);
         d.clear();
         return Next::EndProgram;
     }
     applyVideoCard(item, state.settings);
-    if (videoCards()[static_cast<size_t>(item - 1)].graphicsMode == HerculesMode) {
+    if (videoCards()[static_cast<size_t>(item - 1)].graphicsMode == herculesMode) {
         // The Hercules graphics driver of the old PC; where there is none,
         // nothing needs loading and nothing is said.
         d.locate(23, 1);
-        if (pc.commandExists(HerculesDriver)) pc.runCommand(HerculesDriver);
+        if (pc.commandExists(herculesDriver)) pc.runCommand(herculesDriver);
         d.clear();
     }
     return Next::Continue;

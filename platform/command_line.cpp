@@ -120,10 +120,10 @@ int runTool(std::string_view program, std::string_view synopsis, const std::func
         return body();
     } catch (const UsageError& e) {
         std::cerr << usageErrorLine(program, synopsis, e.what()) << "\n";
-        return ExitUsage;
+        return kExitUsage;
     } catch (const std::exception& e) {
         std::cerr << program << ": " << e.what() << "\n";
-        return ExitFailure;
+        return kExitFailure;
     }
 }
 

@@ -29,10 +29,10 @@
 
 namespace koru {
 
-inline constexpr int ExitSuccess = 0;
-inline constexpr int ExitFailure = 1;
-inline constexpr int ExitUsage = 2;
-inline constexpr int ExitInterrupted = 130;
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitInterrupted = 130;
 
 // A command line that cannot be run.
 struct UsageError : FatalError {
@@ -73,7 +73,7 @@ CommandLine parseCommandLine(int argc, char** argv, std::span<const KnownOption>
 std::string versionLine(std::string_view program);
 
 // Answers --help with `helpText` and --version with versionLine on standard
-// output; true when it answered (the tool then ends with ExitSuccess).
+// output; true when it answered (the tool then ends with kExitSuccess).
 bool answerHelpOrVersion(const CommandLine& line, std::string_view program, std::string_view helpText);
 
 // The one line of a usage error:
@@ -81,8 +81,8 @@ bool answerHelpOrVersion(const CommandLine& line, std::string_view program, std:
 std::string usageErrorLine(std::string_view program, std::string_view synopsis, std::string_view message);
 
 // Runs a tool's body and maps its ending to the exit status: its return
-// value; UsageError: ExitUsage with usageErrorLine; another FatalError or
-// exception: ExitFailure with "NAME: message". Messages go to standard
+// value; UsageError: kExitUsage with usageErrorLine; another FatalError or
+// exception: kExitFailure with "NAME: message". Messages go to standard
 // error.
 int runTool(std::string_view program, std::string_view synopsis, const std::function<int()>& body);
 

@@ -117,8 +117,8 @@ std::string Pc::readLine(int maxLength) {
     auto place = [&] { d.locate(row, std::min(start + int(text.size()), d.columns())); };
     for (;;) {
         std::string key = waitKey();
-        if (key == keys::Enter) break;
-        if (key == keys::Backspace) {
+        if (key == keys::kEnter) break;
+        if (key == keys::kBackspace) {
             if (!text.empty()) {
                 text.pop_back();
                 place();

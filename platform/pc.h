@@ -20,20 +20,20 @@ namespace koru {
 // Key codes as the programs test them: one character, or a zero byte
 // followed by the scan-code character for an extended key.
 namespace keys {
-inline const std::string Up{"\0H", 2};
-inline const std::string Down{"\0P", 2};
-inline const std::string Left{"\0K", 2};
-inline const std::string Right{"\0M", 2};
-inline const std::string PgUp{"\0I", 2};
-inline const std::string PgDn{"\0Q", 2};
-inline const std::string Home{"\0G", 2};
-inline const std::string End{"\0O", 2};
-inline const std::string F1{"\0;", 2};
-inline const std::string F2{"\0<", 2};
-inline const std::string Enter{"\r"};
-inline const std::string Esc{"\x1b"};
-inline const std::string Backspace{"\b"};
-inline const std::string Tab{"\t"};
+inline const std::string kUp{"\0H", 2};
+inline const std::string kDown{"\0P", 2};
+inline const std::string kLeft{"\0K", 2};
+inline const std::string kRight{"\0M", 2};
+inline const std::string kPgUp{"\0I", 2};
+inline const std::string kPgDn{"\0Q", 2};
+inline const std::string kHome{"\0G", 2};
+inline const std::string kEnd{"\0O", 2};
+inline const std::string kF1{"\0;", 2};
+inline const std::string kF2{"\0<", 2};
+inline const std::string kEnter{"\r"};
+inline const std::string kEsc{"\x1b"};
+inline const std::string kBackspace{"\b"};
+inline const std::string kTab{"\t"};
 inline bool isExtended(const std::string& k) { return k.size() == 2 && k[0] == '\0'; }
 // The last character of a key code (what the graph screens compare).
 inline char last(const std::string& k) { return k.empty() ? '\0' : k.back(); }

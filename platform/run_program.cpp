@@ -236,13 +236,13 @@ int runProgram(int argc, char** argv, const ProgramInfo& info, const std::functi
         std::string synopsis = kSynopsis;
         synopsis.replace(0, 7, name);
         std::cerr << usageErrorLine(name, synopsis, e.what()) << "\n";
-        return ExitUsage;
+        return kExitUsage;
     } catch (const FatalError& e) {  // a key file that cannot be read
         std::cerr << name << ": " << e.what() << "\n";
-        return ExitFailure;
+        return kExitFailure;
     } catch (const KeyScriptError& e) {
         std::cerr << name << ": " << e.what() << "\n";
-        return ExitFailure;
+        return kExitFailure;
     }
 
     // The snapshots of the text dump; the Pc they read is made below.

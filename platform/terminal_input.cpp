@@ -35,14 +35,14 @@ int firstParam(const std::string& params) {
 // The key of ESC [ n ~ (and of rxvt's ESC [ n ^ / $ / @ modified forms).
 const std::string* tildeKey(int n) {
     switch (n) {
-    case 1: case 7: return &keys::Home;
+    case 1: case 7: return &keys::kHome;
     case 2: return &kInsert;
     case 3: return &kDelete;
-    case 4: case 8: return &keys::End;
-    case 5: return &keys::PgUp;
-    case 6: return &keys::PgDn;
-    case 11: return &keys::F1;
-    case 12: return &keys::F2;
+    case 4: case 8: return &keys::kEnd;
+    case 5: return &keys::kPgUp;
+    case 6: return &keys::kPgDn;
+    case 11: return &keys::kF1;
+    case 12: return &keys::kF2;
     case 13: return &kF3;
     case 14: return &kF4;
     case 15: return &kF5;
@@ -62,14 +62,14 @@ const std::string* tildeKey(int n) {
 // with a modifier m). Lower-case a..d are rxvt's modified arrows.
 const std::string* letterKey(uint8_t final) {
     switch (final) {
-    case 'A': case 'a': return &keys::Up;
-    case 'B': case 'b': return &keys::Down;
-    case 'C': case 'c': return &keys::Right;
-    case 'D': case 'd': return &keys::Left;
-    case 'H': return &keys::Home;
-    case 'F': return &keys::End;
-    case 'P': return &keys::F1;
-    case 'Q': return &keys::F2;
+    case 'A': case 'a': return &keys::kUp;
+    case 'B': case 'b': return &keys::kDown;
+    case 'C': case 'c': return &keys::kRight;
+    case 'D': case 'd': return &keys::kLeft;
+    case 'H': return &keys::kHome;
+    case 'F': return &keys::kEnd;
+    case 'P': return &keys::kF1;
+    case 'Q': return &keys::kF2;
     case 'R': return &kF3;
     case 'S': return &kF4;
     default: return nullptr;
@@ -121,17 +121,17 @@ void TerminalInput::clear() {
 void TerminalInput::resolveTimedOut() {
     switch (state_) {
     case State::Escape:
-        push(keys::Esc);
+        push(keys::kEsc);
         break;
     case State::Csi:
         if (params_.empty() && !csiMalformed_) {
-            push(keys::Esc);
+            push(keys::kEsc);
             push("[");
         }
         break;
     case State::Ss3:
         if (params_.empty() && !csiMalformed_) {
-            push(keys::Esc);
+            push(keys::kEsc);
             push("O");
         }
         break;
@@ -162,7 +162,7 @@ void TerminalInput::feedByte(uint8_t b) {
         } else {
             // Not a sequence: the Esc key, then this byte on its own
             // (a second ESC starts a new pending Esc).
-            push(keys::Esc);
+            push(keys::kEsc);
             state_ = State::Ground;
             groundByte(b);
         }
@@ -205,7 +205,7 @@ void TerminalInput::feedByte(uint8_t b) {
     case State::CsiBracket:
         state_ = State::Ground;
         if (b >= 'A' && b <= 'E') {
-            static const std::string* const f[] = {&keys::F1, &keys::F2, &kF3, &kF4, &kF5};
+            static const std::string* const f[] = {&keys::kF1, &keys::kF2, &kF3, &kF4, &kF5};
             push(*f[b - 'A']);
         } else if (b < 0x20 || b >= 0x7F) {
             groundByte(b);
@@ -242,12 +242,12 @@ void TerminalInput::groundByte(uint8_t b) {
     if (b == 0x1B) {
         state_ = State::Escape;
     } else if (b == '\r') {
-        push(keys::Enter);
+        push(keys::kEnter);
         lastWasCr_ = true;
     } else if (b == '\n') {
-        if (!afterCr) push(keys::Enter);
+        if (!afterCr) push(keys::kEnter);
     } else if (b == 127 || b == 8) {
-        push(keys::Backspace);
+        push(keys::kBackspace);
     } else if (b == 0) {
         // Ctrl-Space: dropped, it would read as an extended-key prefix.
     } else if (b < 0x80) {
@@ -288,7 +288,7 @@ void TerminalInput::finishSs3(uint8_t final) {
     // The keypad in application mode: ESC O M is its Enter, ESC O j .. y
     // its operators and digits.
     if (final == 'M') {
-        push(keys::Enter);
+        push(keys::kEnter);
         return;
     }
     static const char keypad[] = "*+,-./0123456789";  // j .. y

@@ -22,32 +22,32 @@ std::string keyForKeyPress(SDL_Keycode sym, Uint16 modifiers) {
     // Without Num Lock the keypad's digits are its cursor keys.
     const bool keypadMoves = !(modifiers & KMOD_NUM);
     switch (sym) {
-    case SDLK_UP: return keys::Up;
-    case SDLK_DOWN: return keys::Down;
-    case SDLK_LEFT: return keys::Left;
-    case SDLK_RIGHT: return keys::Right;
-    case SDLK_PAGEUP: return keys::PgUp;
-    case SDLK_PAGEDOWN: return keys::PgDn;
-    case SDLK_HOME: return keys::Home;
-    case SDLK_END: return keys::End;
+    case SDLK_UP: return keys::kUp;
+    case SDLK_DOWN: return keys::kDown;
+    case SDLK_LEFT: return keys::kLeft;
+    case SDLK_RIGHT: return keys::kRight;
+    case SDLK_PAGEUP: return keys::kPgUp;
+    case SDLK_PAGEDOWN: return keys::kPgDn;
+    case SDLK_HOME: return keys::kHome;
+    case SDLK_END: return keys::kEnd;
     case SDLK_INSERT: return extended(82);
     case SDLK_DELETE: return extended(83);
     case SDLK_F11: return extended(133);
     case SDLK_F12: return extended(134);
     case SDLK_RETURN:
     case SDLK_RETURN2:
-    case SDLK_KP_ENTER: return keys::Enter;
-    case SDLK_ESCAPE: return keys::Esc;
-    case SDLK_BACKSPACE: return keys::Backspace;
-    case SDLK_TAB: return shift ? extended(15) : keys::Tab;
-    case SDLK_KP_8: return keypadMoves ? keys::Up : "";
-    case SDLK_KP_2: return keypadMoves ? keys::Down : "";
-    case SDLK_KP_4: return keypadMoves ? keys::Left : "";
-    case SDLK_KP_6: return keypadMoves ? keys::Right : "";
-    case SDLK_KP_9: return keypadMoves ? keys::PgUp : "";
-    case SDLK_KP_3: return keypadMoves ? keys::PgDn : "";
-    case SDLK_KP_7: return keypadMoves ? keys::Home : "";
-    case SDLK_KP_1: return keypadMoves ? keys::End : "";
+    case SDLK_KP_ENTER: return keys::kEnter;
+    case SDLK_ESCAPE: return keys::kEsc;
+    case SDLK_BACKSPACE: return keys::kBackspace;
+    case SDLK_TAB: return shift ? extended(15) : keys::kTab;
+    case SDLK_KP_8: return keypadMoves ? keys::kUp : "";
+    case SDLK_KP_2: return keypadMoves ? keys::kDown : "";
+    case SDLK_KP_4: return keypadMoves ? keys::kLeft : "";
+    case SDLK_KP_6: return keypadMoves ? keys::kRight : "";
+    case SDLK_KP_9: return keypadMoves ? keys::kPgUp : "";
+    case SDLK_KP_3: return keypadMoves ? keys::kPgDn : "";
+    case SDLK_KP_7: return keypadMoves ? keys::kHome : "";
+    case SDLK_KP_1: return keypadMoves ? keys::kEnd : "";
     case SDLK_KP_0: return keypadMoves ? extended(82) : "";
     case SDLK_KP_PERIOD: return keypadMoves ? extended(83) : "";
     default: return "";

@@ -30,16 +30,16 @@ void showProblem(Pc& pc, const TolscanState& state, const std::string& title, co
     Display& d = pc.display();
     d.setMode(0);
     d.resetTextWindow();
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     d.clear();
-    d.setColor(HighlightFg, HighlightBg);
+    d.setColor(kHighlightFg, kHighlightBg);
     writeAt(d, 1, 1, title);
     padTo(d, 80);
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     d.locate(3, 1);
     d.print(reason);
     writeLegendRow(d, " [A key]:Continue", "File:" + state.session.model.sourceFile);
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     pc.flushKeys();
     pc.waitKey();
 }

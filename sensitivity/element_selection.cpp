@@ -11,7 +11,7 @@ constexpr int kFirstRow = 5;  // screen row of the first element of a page
 constexpr double kRefusedMoveHz = 500;
 
 const std::string& legendText() {
-    static const std::string text = std::string(" [ ") + cp::ArrowUp + "," + cp::ArrowDown +
+    static const std::string text = std::string(" [ ") + cp::kArrowUp + "," + cp::kArrowDown +
                                     ",PgUp,PgDn ]:Choice         [Enter]:Select           [Esc]:Exit";
     return text;
 }
@@ -59,30 +59,30 @@ void drawSelectedRow(Display& d, const TolscanState& state, int fg, int bg) {
 
 void drawLegend(Display& d) {
     writeLegendRow(d, legendText());
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
 }
 
 void drawPage(Display& d, const TolscanState& state) {
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     for (int row = kFirstRow; row < kFirstRow + kElementsPerPage; ++row)
         writeAt(d, row, 1, std::string(80, ' '));
     for (int i = 0; i < kElementsPerPage; ++i) {
         const int e = state.pageTop + i;
         const int row = kFirstRow + i;
-        writeAt(d, row, 1, std::string(1, cp::Vertical) + formatSingle(static_cast<float>(e)));
+        writeAt(d, row, 1, std::string(1, cp::kVertical) + formatSingle(static_cast<float>(e)));
         writeFields(d, row, recordOf(state.session.model, e));
-        writeAt(d, row, 80, std::string(1, cp::Vertical));
+        writeAt(d, row, 80, std::string(1, cp::kVertical));
     }
-    drawSelectedRow(d, state, HighlightFg, HighlightBg);
-    d.setColor(NormalFg, NormalBg);
+    drawSelectedRow(d, state, kHighlightFg, kHighlightBg);
+    d.setColor(kNormalFg, kNormalBg);
 }
 
 void drawScreen(Display& d, const TolscanState& state) {
     const NetworkFunction& nf = state.session.model;
     d.resetTextWindow();
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     d.clear();
-    d.setColor(HighlightFg, HighlightBg);
+    d.setColor(kHighlightFg, kHighlightBg);
     writeAt(d, 1, 15, "  ****  SELECT ELEMENT OF NETWORK TOPOLOGY  ****  ");
     d.setColor(9, 2);
     writeAt(d, 2, 1, clipped(" File:" + nf.sourceFile, 80));
@@ -91,9 +91,9 @@ void drawScreen(Display& d, const TolscanState& state) {
     padTo(d, 80);
     writeAt(d, 4, 2, "Num  Element   Node A  Node B   Node C  Node D     Value           Code");
     padTo(d, 80);
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     drawFrame(d, 3, 1, 5, 80);
-    d.setColor(HighlightFg, HighlightBg);
+    d.setColor(kHighlightFg, kHighlightBg);
     writeAt(d, 3, 30, " Elements of Topology ");
     drawPage(d, state);
     drawLegend(d);
@@ -104,17 +104,17 @@ void drawScreen(Display& d, const TolscanState& state) {
 void refuse(Pc& pc, const std::string& message) {
     Display& d = pc.display();
     writeLegendRow(d, message);
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     pc.beep();
     pc.waitKey();
     drawLegend(d);
 }
 
 void moveHighlight(Display& d, TolscanState& state, int step) {
-    drawSelectedRow(d, state, NormalFg, NormalBg);
+    drawSelectedRow(d, state, kNormalFg, kNormalBg);
     state.selectedElement += step;
-    drawSelectedRow(d, state, HighlightFg, HighlightBg);
-    d.setColor(NormalFg, NormalBg);
+    drawSelectedRow(d, state, kHighlightFg, kHighlightBg);
+    d.setColor(kNormalFg, kNormalBg);
 }
 
 void turnPage(Display& d, TolscanState& state, int step) {
@@ -158,11 +158,11 @@ bool selectElement(Pc& pc, TolscanState& state, int& notSelected) {
     const int count = static_cast<int>(nf.elements.size());
     for (;;) {
         const std::string key = pc.waitKey();
-        if (key == keys::Esc) {
+        if (key == keys::kEsc) {
             state.selectedElement = onEntry;
             return false;
         }
-        if (key == keys::Enter) {
+        if (key == keys::kEnter) {
             const ElementRecord& record = recordOf(nf, state.selectedElement);
             if (!isSelectableKind(record)) {
                 refuse(pc, kWrongSelection);

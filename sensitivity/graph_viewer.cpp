@@ -13,7 +13,7 @@ const char* const kReadoutPicture = "##.#####^^^^";
 const char* const kNoValue = "  no value  ";  // as wide as the readout
 
 std::string legendText() {
-    return std::string("[L]oad,   [") + cp::ArrowLeft + "," + cp::ArrowRight +
+    return std::string("[L]oad,   [") + cp::kArrowLeft + "," + cp::kArrowRight +
            " ,PgUp,PgDn]:Move,   [P]rint,  [Esc]:Exit";
 }
 
@@ -68,7 +68,7 @@ void leave(Display& d, TolscanState& state, const SensitivityValues& kept) {
 }  // namespace
 
 ViewerKey viewerKey(const std::string& key) {
-    if (key == keys::Esc) return ViewerKey::Exit;
+    if (key == keys::kEsc) return ViewerKey::Exit;
     if (key == "L" || key == "l") return ViewerKey::Load;
     if (key == "P" || key == "p") return ViewerKey::Print;
     switch (keys::last(key)) {

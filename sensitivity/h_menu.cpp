@@ -29,7 +29,7 @@ void formIfPending(Pc& pc, TolscanState& state) {
 
 void saveSensitivityData(Pc& pc, TolscanState& state) {
     Display& d = pc.display();
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     d.clear();
     const std::string name = sensitivityDataName(state.session.model.sourceFile);
     d.print("Saving With Name :" + shortItem(name, 60));
@@ -45,7 +45,7 @@ void saveSensitivityData(Pc& pc, TolscanState& state) {
     d.print(" Not saved: " + shortItem(error, 160));
     d.newLine();
     writeLegendRow(d, " [A key]:Continue");
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     pc.flushKeys();
     pc.waitKey();
 }

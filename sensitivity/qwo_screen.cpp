@@ -76,10 +76,10 @@ struct QwoOutput {
 
 void pause(Pc& pc, const TolscanState& state) {
     Display& d = pc.display();
-    d.setColor(HighlightFg, HighlightBg);
+    d.setColor(kHighlightFg, kHighlightBg);
     writeAt(d, 25, 1, " Press a Key to Continue..");
     pc.beep();
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     if (state.printing == 0) pc.waitKey();
 }
 
@@ -162,23 +162,23 @@ void showQwoScreen(Pc& pc, TolscanState& state) {
     QwoOutput out{pc, d, state.printing != 0};
 
     d.resetTextWindow();
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     d.clear();
-    d.setColor(HighlightFg, HighlightBg);
+    d.setColor(kHighlightFg, kHighlightBg);
     writeAt(d, 1, 20, " *** SENSITIVITY  OF  Q  and  wo  *** ");
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     drawFrame(d, 2, 1, 5, 80);
     writeLegendRow(d, " Please Wait...");
     d.setColor(9, 2);
     writeAt(d, 3, 2, qwoElementHeading().substr(1));
     padTo(d, 80);
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     writeAt(d, 4, 2, qwoElementRow(state).substr(1));
 
     d.setTextWindow(6, 25);
-    d.setColor(HighlightFg, HighlightBg);
+    d.setColor(kHighlightFg, kHighlightBg);
     printLine(d, qwoHeading("Zeros"));
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     if (out.printing) pc.printer().write(printerHeader(state));
 
     if (state.rootsSorted == 0) {
@@ -191,9 +191,9 @@ void showQwoScreen(Pc& pc, TolscanState& state) {
     for (size_t v = 0; v < zeros.size(); ++v) out.line(qwoRowText(static_cast<int>(v) + 1, zeros[v], false));
 
     d.newLine();
-    d.setColor(HighlightFg, HighlightBg);
+    d.setColor(kHighlightFg, kHighlightBg);
     printLine(d, qwoHeading("Poles"));
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     if (out.printing) pc.printer().write(std::string(kLineEnd) + qwoHeading("Poles") + kLineEnd);
 
     const auto poles = computeQwoRows(nf.poles, state.matrix, state.nodes, state.stamp, factor);

@@ -108,10 +108,10 @@ void showValueList(Pc& pc, TolscanState& state) {
     const std::string bottom = "File:" + nf.sourceFile;
 
     d.resetTextWindow();
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     d.clear();
     writeLegendRow(d, " Please Wait...", bottom);
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     writeAt(d, 1, 1, valueListHeading(state.session.frequencyLabel, 43));
     writeAt(d, 2, 1, rule(80));
 
@@ -125,22 +125,22 @@ void showValueList(Pc& pc, TolscanState& state) {
         d.newLine();
         if (i % kValueRowsPerPage != 0) continue;
 
-        d.setColor(HighlightFg, HighlightBg);
+        d.setColor(kHighlightFg, kHighlightBg);
         d.print(" [A key]:Continue.       [Esc]:Exit.");
-        d.setColor(NormalFg, NormalBg);
+        d.setColor(kNormalFg, kNormalBg);
         pc.flushKeys();
-        if (pc.waitKey() == keys::Esc) {
+        if (pc.waitKey() == keys::kEsc) {
             d.resetTextWindow();
             return;
         }
         d.clear();
         writeLegendRow(d, "", bottom);
-        d.setColor(NormalFg, NormalBg);
+        d.setColor(kNormalFg, kNormalBg);
         d.locate(3, 1);
     }
 
     writeLegendRow(d, " [S]: Save List of Values in File          [Esc]: Exit");
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     for (;;) {
         const std::string key = pc.waitKey();
         if (key == "S" || key == "s") {
@@ -148,7 +148,7 @@ void showValueList(Pc& pc, TolscanState& state) {
             d.resetTextWindow();
             return;
         }
-        if (key == keys::Esc) {
+        if (key == keys::kEsc) {
             d.resetTextWindow();
             return;
         }

@@ -58,7 +58,7 @@ void drawPanel(Display& d, LoopcheckState& state) {
     const Session& s = state.session;
     panelTitle(d, state, "  ****  NYQUIST PLOT  ****    ");
     writeScreenText(d, 3, panelColumn,
-                    "f(" + s.frequencyLabel + ")     |H(jw)|    TH(" + std::string(1, cp::Degree) + "d)");
+                    "f(" + s.frequencyLabel + ")     |H(jw)|    TH(" + std::string(1, cp::kDegree) + "d)");
     writeScreenText(d, 4, panelColumn, std::string(29, '-'));
     writeScreenText(d, 6, panelColumn, std::string(29, '-'));
     writeScreenText(d, 7, panelColumn, " Step = ");
@@ -68,9 +68,9 @@ void drawPanel(Display& d, LoopcheckState& state) {
         writeScreenText(d, firstItemRow + q, panelColumn, kItems[static_cast<size_t>(q)]);
     const int legendRow = scaledRow(s, 23);
     writeScreenText(d, legendRow, panelColumn,
-                    std::string(" [ ") + cp::ArrowUp + "," + cp::ArrowDown + " ]: Choice ");
+                    std::string(" [ ") + cp::kArrowUp + "," + cp::kArrowDown + " ]: Choice ");
     writeScreenText(d, legendRow + 1, panelColumn,
-                    std::string(" [ ") + cp::ArrowLeft + "," + cp::ArrowRight + " ]: Move Cursor x1");
+                    std::string(" [ ") + cp::kArrowLeft + "," + cp::kArrowRight + " ]: Move Cursor x1");
     writeScreenText(d, legendRow + 2, panelColumn, " [PgUp,PgDn]: Move Cursor x10");
 
     d.resetViewport();
@@ -167,7 +167,7 @@ void textScreenMessage(Pc& pc, const std::string& message) {
     const std::string hint = "  [A key]";
     if (text.size() + hint.size() > 80) text.resize(80 - hint.size());
     writeLegendRow(d, text + hint);
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     pc.flushKeys();
     pc.waitKey();
 }
@@ -275,7 +275,7 @@ void loadGraphicsData(Pc& pc, LoopcheckState& state) {
     NetworkFunction& model = s.model;
     model.params[BlockEntry::GridFlag] = 0;
     d.setMode(0);
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     d.clear();
 
     // The current function is kept safe in DATAFILE.DAT while the second

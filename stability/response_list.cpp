@@ -67,7 +67,7 @@ void showResponseList(Pc& pc, const NetworkFunction& fn, const std::vector<float
     Display& d = pc.display();
     ensureTableFits(table, grid);
     d.resetTextWindow();
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     d.clear();
     writeAt(d, 1, 1, responseListHeading(frequencyLabel));
     writeAt(d, 2, 1, rule(80));
@@ -83,27 +83,27 @@ void showResponseList(Pc& pc, const NetworkFunction& fn, const std::vector<float
         if (++onPage < kLinesPerPage) continue;
 
         onPage = 0;
-        d.setColor(HighlightFg, HighlightBg);
+        d.setColor(kHighlightFg, kHighlightBg);
         writeAt(d, 25, 1, " [A key]:Continue.       [Esc]:Exit.");
-        d.setColor(NormalFg, NormalBg);
+        d.setColor(kNormalFg, kNormalBg);
         pc.flushKeys();
-        if (pc.waitKey() == keys::Esc) return;
+        if (pc.waitKey() == keys::kEsc) return;
         for (int row = 3; row <= 24; ++row) writeAt(d, row, 1, std::string(80, ' '));
-        d.setColor(HighlightFg, HighlightBg);
+        d.setColor(kHighlightFg, kHighlightBg);
         writeAt(d, 25, 1, std::string(79, ' '));
-        d.setColor(NormalFg, NormalBg);
+        d.setColor(kNormalFg, kNormalBg);
         d.locate(3, 1);
     }
 
     writeLegendRow(d, " [S]: Save List of Values in File              [Esc]: Exit");
-    d.setColor(NormalFg, NormalBg);
+    d.setColor(kNormalFg, kNormalBg);
     for (;;) {
         std::string key = pc.waitKey();
         if (key == "S" || key == "s") {
             saveGraphData(pc, fn.sourceFile, responseGraphLines(grid, fn.params[BlockEntry::NormalizingFrequency], table));
             return;
         }
-        if (key == keys::Esc) return;
+        if (key == keys::kEsc) return;
     }
 }
 

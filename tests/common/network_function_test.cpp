@@ -30,7 +30,7 @@ NetworkFunction sampleModel() {
     };
     f.title = "BAND PASS, 2ND ORDER";
     f.sourceFile = "BP2.CIR";
-    for (int i = FirstStoredEntry; i <= LastStoredEntry; ++i) f.params[i] = 0.25f * static_cast<float>(i) + 0.1f;
+    for (int i = kFirstStoredEntry; i <= kLastStoredEntry; ++i) f.params[i] = 0.25f * static_cast<float>(i) + 0.1f;
     f.params[BlockEntry::FrequencyMode] = 1;
     f.params[BlockEntry::NormalizingFrequency] = 1000;
     f.params[BlockEntry::NumeratorDegree] = 1;
@@ -54,7 +54,7 @@ void expectSameModel(const NetworkFunction& a, const NetworkFunction& b) {
     }
     EXPECT_EQ(a.title, b.title);
     EXPECT_EQ(a.sourceFile, b.sourceFile);
-    for (int i = FirstStoredEntry; i <= LastStoredEntry; ++i) EXPECT_EQ(a.params[i], b.params[i]) << "entry " << i;
+    for (int i = kFirstStoredEntry; i <= kLastStoredEntry; ++i) EXPECT_EQ(a.params[i], b.params[i]) << "entry " << i;
     EXPECT_EQ(a.numerator, b.numerator);
     EXPECT_EQ(a.denominator, b.denominator);
     EXPECT_EQ(a.zeros, b.zeros);
@@ -128,7 +128,7 @@ TEST(NetworkFunctionFile, ReadsFilesWrittenElsewhere) {
     // degrees given as 2.0000, and text after the last pole.
     std::string bytes = " 1 , 1\n R1 , 1.000000E+03 ,1,0,0,0,\n";
     bytes += "FILTER, NOTES\n";
-    for (int i = FirstStoredEntry; i <= LastStoredEntry; ++i) {
+    for (int i = kFirstStoredEntry; i <= kLastStoredEntry; ++i) {
         bytes += i == 8 ? "0.0000" : i == 9 ? "1.0000D+00" : i == 2 ? "1e3" : "0";
         bytes += "\n";
     }

@@ -33,13 +33,13 @@ TEST(NumberScan, DialectsOnTheSameTexts) {
     };
     auto decimal = [](const std::optional<ScannedNumber>& n) { return n ? n->decimal : std::string("-"); };
     for (const Case& c : cases) {
-        const auto data = scanNumber(c.text, DataItemsSyntax);
+        const auto data = scanNumber(c.text, kDataItemsSyntax);
         EXPECT_EQ(decimal(data), c.data) << c.text;
         if (data) {
             EXPECT_EQ(data->length, c.dataLength) << c.text;
         }
-        EXPECT_EQ(decimal(scanNumber(c.text, TypedValueSyntax)), c.typed) << c.text;
-        EXPECT_EQ(decimal(scanNumber(c.text, SpiceSyntax)), c.spice) << c.text;
+        EXPECT_EQ(decimal(scanNumber(c.text, kTypedValueSyntax)), c.typed) << c.text;
+        EXPECT_EQ(decimal(scanNumber(c.text, kSpiceSyntax)), c.spice) << c.text;
     }
 }
 

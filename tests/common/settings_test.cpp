@@ -71,7 +71,7 @@ TEST(Settings, LineRoundTrip) {
     s.dataPath = "C:\\WORK\\";
     const std::string bytes = displaySettingsBytes(s);
     EXPECT_EQ(bytes, "3,1.125,1.74,\"C:\\WORK\\\"\r\n");
-    const DisplaySettings back = parseDisplaySettings(bytes, SettingsFileName);
+    const DisplaySettings back = parseDisplaySettings(bytes, kSettingsFileName);
     EXPECT_EQ(back.graphicsMode, 3.0f);
     EXPECT_EQ(back.xScale, 1.125f);
     EXPECT_EQ(back.yScale, 1.74f);
@@ -96,7 +96,7 @@ protected:
     }
     void writeCard(const std::string& bytes) {
         std::string error;
-        ASSERT_TRUE(files.writeAtomic(SettingsFileName, bytes, &error)) << error;
+        ASSERT_TRUE(files.writeAtomic(kSettingsFileName, bytes, &error)) << error;
     }
     fs::path dir, old;
     DosFiles files;
@@ -143,14 +143,14 @@ TEST_F(InTempDirectory, WritesAtomically) {
     DisplaySettings s;
     s.dataPath = "B:";
     std::string error;
-    ASSERT_TRUE(writeDisplaySettings(files, SettingsFileName, s, &error)) << error;
-    EXPECT_EQ(*files.read(SettingsFileName), "2,1,1,\"B:\"\r\n");
+    ASSERT_TRUE(writeDisplaySettings(files, kSettingsFileName, s, &error)) << error;
+    EXPECT_EQ(*files.read(kSettingsFileName), "2,1,1,\"B:\"\r\n");
     files.setFailWrites(true);
     s.dataPath = "C:";
-    EXPECT_FALSE(writeDisplaySettings(files, SettingsFileName, s, &error));
+    EXPECT_FALSE(writeDisplaySettings(files, kSettingsFileName, s, &error));
     EXPECT_EQ(error.rfind("CARD____.DAT was not written: ", 0), 0u) << error;
     files.setFailWrites(false);
-    EXPECT_EQ(*files.read(SettingsFileName), "2,1,1,\"B:\"\r\n");
+    EXPECT_EQ(*files.read(kSettingsFileName), "2,1,1,\"B:\"\r\n");
 }
 
 }  // namespace

@@ -152,19 +152,19 @@ TEST_F(Pty, ReadsKeysWithTheEscTimeout) {
     TerminalBackend backend(slave_, false);
     EXPECT_EQ(backend.readKey(false), "");
     typeKeys("\x1b[Aq");
-    EXPECT_EQ(backend.readKey(true), keys::Up);
+    EXPECT_EQ(backend.readKey(true), keys::kUp);
     EXPECT_EQ(backend.readKey(true), "q");
 
     // A lone Esc is a key once its timeout has passed.
     typeKeys("\x1b");
     auto start = Clock::now();
-    EXPECT_EQ(backend.readKey(true), keys::Esc);
+    EXPECT_EQ(backend.readKey(true), keys::kEsc);
     EXPECT_GE(secondsSince(start), TerminalInput::kEscTimeoutMs / 1000.0 * 0.9);
 
     // An Esc whose sequence comes in a second write is still one key.
     typeKeys("\x1b");
     std::thread later([&] { typeKeys("OQ"); });
-    EXPECT_EQ(backend.readKey(true), keys::F2);
+    EXPECT_EQ(backend.readKey(true), keys::kF2);
     later.join();
 
     typeKeys("abc");

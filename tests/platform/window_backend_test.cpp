@@ -428,9 +428,9 @@ TEST_F(WindowKeysTyped, KeysArriveAsTheTerminalDeliversThem) {
     typeInto(window, "Up Down Left Right Prior Next Home End F1 F10 Insert Delete Return KP_Enter Escape BackSpace "
                      "Tab shift+Tab a shift+b 1 space ctrl+a");
     const std::vector<std::string> want = {
-        keys::Up, keys::Down, keys::Left, keys::Right, keys::PgUp, keys::PgDn, keys::Home, keys::End, keys::F1,
-        keyCodeForName("F10"), keyCodeForName("Ins"), keyCodeForName("Del"), keys::Enter, keys::Enter, keys::Esc,
-        keys::Backspace, keys::Tab, std::string{"\0\x0f", 2}, "a", "B", "1", " ", "\x01"};
+        keys::kUp, keys::kDown, keys::kLeft, keys::kRight, keys::kPgUp, keys::kPgDn, keys::kHome, keys::kEnd, keys::kF1,
+        keyCodeForName("F10"), keyCodeForName("Ins"), keyCodeForName("Del"), keys::kEnter, keys::kEnter, keys::kEsc,
+        keys::kBackspace, keys::kTab, std::string{"\0\x0f", 2}, "a", "B", "1", " ", "\x01"};
     for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(keyName(pc->waitKey()), keyName(want[i])) << "key " << i;
     EXPECT_EQ(pc->pollKey(), "");
 }
@@ -447,7 +447,7 @@ TEST_F(WindowKeysTyped, AHeldKeyRepeats) {
     xdotool("windowfocus --sync " + window);
     xdotool("keydown Right sleep 1.2 keyup Right");
     int rights = 0;
-    while (pc->pollKey() == keys::Right) ++rights;
+    while (pc->pollKey() == keys::kRight) ++rights;
     EXPECT_GT(rights, 3);
 }
 

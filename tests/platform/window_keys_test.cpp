@@ -20,21 +20,21 @@ TEST(WindowKeys, KeyPressesGiveThePcCodes) {
     };
     const std::string none;
     const Case cases[] = {
-        {SDLK_UP, KMOD_NONE, keys::Up},         {SDLK_DOWN, KMOD_NONE, keys::Down},
-        {SDLK_LEFT, KMOD_NONE, keys::Left},     {SDLK_RIGHT, KMOD_NONE, keys::Right},
-        {SDLK_PAGEUP, KMOD_NONE, keys::PgUp},   {SDLK_PAGEDOWN, KMOD_NONE, keys::PgDn},
-        {SDLK_HOME, KMOD_NONE, keys::Home},     {SDLK_END, KMOD_NONE, keys::End},
-        {SDLK_F1, KMOD_NONE, keys::F1},         {SDLK_F2, KMOD_NONE, keys::F2},
+        {SDLK_UP, KMOD_NONE, keys::kUp},         {SDLK_DOWN, KMOD_NONE, keys::kDown},
+        {SDLK_LEFT, KMOD_NONE, keys::kLeft},     {SDLK_RIGHT, KMOD_NONE, keys::kRight},
+        {SDLK_PAGEUP, KMOD_NONE, keys::kPgUp},   {SDLK_PAGEDOWN, KMOD_NONE, keys::kPgDn},
+        {SDLK_HOME, KMOD_NONE, keys::kHome},     {SDLK_END, KMOD_NONE, keys::kEnd},
+        {SDLK_F1, KMOD_NONE, keys::kF1},         {SDLK_F2, KMOD_NONE, keys::kF2},
         {SDLK_F10, KMOD_NONE, keyCodeForName("F10")},
         {SDLK_INSERT, KMOD_NONE, keyCodeForName("Ins")},
         {SDLK_DELETE, KMOD_NONE, keyCodeForName("Del")},
-        {SDLK_RETURN, KMOD_NONE, keys::Enter},  {SDLK_KP_ENTER, KMOD_NUM, keys::Enter},
-        {SDLK_ESCAPE, KMOD_NONE, keys::Esc},    {SDLK_BACKSPACE, KMOD_NONE, keys::Backspace},
-        {SDLK_TAB, KMOD_NONE, keys::Tab},       {SDLK_TAB, KMOD_LSHIFT, std::string{"\0\x0f", 2}},
-        {SDLK_UP, KMOD_LSHIFT, keys::Up},  // a modifier does not change a cursor key
+        {SDLK_RETURN, KMOD_NONE, keys::kEnter},  {SDLK_KP_ENTER, KMOD_NUM, keys::kEnter},
+        {SDLK_ESCAPE, KMOD_NONE, keys::kEsc},    {SDLK_BACKSPACE, KMOD_NONE, keys::kBackspace},
+        {SDLK_TAB, KMOD_NONE, keys::kTab},       {SDLK_TAB, KMOD_LSHIFT, std::string{"\0\x0f", 2}},
+        {SDLK_UP, KMOD_LSHIFT, keys::kUp},  // a modifier does not change a cursor key
         {SDLK_c, KMOD_LCTRL, "\x03"},           {SDLK_a, KMOD_RCTRL, "\x01"},
         // The keypad: cursor keys without Num Lock, digits (as text) with it.
-        {SDLK_KP_8, KMOD_NONE, keys::Up},       {SDLK_KP_3, KMOD_NONE, keys::PgDn},
+        {SDLK_KP_8, KMOD_NONE, keys::kUp},       {SDLK_KP_3, KMOD_NONE, keys::kPgDn},
         {SDLK_KP_8, KMOD_NUM, none},
         // Printable keys type their character as text, not here; Alt makes no key.
         {SDLK_a, KMOD_NONE, none},              {SDLK_a, KMOD_LSHIFT, none},

@@ -20,20 +20,20 @@ namespace {
 
 std::string keyName(const std::string& k) {
     using namespace koru;
-    if (k == keys::Up) return "Up";
-    if (k == keys::Down) return "Down";
-    if (k == keys::Left) return "Left";
-    if (k == keys::Right) return "Right";
-    if (k == keys::PgUp) return "PgUp";
-    if (k == keys::PgDn) return "PgDn";
-    if (k == keys::Home) return "Home";
-    if (k == keys::End) return "End";
-    if (k == keys::F1) return "F1";
-    if (k == keys::F2) return "F2";
-    if (k == keys::Enter) return "Enter";
-    if (k == keys::Esc) return "Esc";
-    if (k == keys::Backspace) return "Backspace";
-    if (k == keys::Tab) return "Tab";
+    if (k == keys::kUp) return "Up";
+    if (k == keys::kDown) return "Down";
+    if (k == keys::kLeft) return "Left";
+    if (k == keys::kRight) return "Right";
+    if (k == keys::kPgUp) return "PgUp";
+    if (k == keys::kPgDn) return "PgDn";
+    if (k == keys::kHome) return "Home";
+    if (k == keys::kEnd) return "End";
+    if (k == keys::kF1) return "F1";
+    if (k == keys::kF2) return "F2";
+    if (k == keys::kEnter) return "Enter";
+    if (k == keys::kEsc) return "Esc";
+    if (k == keys::kBackspace) return "Backspace";
+    if (k == keys::kTab) return "Tab";
     if (keys::isExtended(k)) return "scan " + std::to_string(uint8_t(k[1]));
     if (k.size() == 1 && uint8_t(k[0]) >= 0x20) return "char " + std::to_string(uint8_t(k[0]));
     return "code " + std::to_string(uint8_t(k[0]));

@@ -210,22 +210,22 @@ TEST(ViewerCursor, MoveLimits) {
 }
 
 TEST(ViewerCursor, KeysByTheirLastCharacter) {
-    EXPECT_EQ(viewerKey(keys::PgUp), ViewerKey::TenOn);
+    EXPECT_EQ(viewerKey(keys::kPgUp), ViewerKey::TenOn);
     EXPECT_EQ(viewerKey("I"), ViewerKey::TenOn);
-    EXPECT_EQ(viewerKey(keys::PgDn), ViewerKey::TenBack);
+    EXPECT_EQ(viewerKey(keys::kPgDn), ViewerKey::TenBack);
     EXPECT_EQ(viewerKey("Q"), ViewerKey::TenBack);
-    EXPECT_EQ(viewerKey(keys::Right), ViewerKey::OneOn);
+    EXPECT_EQ(viewerKey(keys::kRight), ViewerKey::OneOn);
     EXPECT_EQ(viewerKey("M"), ViewerKey::OneOn);
-    EXPECT_EQ(viewerKey(keys::Left), ViewerKey::OneBack);
+    EXPECT_EQ(viewerKey(keys::kLeft), ViewerKey::OneBack);
     EXPECT_EQ(viewerKey("K"), ViewerKey::OneBack);
     EXPECT_EQ(viewerKey("l"), ViewerKey::Load);
     EXPECT_EQ(viewerKey("L"), ViewerKey::Load);
     EXPECT_EQ(viewerKey("p"), ViewerKey::Print);
-    EXPECT_EQ(viewerKey(keys::Esc), ViewerKey::Exit);
+    EXPECT_EQ(viewerKey(keys::kEsc), ViewerKey::Exit);
     EXPECT_EQ(viewerKey("i"), ViewerKey::None);
-    EXPECT_EQ(viewerKey(keys::Enter), ViewerKey::None);
-    EXPECT_EQ(viewerKey(keys::Up), ViewerKey::None);
-    EXPECT_EQ(viewerKey(keys::Down), ViewerKey::None);  // its scan-code character P does not print
+    EXPECT_EQ(viewerKey(keys::kEnter), ViewerKey::None);
+    EXPECT_EQ(viewerKey(keys::kUp), ViewerKey::None);
+    EXPECT_EQ(viewerKey(keys::kDown), ViewerKey::None);  // its scan-code character P does not print
 }
 
 // ---- a sweep point without a value --------------------------------------------------------

@@ -561,7 +561,7 @@ int parse(int argc, char** argv, Options& o) {
         if (o.bin.empty() || o.examples.empty()) throw UsageError("--bin and --examples are needed");
     } catch (const UsageError& e) {
         std::cerr << usageErrorLine("koru-storm", kStormSynopsis, e.what()) << "\n";
-        return ExitUsage;
+        return kExitUsage;
     }
     return 0;
 }

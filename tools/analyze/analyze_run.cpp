@@ -51,7 +51,7 @@ int runAnalyze(const std::vector<std::string>& arguments, std::FILE* out, std::F
         options = parseAnalyzeOptions(arguments);
     } catch (const UsageError& e) {
         std::fprintf(err, "%s\n", usageErrorLine("koru-analyze", kUsageLine, e.what()).c_str());
-        return ExitUsage;
+        return kExitUsage;
     }
     if (options.help) {
         return writeAll(out, helpText()) ? 0 : 1;
@@ -84,7 +84,7 @@ int runAnalyze(const std::vector<std::string>& arguments, std::FILE* out, std::F
         return 0;
     } catch (const UsageError& e) {
         std::fprintf(err, "%s\n", usageErrorLine("koru-analyze", kUsageLine, e.what()).c_str());
-        return ExitUsage;
+        return kExitUsage;
     } catch (const FatalError& e) {
         message(err, e.what());
         return 1;

@@ -11,7 +11,7 @@ int runDesign(const std::vector<std::string>& arguments, std::FILE* out) {
         if (command.help || command.version) {
             if (command.version) std::fprintf(out, "%s\n", versionLine("koru-design").c_str());
             else std::fputs(designHelpText().c_str(), out);
-            return ExitSuccess;
+            return kExitSuccess;
         }
         DesignResult result;
         try {
@@ -31,7 +31,7 @@ int runDesign(const std::vector<std::string>& arguments, std::FILE* out) {
         std::fputs(report.c_str(), out);
         if (command.format == ReportFormat::text)
             for (const std::string& f : written) std::fprintf(out, "wrote %s\n", f.c_str());
-        return ExitSuccess;
+        return kExitSuccess;
     });
 }
 

@@ -244,7 +244,7 @@ int importTypedFunction(const koru::CommandLine& line, const std::optional<doubl
     showRoots(nf);
     std::cout << "wrote " << files[0].path.string() << "\n";
     if (removed) std::cout << "removed " << staleMatrix.string() << " (the matrix of the circuit imported before)\n";
-    return koru::ExitSuccess;
+    return koru::kExitSuccess;
 }
 
 int importMain(int argc, char** argv) {
@@ -254,7 +254,7 @@ int importMain(int argc, char** argv) {
     std::string netlistPath, dataDir = ".", snsStem, spicePath;
     bool haveOutput = false;
     const koru::CommandLine line = koru::parseCommandLine(argc, argv, kOptions);
-    if (koru::answerHelpOrVersion(line, "koru-import", kUsage)) return koru::ExitSuccess;
+    if (koru::answerHelpOrVersion(line, "koru-import", kUsage)) return koru::kExitSuccess;
     for (const koru::ParsedOption& o : line.options) {
         const std::string& text = o.value;
         if (o.name == "output") {

@@ -82,7 +82,7 @@ int printMain(int argc, char** argv) {
     double dpi = 144;
     size_t maxPages = koru::kDefaultPageLimit;
     const koru::CommandLine line = koru::parseCommandLine(argc, argv, kOptions);
-    if (koru::answerHelpOrVersion(line, "koru-print", kUsage)) return koru::ExitSuccess;
+    if (koru::answerHelpOrVersion(line, "koru-print", kUsage)) return koru::kExitSuccess;
     for (const koru::ParsedOption& o : line.options) {
         if (o.name == "pdf") {
             pdf = o.value;
