@@ -7,7 +7,7 @@
 # callgrind, so a loaded machine or one without hardware counters still
 # measures. The wall-time goal (Monte Carlo on every core) wants a quiet
 # machine.
-#   bench/goals.sh [BUILD_DIR]
+#   bench/goals.sh [BUILD_DIR]        (GOALS="3 9" runs rows 3 and 9 only)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
@@ -27,27 +27,50 @@ fail() { echo "   FAIL: $1"; echo "$1" >>"$tmp/failed"; }
 # measure NAME COMMAND...: runs COMMAND in $tmp with its output to
 # $tmp/NAME.out and sets cpu (s, from the kernel's accounting, to the
 # microsecond), wall (s) and mb (peak resident MB); false (with a FAIL
-# printed) when the command fails or runs past 300 s.
+# printed) when the command fails or runs past 300 s. The peak comes from
+# GNU time, whose child starts from its own small process: a child forked
+# from python would count python's 13 MB before its exec.
 measure() {
   local name=$1; shift
   if (cd "$tmp" && python3 -c '
-import os, resource, subprocess, sys, time
+import os, resource, signal, subprocess, sys, time
 start = time.perf_counter()
 with open(sys.argv[2], "w") as out, open(sys.argv[3], "w") as err:
+    child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", sys.argv[4], *sys.argv[5:]],
+                             stdout=out, stderr=err, start_new_session=True)
     try:
-        status = subprocess.run(sys.argv[4:], stdout=out, stderr=err, timeout=300).returncode
+        status = child.wait(timeout=300)
     except subprocess.TimeoutExpired:
+        os.killpg(child.pid, signal.SIGKILL); child.wait()
         err.write("no end within 300 s\n"); status = 124
 wall = time.perf_counter() - start
 r = resource.getrusage(resource.RUSAGE_CHILDREN)
+try:
+    kb = int(open(sys.argv[4]).read().split()[-1])
+except (OSError, ValueError, IndexError):
+    kb = -1024
 with open(sys.argv[1], "w") as f:
-    f.write(f"{r.ru_utime + r.ru_stime:.4f} {wall:.3f} {r.ru_maxrss // 1024}\n")
-sys.exit(status)' "$tmp/$name.time" "$tmp/$name.out" "$tmp/$name.err" "$@"); then
+    f.write(f"{r.ru_utime + r.ru_stime:.4f} {wall:.3f} {kb // 1024}\n")
+sys.exit(status)' "$tmp/$name.time" "$tmp/$name.out" "$tmp/$name.err" "$tmp/$name.rss" "$@"); then
     read -r cpu wall mb <"$tmp/$name.time"
   else
-    fail "$name: $* failed ($(tail -1 "$tmp/$name.err" | cut -c1-120))"; cpu=""; wall=""; mb=""; return 1
+    fail "$name: $* failed ($(grep -v '^Command exited with' "$tmp/$name.err" | tail -1 | cut -c1-120))"
+    cpu=""; wall=""; mb=""; return 1
   fi
 }
+# mean_cpu NAME RUNS COMMAND...: measure RUNS times; cpu is the mean (a
+# command of a few milliseconds is below the resolution of one run).
+mean_cpu() {
+  local name=$1 runs=$2 sum=0; shift 2
+  for _ in $(seq 1 "$runs"); do
+    measure "$name" "$@" || return 1
+    sum=$(python3 -c "print($sum + $cpu)")
+  done
+  cpu=$(python3 -c "print(f'{$sum / $runs:.5f}')")
+}
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+# want N: row N is run (GOALS="3 9" bench/goals.sh runs rows 3 and 9 only).
+want() { [ -z "${GOALS:-}" ] || [[ " $GOALS " == *" $1 "* ]]; }
 # ladder SECTIONS FILE: an RC ladder (1 kohm, 10 nF a section), output at
 # node nSECTIONS.
 ladder() {
@@ -71,6 +94,7 @@ instructions() {  # FILE: the count, or nothing
   else grep -o 'Collected : [0-9]*' "$1" 2>/dev/null | grep -o '[0-9]*$'; fi
 }
 
+if want 1; then
 echo "1. sweep against numpy (200 complex single inversions; goal <= 0.3 at n = 40, <= 0.25 at n = 100;"
 echo "   <= 0.5 against numpy with OpenBLAS where installed; >= 25 % of the measured peak at n = 100, 12 n^3 flops a point)"
 if "$here/sweep_vs_numpy.sh" "$build" >"$tmp/sweep" 2>&1; then
@@ -91,6 +115,9 @@ else
   sed 's/^/   /' "$tmp/sweep"; fail "bench/sweep_vs_numpy.sh failed"
 fi
 
+fi
+
+if want 2; then
 echo "2. the sweep in a terminal against headless (CPU time; goal <= 1.2)"
 if "$here/terminal_vs_headless.sh" "$build" 199 >"$tmp/term" 2>&1; then
   sed 's/^/   /' "$tmp/term"
@@ -100,6 +127,9 @@ else
   sed 's/^/   /' "$tmp/term"; fail "bench/terminal_vs_headless.sh failed"
 fi
 
+fi
+
+if want 3; then
 echo "3. start-up to the first menu, headless and in the terminal ($counter instructions; goal < 3 M; SDL2 and cairo not linked)"
 cp "$examples"/*.DAT "$examples"/KORU.PCW "$tmp/" 2>/dev/null
 # The terminal runs are in a real terminal (a tmux pane, as bench/terminal_vs_headless.sh).
@@ -126,9 +156,35 @@ for program in loopcheck tolscan dualfn; do
   echo "   $program: headless ${h:-failed}, terminal ${t:-failed} instructions, $libs libraries:" \
        "$(verdict "${h:-99999999} < 3000000 and ${t:-99999999} < 3000000 and $big == 0" "$program start-up")"
 done
-# The launcher draws its title before its menu: its own work, shown apart.
-echo "   koru (with its title): headless $(startup koru headless), terminal $(startup koru terminal) instructions"
+# The launcher plays its title before its menu: the tones' time is the
+# title's own (the ticks of --sound-log at 18.2 a second); in a terminal
+# nothing else may cost wall time (goal: within 0.3 s of it).
+kh=$(startup koru headless); kt=$(startup koru terminal)
+(cd "$tmp" && "$build/koru" --display headless --keys '' --sound-log "$tmp/koru.sound" >/dev/null 2>&1)
+title=$(awk '$1 == "tone" {t += $3} END {printf "%.3f", t / 18.2}' "$tmp/koru.sound" 2>/dev/null)
+rm -f "$tmp/done" "$tmp/koru.wall"
+cat >"$tmp/koru_wall.py" <<'PY'
+import subprocess, sys, time
+start = time.perf_counter()
+status = subprocess.run(sys.argv[2:]).returncode
+with open(sys.argv[1], "w") as f:
+    f.write(f"{status} {time.perf_counter() - start:.3f}\n")
+PY
+tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -c "$tmp" \
+  "python3 '$tmp/koru_wall.py' '$tmp/koru.wall' '$build/koru' --display terminal --keys ''; touch '$tmp/done'; sleep 30"
+for _ in $(seq 1 600); do [ -f "$tmp/done" ] && break; sleep 0.1; done
+tmux -L "$socket" kill-server 2>/dev/null
+read -r kstatus kwall <"$tmp/koru.wall" 2>/dev/null || kstatus=1
+if [ "${kstatus:-1}" = 0 ] && [ -n "$title" ] && [ -n "$kh" ] && [ -n "$kt" ]; then
+  echo "   koru (with its title): headless $kh, terminal $kt instructions; in the terminal $kwall s wall to its menu," \
+       "its title's tones $title s: $(verdict "$kwall <= $title + 0.3" "koru start-up wall time")"
+else
+  fail "koru start-up not measured (headless ${kh:-failed}, terminal ${kt:-failed}, wall status ${kstatus:-none})"
+fi
 
+fi
+
+if want 4; then
 echo "4. peak memory with each printer option (loopcheck's list printed; tolscan's sensitivity graph of a"
 echo "   100-unknown ladder printed; goal < 16 MB)"
 cp "$examples"/*.DAT "$examples"/KORU.PCW "$tmp/" 2>/dev/null
@@ -154,6 +210,9 @@ else
   fail "koru-import of the 99-section ladder failed"
 fi
 
+fi
+
+if want 5; then
 echo "5. koru-import of a ladder of 400 nodes (CPU time; goal <= 0.05 s)"
 mkdir -p "$tmp/import400"
 ladder 399 "$tmp/import400/ladder.cir"
@@ -161,6 +220,9 @@ if measure import400 sh -c "cd import400 && exec '$build/koru-import' --normaliz
   echo "   $cpu s: $(verdict "$cpu <= 0.05" "koru-import 400 nodes")"
 fi
 
+fi
+
+if want 6; then
 echo "6. koru-analyze noise of a ladder of 200 nodes at 201 points against ngspice .noise (whole process; goal >= 20x)"
 if command -v ngspice > /dev/null; then
   if python3 "$here/noise_vs_ngspice.py" --build "$build" | sed 's/^/   /'; then echo "   PASS"; else fail "noise against ngspice"; fi
@@ -168,6 +230,9 @@ else
   fail "ngspice is not installed: noise not measured"
 fi
 
+fi
+
+if want 7; then
 echo "7. koru-analyze response of a ladder at 1001 points against ngspice .ac (whole process, CPU time;"
 echo "   goal <= 1.0x, 40 ... 1000 nodes, no hang: 300 s at most)"
 if command -v ngspice > /dev/null; then
@@ -187,6 +252,8 @@ else
   fail "ngspice is not installed: response not measured"
 fi
 
+fi
+
 # A Butterworth denominator of degree N as an expression in s (its
 # coefficients are computed by whoever reads it).
 butterworth() {
@@ -195,13 +262,16 @@ import math; n = $1; f = ['(s+1)'] if n % 2 else []
 f += ['(s^2+%.17g*s+1)' % (2 * math.sin((2 * k + 1) * math.pi / (2 * n))) for k in range(n // 2)]
 print('*'.join(f))"
 }
-measure version "$analyze" --version && base=$cpu || base=0
+# CPU time of a whole process that does nothing: --version, subtracted
+# from the rows that compare a computation with the numerical library.
+if want 8 || want 9; then mean_cpu version 10 "$analyze" --version && base=$cpu || base=0; fi
 
+if want 8; then
 echo "8. koru-analyze response --tf at 10 001 points against numpy's freqs-like evaluation (polyval of N and D at jw;"
-echo "   CPU time of the whole process minus --version; goal <= 3x at degree 5, 20, 50)"
+echo "   CPU time of the whole process minus --version, means of 10 runs; goal <= 3x at degree 5, 20, 50)"
 for degree in 5 20 50; do
   den=$(butterworth "$degree")
-  measure "tf$degree" "$analyze" response --tf "1/($den)" --from 0.01 --to 100 --points 10001 -o "tf$degree.csv" || continue
+  mean_cpu "tf$degree" 10 "$analyze" response --tf "1/($den)" --from 0.01 --to 100 --points 10001 -o "tf$degree.csv" || continue
   ours=$(python3 -c "print(f'{max($cpu - $base, 0):.4f}')")
   ref=$($py - "$degree" <<'PY' 2>/dev/null
 import math, sys, time
@@ -221,10 +291,13 @@ PY
   echo "   degree $degree: koru-analyze $ours s, numpy $ref s: $(verdict "$ours <= 3 * $ref" "response --tf degree $degree")"
 done
 
+fi
+
+if want 9; then
 echo "9. koru-analyze margins --tf at degree 50 against roots of its crossing polynomials by numpy"
-echo "   (CPU time minus --version; goal <= 2x)"
+echo "   (CPU time minus --version, means of 10 runs; goal <= 2x)"
 den=$(butterworth 50)
-if measure margins50 "$analyze" margins --tf "2/($den)"; then
+if mean_cpu margins50 10 "$analyze" margins --tf "2/($den)"; then
   ours=$(python3 -c "print(f'{max($cpu - $base, 0):.4f}')")
   ref=$($py - <<'PY' 2>/dev/null
 import math, time
@@ -252,6 +325,9 @@ PY
   fi
 fi
 
+fi
+
+if want 10; then
 echo "10. Monte Carlo (koru-analyze tolerance --monte-carlo): CPU per sample and frequency from 20 to 100 nodes"
 echo "    (goal: grows as n^1.2 or less); 100 000 samples of the 100-node ladder at 201 points (goal <= 5 s wall,"
 echo "    peak memory <= 64 MB, the stated bound)"
@@ -269,12 +345,16 @@ if [ -n "${per[20]:-}" ] && [ -n "${per[100]:-}" ]; then
   exponent=$(python3 -c "import math; print(f'{math.log(${per[100]} / ${per[20]}) / math.log(5):.2f}')")
   echo "    grows as n^$exponent: $(verdict "$exponent <= 1.2" "Monte Carlo growth")"
 fi
+load10=$(load)
 if measure mc100k "$analyze" tolerance m100.cir --node n99 --normalize 1000 --hz --from 10 --to 100000 --points 201 \
      --tol 'R=1%,C=5%' --monte-carlo 100000 --seed 1 -o m100k.csv; then
-  echo "    100 000 samples: $wall s wall, $cpu s CPU, $mb MB:" \
+  echo "    100 000 samples: $wall s wall, $cpu s CPU, $mb MB (load average before and after: $load10 / $(load)):" \
        "$(verdict "$wall <= 5" "Monte Carlo 100 000 samples wall")  memory $(verdict "$mb <= 64" "Monte Carlo memory")"
 fi
 
+fi
+
+if want 11; then
 echo "11. 1000-node ladder analysed from the netlist in memory at 201 points (CPU time; goal < 1 s each)"
 ladder 999 "$tmp/k1000.cir"
 for command in response sensitivity "tolerance --tol R=1%,C=5%"; do
@@ -284,7 +364,11 @@ for command in response sensitivity "tolerance --tol R=1%,C=5%"; do
   fi
 done
 
+fi
+
+if want 12; then
 echo "12. sensitivity CSV of a 1000-node ladder at 1001 points (goal: peak memory <= 64 MB)"
+[ -f "$tmp/k1000.cir" ] || ladder 999 "$tmp/k1000.cir"
 if measure sens1001 "$analyze" sensitivity k1000.cir --node n999 --normalize 1000 --hz --from 10 --to 100000 --points 1001 -o sens.csv; then
   echo "    $(wc -l <"$tmp/sens.csv") lines, $mb MB: $(verdict "$mb <= 64" "sensitivity CSV memory")"
 fi
@@ -296,10 +380,12 @@ if measure sens5001 "$analyze" sensitivity k200.cir --node n200 --normalize 1000
 fi
 rm -f "$tmp/sens.csv"
 
+fi
+
 echo
 if [ -s "$tmp/failed" ]; then
   echo "$(wc -l <"$tmp/failed") goal(s) failed or not measured:"
   sed 's/^/  /' "$tmp/failed"
   exit 1
 fi
-echo "every goal met"
+echo "every goal${GOALS:+ of rows $GOALS} met"

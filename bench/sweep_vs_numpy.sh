@@ -19,7 +19,8 @@ set -euo pipefail
 build=${1:-build}
 bench="$build/bench/bench_sensitivity_bench"
 json=$(mktemp)
-trap 'rm -f "$json"' EXIT
+peakJson=$(mktemp)
+trap 'rm -f "$json" "$peakJson"' EXIT
 taskset -c 2 "$bench" --benchmark_filter='Sweep200/(40|100)$' \
   --benchmark_min_time=0.5 --benchmark_format=json >"$json" 2>/dev/null
 ours() { python3 -c "import json,sys; d=json.load(open('$json'));
@@ -42,8 +43,8 @@ else
 fi
 
 # The peak: the most flops per CPU second of bench/peak_flops's kernels.
-"$build/bench/bench_peak_flops" --benchmark_min_time=0.2 --benchmark_format=json >"$json" 2>/dev/null || true
-peak=$(python3 -c "import json; d=json.load(open('$json'));
+"$build/bench/bench_peak_flops" --benchmark_min_time=0.2 --benchmark_format=json >"$peakJson" 2>/dev/null || true
+peak=$(python3 -c "import json; d=json.load(open('$peakJson'));
 print(max((b['flops'] for b in d['benchmarks'] if 'flops' in b), default=0))" 2>/dev/null || echo 0)
 if ! python3 -c "import sys; sys.exit(0 if $peak > 0 else 1)"; then
   echo "the peak could not be measured (bench/peak_flops)" >&2
