@@ -62,7 +62,10 @@ int runAnalyze(const std::vector<std::string>& arguments, std::FILE* out, std::F
     try {
         const CommandInfo& command = *findCommand(options.command);
         removeStaleOutputTemporaries(options);
-        const AnalysisInput input = loadAnalysisInput(options, command.circuit, command.function);
+        AnalysisInput input = loadAnalysisInput(options, command.circuit, command.function);
+        // No command reads the matrix in its MATRIX.DAT form (a dense one:
+        // 8 MB at 1000 nodes, held beside a long sweep's values).
+        input.matrix.reset();
         refuseOverlappingFiles(options, input);
         CommandContext context{options, input, frequencyUnits(input.function.params, options.hertz), {}, {}};
         if (command.sweeps) {
