@@ -83,7 +83,7 @@ AnalysisInput netlistInput(const AnalyzeOptions& options, FunctionUse function) 
     input.function = circuit.function;
     input.netlist = true;
     input.circuit = makeCircuitModel(circuit.function, std::move(circuit.system), circuit.values);
-    input.matrix = std::move(circuit.matrix);
+    if (circuit.matrix.matrixSize > 0) input.matrix = std::move(circuit.matrix);
     return input;
 }
 

@@ -130,7 +130,8 @@ public:
         refuseDenseBeyondMemory(mnaSize(nf, out.table));
         out.system = stampMnaSystem(nf, out.table, values_);
         out.values = values_;
-        out.matrix = stampCircuitMatrix(nf, out.table);
+        // MATRIX.DAT's single-precision matrix goes with the function file.
+        if (options_.withFunction) out.matrix = stampCircuitMatrix(nf, out.table);
         out.inputElement = input_;
         const int indexPlus = out.table.outputIndexPlus;
         const int indexMinus = out.table.outputIndexMinus;

@@ -51,8 +51,9 @@ struct ImportOptions {
     std::string outputMinus = kReferenceNode;
     std::optional<double> normalizeHz;  // f0 in hertz
     std::string sourceFile;             // stored as the file name item
-    // False: the circuit alone, its N/D not computed (numerator and
-    // denominator left empty), for analyses that solve the matrix.
+    // False: the circuit alone in double (`system`), for analyses that
+    // solve it: N/D not computed (numerator and denominator left empty),
+    // nor the single-precision `matrix` of MATRIX.DAT (left empty).
     bool withFunction = true;
 };
 
