@@ -126,15 +126,21 @@ MonteCarloResult runMonteCarlo(const PerturbedSolverFactory& factory, std::span<
     std::vector<PerturbedSolver> solvers;
     for (int t = 0; t < threads; ++t) solvers.push_back(factory());
 
-    // Blocks of about equal width within the memory of a block.
-    size_t width = options.wholeSamples ? f : std::clamp<size_t>(options.blockBytes / sizeof(double) / n, 1, f);
-    const size_t blocks = (f + width - 1) / width;
-    width = (f + blocks - 1) / blocks;
+    // After the solver's own frequencies, blocks of about equal width
+    // within the memory of a block.
+    const size_t own = std::min(options.solverOnly, f), kept = f - own;
+    size_t width = std::clamp<size_t>(options.blockBytes / sizeof(double) / n, 1, std::max<size_t>(kept, 1));
+    const size_t blocks = (kept + width - 1) / width;
+    width = blocks > 0 ? (kept + blocks - 1) / blocks : 0;
     // Frequency-major store of a block: column k holds |H| in dB of every
     // sample at frequency first + k.
     std::vector<double> store(n * width);
-    for (size_t first = 0; first < f; first += width) {
-        const size_t count = std::min(width, f - first);
+    std::vector<size_t> starts;
+    if (own > 0) starts.push_back(0);
+    for (size_t first = own; first < f; first += width) starts.push_back(first);
+    for (const size_t first : starts) {
+        const bool keep = first >= own;
+        const size_t count = keep ? std::min(width, f - first) : own;
         std::atomic<size_t> nextChunk{0};
         constexpr size_t kChunk = 32;
         onThreads(threads, [&](int t) {
@@ -146,10 +152,12 @@ MonteCarloResult runMonteCarlo(const PerturbedSolverFactory& factory, std::span<
                     sampleDeviations(options.seed, s, tolerances, options.distribution, dev);
                     for (size_t i = 0; i < nominal.size(); ++i) values[i] = nominal[i] * (1 + dev[i]);
                     solvers[size_t(t)](values, first, db);
-                    for (size_t k = 0; k < count; ++k) store[k * n + s] = db[k];
+                    if (keep)
+                        for (size_t k = 0; k < count; ++k) store[k * n + s] = db[k];
                 }
             }
         });
+        if (!keep) continue;
         // Statistics per frequency, frequencies spread over the threads.
         std::atomic<size_t> nextFrequency{0};
         onThreads(std::min<int>(threads, int(count)), [&](int) {

@@ -34,10 +34,11 @@ struct MonteCarloOptions {
     uint64_t seed = 1;
     ToleranceDistribution distribution = ToleranceDistribution::uniform;
     int threads = 0;  // 0: one per core
-    // Every call of the solver covers all frequencies (a solver that
-    // checks each sample's whole response); the block is then the whole
-    // run, samples x frequencies values.
-    bool wholeSamples = false;
+    // Frequencies 0 ... solverOnly - 1 are solved for the solver's own use
+    // (a check of each sample's response there): in one call per sample,
+    // first = 0, and without statistics (their points stay empty), so that
+    // they take no memory.
+    size_t solverOnly = 0;
     // The memory of the values of one block of frequencies (8 bytes each);
     // one frequency of every sample is the least a block holds.
     size_t blockBytes = size_t(32) << 20;

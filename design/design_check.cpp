@@ -206,14 +206,14 @@ DesignCheck checkCircuit(const CircuitModel& model, double normalizeHz, const Ap
             return PerturbedSolver([&, solve](std::span<const double> values, size_t first, std::span<double> out) {
                 solve(values, first, out);
                 for (double& v : out) v -= offsetDb;
-                if (checkMask(mask, grid, out.data()).meets) ++passed;
+                if (first == 0 && checkMask(mask, grid, out.data()).meets) ++passed;
             });
         };
         MonteCarloOptions mc;
         mc.samples = options.monteCarlo;
         mc.seed = options.seed;
         mc.threads = options.threads;
-        mc.wholeSamples = true;  // each sample's whole response is checked against the mask
+        mc.solverOnly = maskCount;  // each sample's mask frequencies are checked in one call
         const MonteCarloResult run = runMonteCarlo(counting, model.values, tolerances, w.size(), mc);
         DesignYield y;
         y.samples = run.samples;

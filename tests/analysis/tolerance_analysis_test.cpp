@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <random>
@@ -219,13 +220,13 @@ TEST(MonteCarlo, BlocksOfFrequenciesGiveTheStatisticsOfAllValues) {
     struct Case {
         size_t blockBytes;
         int threads;
-        bool wholeSamples;
+        size_t solverOnly;
     } cases[] = {
-        {8 * samples, 1, false},      // one frequency a block
-        {8 * samples * 5, 7, false},  // blocks of 5, 5 and 3 frequencies
-        {1, 3, false},                // less than a frequency: still one
-        {size_t(32) << 20, 4, false},
-        {1, 2, true},                 // every sample whole
+        {8 * samples, 1, 0},      // one frequency a block
+        {8 * samples * 5, 7, 0},  // blocks of 5, 5 and 3 frequencies
+        {1, 3, 0},                // less than a frequency: still one
+        {size_t(32) << 20, 4, 0},
+        {8 * samples * 4, 2, 5},  // 5 for the solver alone, then blocks of 4
     };
     for (const Case& c : cases) {
         MonteCarloOptions o;
@@ -233,10 +234,28 @@ TEST(MonteCarlo, BlocksOfFrequenciesGiveTheStatisticsOfAllValues) {
         o.seed = 5;
         o.threads = c.threads;
         o.blockBytes = c.blockBytes;
-        o.wholeSamples = c.wholeSamples;
-        const MonteCarloResult r = runMonteCarlo(butterworthSolver(w), v, t, w.size(), o);
+        o.solverOnly = c.solverOnly;
+        // The solver's own frequencies come in one call per sample.
+        std::atomic<int> ownCalls{0};
+        const PerturbedSolverFactory counting = [&] {
+            const PerturbedSolver inner = butterworthSolver(w)();
+            return PerturbedSolver([&, inner](std::span<const double> x, size_t first, std::span<double> db) {
+                if (first < c.solverOnly) {
+                    EXPECT_EQ(first, 0u);
+                    EXPECT_EQ(db.size(), c.solverOnly);
+                    ++ownCalls;
+                }
+                inner(x, first, db);
+            });
+        };
+        const MonteCarloResult r = runMonteCarlo(counting, v, t, w.size(), o);
         ASSERT_EQ(r.points.size(), w.size());
+        EXPECT_EQ(ownCalls.load(), c.solverOnly > 0 ? samples : 0);
         for (size_t k = 0; k < w.size(); ++k) {
+            if (k < c.solverOnly) {
+                EXPECT_EQ(r.points[k].valid, 0);
+                continue;
+            }
             double sum = 0;
             for (double d : all[k]) sum += d;
             std::vector<double> sorted = all[k];
