@@ -96,9 +96,48 @@ double slopeFollowedChange(const PointEvaluator& point, const SlopeEnd& first, c
     return change;
 }
 
+// The product of a running product `p` and a factor whose own phase change
+// has the sign `sign` (+1, -1, or 0 for none): the product's continuous
+// phase passes the negative real axis, up (turns + 1) where both phases
+// were positive and the product's is now in the lower half plane (or on
+// the positive axis, a change of a whole turn), down where both were
+// negative (or the product's on the positive axis) and it is now in the
+// upper half plane or on the negative axis. Each factor turns the product
+// by at most 180 degrees, so no other passage is possible.
+void turnWith(std::complex<double>& p, std::complex<double> factor, int sign, int& turns) {
+    const std::complex<double> before = p;
+    p = {before.real() * factor.real() - before.imag() * factor.imag(),
+         before.real() * factor.imag() + before.imag() * factor.real()};
+    if (sign > 0 && (before.imag() > 0 || (before.imag() == 0 && before.real() < 0)) &&
+        (p.imag() < 0 || (p.imag() == 0 && p.real() > 0))) {
+        ++turns;
+    } else if (sign < 0 && (before.imag() < 0 || (before.imag() == 0 && before.real() > 0)) &&
+               (p.imag() > 0 || (p.imag() == 0 && p.real() < 0))) {
+        --turns;
+    }
+}
+
+// The sign of arg(f) in (-180, 180].
+int argumentSign(std::complex<double> f) {
+    if (f.imag() != 0) return f.imag() > 0 ? 1 : -1;
+    return f.real() < 0 ? 1 : 0;
+}
+
+// 1/f, scaled as Smith's division so that no square overflows.
+std::complex<double> reciprocal(std::complex<double> f) {
+    if (std::fabs(f.real()) >= std::fabs(f.imag())) {
+        const double r = f.imag() / f.real(), d = f.real() + f.imag() * r;
+        return {1 / d, -r / d};
+    }
+    const double r = f.real() / f.imag(), d = f.real() * r + f.imag();
+    return {r / d, -1 / d};
+}
+
 // The continuous phase of H(jw) from its roots, when they reproduce H at
 // this point to within 1E-6 relative: arg(N_lead/D_lead) + sum arg(jw - z)
 // - sum arg(jw - p), each term continuous in w for a root off the axis.
+// The sum is the phase of the product of the factors plus the whole turns
+// it makes on the way (turnWith): one arctangent, not one a root.
 std::optional<double> rootPhase(const RootLists& roots, const std::vector<double>& numerator,
                                 const std::vector<double>& denominator, std::complex<double> h, double w) {
     if (roots.zeros.size() + 1 != numerator.size() || roots.poles.size() + 1 != denominator.size() ||
@@ -107,21 +146,19 @@ std::optional<double> rootPhase(const RootLists& roots, const std::vector<double
     }
     const std::complex<double> s(0, w);
     std::complex<double> product = numerator.back() / denominator.back();
-    double phase = std::arg(product);
+    int turns = 0;
     for (const Root& z : roots.zeros) {
         const std::complex<double> f = s - std::complex<double>(z.re, z.im);
-        product *= f;
-        phase += std::arg(f);
+        turnWith(product, f, argumentSign(f), turns);
     }
     for (const Root& p : roots.poles) {
         const std::complex<double> f = s - std::complex<double>(p.re, p.im);
-        product /= f;
-        phase -= std::arg(f);
+        turnWith(product, reciprocal(f), -argumentSign(f), turns);
     }
     if (!(std::abs(product / h - 1.0) < 1e-6)) {
         return std::nullopt;
     }
-    return phase * kDegrees;
+    return (std::arg(product) + 2 * std::numbers::pi * turns) * kDegrees;
 }
 
 }  // namespace

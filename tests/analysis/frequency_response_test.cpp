@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "analysis/frequency_response.h"
@@ -163,6 +164,66 @@ TEST(FrequencyResponse, SlopesRefineAroundResonances) {
             }
             ASSERT_TRUE(p.phaseDeg) << p.w;
             EXPECT_NEAR(*p.phaseDeg, phase * 180.0 / std::numbers::pi, 1e-6) << p.w;
+        }
+    }
+}
+
+
+// Ascending coefficients of gain * prod (s - r).
+std::vector<double> polynomialOf(const std::vector<Root>& roots, double gain) {
+    std::vector<std::complex<double>> c = {gain};
+    for (const Root& r : roots) {
+        std::vector<std::complex<double>> next(c.size() + 1, 0.0);
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            next[i + 1] += c[i];
+            next[i] -= c[i] * std::complex<double>(r.re, r.im);
+        }
+        c = next;
+    }
+    std::vector<double> out;
+    for (const auto& x : c) out.push_back(x.real());
+    return out;
+}
+
+TEST(FrequencyResponse, RootsGiveTheContinuousPhaseOnACoarseSweep) {
+    // Seeded random zeros and poles (conjugate pairs and real roots, zeros
+    // in both half planes), swept over five decades in 12 points, so coarse
+    // that only the roots can tell the turns: the phase is the sum of the
+    // roots' arguments, continuous in w, with the first point's turn.
+    std::mt19937_64 random(29);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int trial = 0; trial < 40; ++trial) {
+        std::vector<Root> zeros, poles;
+        auto addRoots = [&](std::vector<Root>& list, int count, bool leftOnly) {
+            while (static_cast<int>(list.size()) < count) {
+                const double magnitude = std::pow(10.0, -2.0 + 4.0 * unit(random));
+                const double angle = std::numbers::pi * (0.5 + 0.5 * unit(random));
+                double re = magnitude * std::cos(angle);
+                if (!leftOnly && unit(random) < 0.4) re = -re;
+                if (unit(random) < 0.3 || static_cast<int>(list.size()) + 1 == count) {
+                    list.push_back({re, 0.0});
+                } else {
+                    list.push_back({re, magnitude * std::sin(angle)});
+                    list.push_back({re, -magnitude * std::sin(angle)});
+                }
+            }
+        };
+        addRoots(zeros, 1 + trial % 7, false);
+        addRoots(poles, static_cast<int>(zeros.size()) + 1 + trial % 5, true);
+        const double gain = unit(random) < 0.5 ? -2.5 : 0.7;
+        const std::vector<double> n = polynomialOf(zeros, gain), d = polynomialOf(poles, 1.0);
+        std::vector<double> w;
+        for (int i = 0; i < 12; ++i) w.push_back(std::pow(10.0, -2.5 + 5.0 * i / 11.0));
+        const FrequencyResponse r = computeFrequencyResponse(n, d, w, {zeros, poles});
+        double offset = 0;
+        for (std::size_t i = 0; i < w.size(); ++i) {
+            double phase = gain < 0 ? std::numbers::pi : 0.0;
+            for (const Root& z : zeros) phase += std::atan2(w[i] - z.im, -z.re);
+            for (const Root& p : poles) phase -= std::atan2(w[i] - p.im, -p.re);
+            phase *= 180.0 / std::numbers::pi;
+            ASSERT_TRUE(r.points[i].phaseDeg) << trial << " " << w[i];
+            if (i == 0) offset = 360.0 * std::round((*r.points[0].phaseDeg - phase) / 360.0);
+            EXPECT_NEAR(*r.points[i].phaseDeg, phase + offset, 1e-6) << "trial " << trial << ", w = " << w[i];
         }
     }
 }
