@@ -4,10 +4,10 @@
 #include <cmath>
 #include <numbers>
 #include <random>
-#include <stdexcept>
 
 #include "circuit/adjoint_sparse.h"
 #include "circuit/pencil_eigenvalues.h"
+#include "platform/pc.h"
 
 namespace koru {
 
@@ -78,7 +78,7 @@ struct Pencil {
     // magnitudes when that lies far from 1.
     static std::vector<Complex> eigenvalues(const Eigen::MatrixXd& g, const Eigen::MatrixXd& c) {
         PencilEigenvalues e = finitePencilEigenvalues(g, c, 1.0);
-        if (!e.regular) throw std::runtime_error("the circuit's matrix is singular at every frequency");
+        if (!e.regular) throw FatalError("the circuit's matrix is singular at every frequency: no poles, no time response");
         double logSum = 0;
         int count = 0;
         for (const Complex& p : e.values)

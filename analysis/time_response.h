@@ -1,5 +1,6 @@
 // The step and impulse responses of a network function, exactly from its
-// poles and residues (no numerical integration).
+// poles and residues (no numerical integration); of a circuit the same way
+// from its own poles and residues (analysis/circuit_time_function.h).
 //
 // H(s) = k prod(s - z_i) / prod(s - p_j) is taken apart into partial
 // fractions. Poles that lie within 1E-3 of each other (relative to their
