@@ -22,14 +22,18 @@ double inversePowerOfTwo(double x) {
 // |weight C| in each is near 1. Only the scaling of rows and columns, so no
 // eigenvalue moves.
 void equilibrate(Matrix& g, Matrix& c, double weight) {
+    const Eigen::Index m = g.rows();
+    Eigen::VectorXd rowLargest(m), factor(m);
     for (int pass = 0; pass < 3; ++pass) {
-        for (int i = 0; i < g.rows(); ++i) {
-            const double f = inversePowerOfTwo(std::max(g.row(i).cwiseAbs().maxCoeff(),
-                                                        weight * c.row(i).cwiseAbs().maxCoeff()));
-            g.row(i) *= f;
-            c.row(i) *= f;
-        }
-        for (int j = 0; j < g.cols(); ++j) {
+        // Row maxima column by column (the storage order).
+        rowLargest.setZero();
+        for (Eigen::Index j = 0; j < m; ++j)
+            for (Eigen::Index i = 0; i < m; ++i)
+                rowLargest(i) = std::max({rowLargest(i), std::fabs(g(i, j)), weight * std::fabs(c(i, j))});
+        for (Eigen::Index i = 0; i < m; ++i) factor(i) = inversePowerOfTwo(rowLargest(i));
+        g = factor.asDiagonal() * g;
+        c = factor.asDiagonal() * c;
+        for (Eigen::Index j = 0; j < m; ++j) {
             const double f = inversePowerOfTwo(std::max(g.col(j).cwiseAbs().maxCoeff(),
                                                         weight * c.col(j).cwiseAbs().maxCoeff()));
             g.col(j) *= f;
@@ -45,15 +49,26 @@ bool deflateStructurally(Matrix& g, Matrix& c, int& removed) {
     const int n = static_cast<int>(g.rows());
     std::vector<char> rowAlive(static_cast<size_t>(n), 1), colAlive(static_cast<size_t>(n), 1);
     auto alive = [](const std::vector<char>& v, int k) { return v[static_cast<size_t>(k)] != 0; };
-    auto rowWithoutC = [&](int i) {
-        for (int l = 0; l < n; ++l)
-            if (alive(colAlive, l) && c(i, l) != 0) return false;
-        return true;
-    };
-    auto columnWithoutC = [&](int j) {
-        for (int r = 0; r < n; ++r)
-            if (alive(rowAlive, r) && c(r, j) != 0) return false;
-        return true;
+    // The C entries of each alive row and column that are not 0, kept up
+    // to date through the eliminations.
+    std::vector<int> rowCount(static_cast<size_t>(n), 0), colCount(static_cast<size_t>(n), 0);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            if (c(i, j) != 0) {
+                ++rowCount[static_cast<size_t>(i)];
+                ++colCount[static_cast<size_t>(j)];
+            }
+    auto rowWithoutC = [&](int i) { return rowCount[static_cast<size_t>(i)] == 0; };
+    auto columnWithoutC = [&](int j) { return colCount[static_cast<size_t>(j)] == 0; };
+    // c(r, l) -= f * x, the counts following.
+    auto updateC = [&](int r, int l, double change) {
+        const bool before = c(r, l) != 0;
+        c(r, l) -= change;
+        const bool after = c(r, l) != 0;
+        if (before == after) return;
+        const int step = after ? 1 : -1;
+        rowCount[static_cast<size_t>(r)] += step;
+        colCount[static_cast<size_t>(l)] += step;
     };
     std::vector<int> lines, others;
     // Row i has no C: clear it by column operations with pivot (i, j).
@@ -73,11 +88,13 @@ bool deflateStructurally(Matrix& g, Matrix& c, int& removed) {
             const double f = g(i, l) / pivot;
             for (const int r : others) {
                 g(r, l) -= f * g(r, j);
-                c(r, l) -= f * c(r, j);
+                if (c(r, j) != 0) updateC(r, l, f * c(r, j));
             }
         }
         rowAlive[static_cast<size_t>(i)] = 0;
         colAlive[static_cast<size_t>(j)] = 0;
+        for (int r = 0; r < n; ++r)
+            if (alive(rowAlive, r) && c(r, j) != 0) --rowCount[static_cast<size_t>(r)];
         return true;
     };
     // Column j has no C: clear it by row operations with pivot (i, j).
@@ -97,11 +114,13 @@ bool deflateStructurally(Matrix& g, Matrix& c, int& removed) {
             const double f = g(r, j) / pivot;
             for (const int l : others) {
                 g(r, l) -= f * g(i, l);
-                c(r, l) -= f * c(i, l);
+                if (c(i, l) != 0) updateC(r, l, f * c(i, l));
             }
         }
         rowAlive[static_cast<size_t>(i)] = 0;
         colAlive[static_cast<size_t>(j)] = 0;
+        for (int l = 0; l < n; ++l)
+            if (alive(colAlive, l) && c(i, l) != 0) --colCount[static_cast<size_t>(l)];
         return true;
     };
     for (bool progress = true; progress;) {
@@ -143,6 +162,44 @@ bool isRegularDiagonal(const Matrix& c) {
     return true;
 }
 
+// True when c (equilibrated) is far from singular, shown without the
+// O(m^3) of a pivoted QR where its pattern has a narrow band (a ladder's G,
+// tridiagonal): band LU factors, and ||c^-1|| from solves of two fixed
+// vectors of +-1, a lower bound that a random direction puts near the
+// truth, no more than 1E8 times ||c||^-1. A rank the QR's threshold (m eps)
+// would cut is a condition beyond 1E12, which such a solve shows.
+bool isClearlyRegular(const Matrix& c) {
+    const int m = static_cast<int>(c.rows());
+    std::vector<int> rows, columns;
+    std::vector<std::complex<double>> values;
+    double norm = 0;
+    for (int i = 0; i < m; ++i) {
+        double rowSum = 0;
+        for (int j = 0; j < m; ++j)
+            if (c(i, j) != 0) {
+                rows.push_back(i);
+                columns.push_back(j);
+                values.emplace_back(c(i, j), 0);
+                rowSum += std::fabs(c(i, j));
+            }
+        norm = std::max(norm, rowSum);
+    }
+    BandLu lu(m, rows, columns);
+    if (!lu.narrow() || !lu.factor(values)) return false;
+    double inverse = 0;
+    unsigned long long state = 0x2545F4914F6CDD1DULL;
+    for (int trial = 0; trial < 2; ++trial) {
+        std::vector<std::complex<double>> x(static_cast<size_t>(m));
+        for (auto& v : x) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            v = (state >> 33) & 1 ? 1.0 : -1.0;
+        }
+        lu.solve(x);
+        for (const auto& v : x) inverse = std::max(inverse, std::abs(v));
+    }
+    return std::isfinite(inverse) && norm * inverse <= 1e8;
+}
+
 // Takes out the eigenvalues at infinity of g + s c (with `weight` the
 // frequency scale for the balancing): structural deflation, then the rank
 // of c, until c is regular. False when the pencil is singular.
@@ -154,7 +211,7 @@ bool deflateInfinite(Matrix& g, Matrix& c, double weight, int& removed) {
         equilibrate(g, c, weight);
         // A diagonal C without a zero on it (a capacitor to ground at every
         // node, an inductor in every branch row) is regular as it stands.
-        if (isRegularDiagonal(c)) return true;
+        if (isRegularDiagonal(c) || isClearlyRegular(c)) return true;
         // C alone equilibrated for its rank (G follows, the eigenvalues stay).
         Matrix ce = c, ge = g;
         equilibrate(ce, ge, 0.0);
@@ -381,6 +438,32 @@ std::vector<std::vector<int>> diagonalBlocks(const Matrix& g, const Matrix& c) {
     return blocks;
 }
 
+// The eliminations of the deflation may leave C a diagonal matrix with its
+// columns permuted (a pivot taken beside the diagonal moves the columns
+// after it along); the same permutation of the columns of G and C, which
+// changes det(G + sC) by a sign only, makes it diagonal again.
+void alignPermutedDiagonal(Matrix& g, Matrix& c) {
+    const Eigen::Index m = c.rows();
+    std::vector<Eigen::Index> columnOf(static_cast<size_t>(m), -1);
+    std::vector<char> used(static_cast<size_t>(m), 0);
+    for (Eigen::Index i = 0; i < m; ++i)
+        for (Eigen::Index j = 0; j < m; ++j) {
+            if (c(i, j) == 0) continue;
+            if (columnOf[static_cast<size_t>(i)] >= 0 || used[static_cast<size_t>(j)]) return;
+            columnOf[static_cast<size_t>(i)] = j;
+            used[static_cast<size_t>(j)] = 1;
+        }
+    for (Eigen::Index i = 0; i < m; ++i)
+        if (columnOf[static_cast<size_t>(i)] < 0) return;
+    Matrix gp(m, m), cp(m, m);
+    for (Eigen::Index i = 0; i < m; ++i) {
+        gp.col(i) = g.col(columnOf[static_cast<size_t>(i)]);
+        cp.col(i) = c.col(columnOf[static_cast<size_t>(i)]);
+    }
+    g = std::move(gp);
+    c = std::move(cp);
+}
+
 // The eigenvalues lambda of g x = lambda b x, b regular, block by block.
 // A block whose b is diagonal is the standard matrix of rows g / b (an
 // exact scaling of rows, as stable as QZ); any other block goes to QZ,
@@ -427,6 +510,7 @@ PencilEigenvalues finitePencilEigenvalues(Matrix g, Matrix c, double rho) {
     }
     out.values.assign(static_cast<size_t>(zeros), 0.0);
     if (g.rows() == 0) return out;
+    alignPermutedDiagonal(g, c);
     // G x = -s C x; with C' = scale C the eigenvalue lambda = s / scale.
     std::vector<Complex> lambdas;
     if (!regularEigenvalues(g, -scale * c, lambdas)) {

@@ -4,6 +4,7 @@
 // disagrees with its matrix is never written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -159,6 +160,37 @@ TEST(LargeCircuits, TwentySectionLadderInLoopcheck) {
 
 // The same ladder in rad/s, 70 sections: D(0) = (1E5)^70 has no double
 // value. Refused with the advice to normalize.
+// 1000 unit sections: the poles lie between -4 and 0, yet the coefficients
+// reach 1E+416 in rad/s. The refusal says so and names the units that hold
+// them; in such a unit the ladder imports, its poles the closed form.
+TEST(LargeCircuits, AThousandSectionLadderImportsInTheUnitItsRefusalNames) {
+    const std::string text = ladder(1000);
+    std::string message;
+    try {
+        test::importText(text, "n1000");
+        ADD_FAILURE() << "accepted";
+    } catch (const NetlistError& e) {
+        message = e.what();
+    }
+    EXPECT_NE(message.find("reach 1E+416"), std::string::npos) << message;
+    EXPECT_EQ(message.find("poles come near 1"), std::string::npos) << message;
+    const size_t at = message.find("(try ");
+    ASSERT_NE(at, std::string::npos) << message;
+    const double hz = std::stod(message.substr(at + 5));
+    const ImportedCircuit c = test::importText(text, "n1000", hz);
+    const double w0 = 2 * std::numbers::pi * double(static_cast<float>(hz));
+    ASSERT_EQ(c.function.poles.size(), 1000u);
+    std::vector<double> expected, found;
+    for (int k = 1; k <= 1000; ++k) expected.push_back((2 - 2 * std::cos((2 * k - 1) * std::numbers::pi / 2001)) / w0);
+    for (const Root& p : c.function.poles) {
+        EXPECT_EQ(p.im, 0);
+        found.push_back(-p.re);
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(found.begin(), found.end());
+    for (size_t k = 0; k < found.size(); ++k) EXPECT_NEAR(found[k], expected[k], 1e-10 * expected[k]) << k;
+}
+
 TEST(LargeCircuits, CoefficientsBeyondDoubleAreRefused) {
     try {
         test::importText(ladder(70, "10k", "1n"), "n70");

@@ -15,6 +15,7 @@
 #include "polynomial/common_factors.h"
 #include "circuit/mna_stamp.h"
 #include "polynomial/companion_roots.h"
+#include "tools/import/coefficient_range.h"
 #include "tools/import/transfer_polynomials.h"
 
 namespace koru {
@@ -158,13 +159,7 @@ public:
         // N/D from the pencil of the matrix in double; written only when it
         // is the function of that matrix.
         const TransferPolynomials tp = computeTransferPolynomials(out.system, indexPlus, indexMinus);
-        if (!tp.finite) {
-            failNetlist(net_.fileLabel, 0,
-                        "the coefficients of the network function of degree " + std::to_string(tp.poles.size()) +
-                            " are beyond double precision (the product of its " + std::to_string(tp.poles.size()) +
-                            " poles overflows): give --normalize a frequency near the circuit's own, so that its "
-                            "poles come near 1");
-        }
+        if (!tp.finite) refuseFunction(tp);
         out.frequencyScale = tp.frequencyScale;
         out.residue = tp.residue;
         nf.numerator = tp.numerator;
@@ -195,6 +190,48 @@ public:
     }
 
 private:
+    // The refusal of a function that cannot be written, saying which
+    // quantity failed.
+    [[noreturn]] void refuseFunction(const TransferPolynomials& tp) const {
+        using Failure = TransferPolynomials::Failure;
+        if (tp.failure == Failure::singularPencil)
+            failNetlist(net_.fileLabel, 0,
+                        "the determinant of the circuit's matrix G + sC is 0 at every frequency after its "
+                        "infinite eigenvalues are taken out (the pencil is singular), so it has no poles");
+        if (tp.failure == Failure::noGain)
+            failNetlist(net_.fileLabel, 0,
+                        "the gain of the network function cannot be taken: the matrix could not be solved at any "
+                        "point of the circle |s| = " + written(tp.frequencyScale) + " where it is measured");
+        // The coefficients: their range, and the units that would hold them.
+        const CoefficientRange range = coefficientRange(tp.zeros, tp.poles, tp.log10Gain);
+        const size_t degree = std::max(tp.zeros.size(), tp.poles.size());
+        auto power = [](double log10) {
+            std::ostringstream text;
+            text << "1E" << (log10 >= 0 ? "+" : "") << static_cast<long long>(std::floor(log10));
+            return text.str();
+        };
+        std::string what = "the coefficients of the network function of degree " + std::to_string(degree) +
+                           " reach " + power(range.largest) + " (of s^" + std::to_string(range.largestPower) + " in " +
+                           (range.largestInNumerator ? "N" : "D") + ") and span " +
+                           std::to_string(static_cast<long long>(std::ceil(range.largest - range.smallest))) +
+                           " decades, beyond double precision (1E+307) in this frequency unit";
+        if (range.fits) {
+            // s in the unit s / 10^t: with --normalize F the unit is 2 pi F.
+            const double unitHz = options_.normalizeHz ? double(static_cast<float>(*options_.normalizeHz))
+                                                       : 1 / (2 * std::numbers::pi);
+            const double low = unitHz * std::pow(10.0, range.lowest), high = unitHz * std::pow(10.0, range.highest);
+            const double middle = unitHz * std::pow(10.0, (range.lowest + range.highest) / 2);
+            what += "; they fit with --normalize between " + written(low) + " and " + written(high) + " Hz (try " +
+                    written(middle) + ")";
+        } else {
+            what += "; no frequency unit (--normalize) brings them all within double precision: the function "
+                    "cannot be written as coefficients (its " + std::to_string(tp.poles.size()) +
+                    " poles and its zeros are found; koru-analyze takes the netlist itself for response, "
+                    "sensitivity and tolerance)";
+        }
+        failNetlist(net_.fileLabel, 0, what);
+    }
+
     [[noreturn]] void fail(int line, const std::string& what) const {
         failNetlist(net_.fileLabel, line, what);
     }

@@ -81,8 +81,11 @@ struct ImportedCircuit {
 // (floating), an output node that is not in the netlist, a value that single
 // precision cannot hold (after normalization), a resistor of 0 ohm, a matrix
 // singular at every frequency (naming the unknowns it leaves undetermined),
-// an output that does not depend on the input, coefficients beyond double
-// precision, and a function that disagrees with its matrix.
+// an output that does not depend on the input, a pencil singular at every
+// frequency, a gain that no point of its circle gives, coefficients beyond
+// double precision (their largest and their span, and the band of
+// --normalize frequencies that would hold them, or that none does:
+// coefficient_range.h), and a function that disagrees with its matrix.
 ImportedCircuit importNetlist(const Netlist& netlist, const ImportOptions& options);
 
 // The whole import in memory, no file written: reads the netlist file at

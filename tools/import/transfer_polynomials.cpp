@@ -327,6 +327,28 @@ std::vector<Root> rootList(const std::vector<RootGroup>& groups) {
     return roots;
 }
 
+// leading prod (s - r) in ascending powers. Where a coefficient formed in
+// the roots' own order (by magnitude, smallest first) overflows or
+// underflows to 0 although the polynomial fits (a 1000-section ladder:
+// the product of its 500 smallest poles is below the denormals, D(0) is
+// not), the roots largest first: no partial product of such roots is then
+// smaller than the constant term or larger than the largest coefficient.
+std::vector<double> coefficientsOf(const std::vector<Root>& roots, double leading) {
+    std::vector<double> c = polynomialFromRoots(roots, leading);
+    auto faults = [](const std::vector<double>& v) {
+        int count = 0;
+        for (const double x : v) count += !std::isfinite(x) || x == 0;
+        return count;
+    };
+    const int first = faults(c);
+    if (first == 0) return c;
+    std::vector<Root> largestFirst = roots;
+    std::stable_sort(largestFirst.begin(), largestFirst.end(),
+                     [](Root a, Root b) { return std::hypot(a.re, a.im) > std::hypot(b.re, b.im); });
+    std::vector<double> other = polynomialFromRoots(largestFirst, leading);
+    return faults(other) < first ? other : c;
+}
+
 }  // namespace
 
 TransferPolynomials computeTransferPolynomials(const MnaSystem& system, int plus, int minus) {
@@ -340,6 +362,7 @@ TransferPolynomials computeTransferPolynomials(const MnaSystem& system, int plus
     const PencilEigenvalues zeros = finitePencilEigenvalues(g, c, rho0);
     if (!poles.regular || !zeros.regular) {
         out.finite = false;
+        out.failure = TransferPolynomials::Failure::singularPencil;
         return out;
     }
     std::vector<double> magnitudes;
@@ -419,7 +442,15 @@ TransferPolynomials computeTransferPolynomials(const MnaSystem& system, int plus
         const MatrixResponse::Solution direct = response.solve(s);
         if (!direct.solved) continue;
         const Complex k = direct.output / evaluateFactored(1.0, out.zeros, out.poles, s);
-        if (!std::isfinite(std::abs(k)) || k == Complex(0)) continue;
+        if (!std::isfinite(std::abs(k)) || k == Complex(0)) {
+            // |k| beyond double: its logarithm, from the roots term by term.
+            if (direct.output == Complex(0) || !std::isnan(out.log10Gain)) continue;
+            double log10Gain = std::log10(std::abs(direct.output));
+            for (const Root& z : out.zeros) log10Gain -= std::log10(std::abs(s - Complex(z.re, z.im)));
+            for (const Root& p : out.poles) log10Gain += std::log10(std::abs(s - Complex(p.re, p.im)));
+            out.log10Gain = log10Gain;
+            continue;
+        }
         const double residue = std::fabs(k.imag()) / std::abs(k);
         if (residue < out.residue) {
             out.residue = residue;
@@ -428,13 +459,17 @@ TransferPolynomials computeTransferPolynomials(const MnaSystem& system, int plus
     }
     if (gain == 0) {
         out.finite = false;
+        out.failure = std::isnan(out.log10Gain) ? TransferPolynomials::Failure::noGain
+                                                : TransferPolynomials::Failure::coefficients;
         out.residue = 0;
         return out;
     }
-    out.numerator = polynomialFromRoots(out.zeros, gain);
-    out.denominator = polynomialFromRoots(out.poles, 1.0);
+    out.numerator = coefficientsOf(out.zeros, gain);
+    out.denominator = coefficientsOf(out.poles, 1.0);
+    out.log10Gain = std::log10(std::fabs(gain));
     for (const auto* list : {&out.numerator, &out.denominator})
         for (double v : *list) out.finite = out.finite && std::isfinite(v);
+    if (!out.finite) out.failure = TransferPolynomials::Failure::coefficients;
     return out;
 }
 

@@ -37,6 +37,7 @@
 // ladder spread over five decades, and their coefficients over tens).
 #pragma once
 
+#include <cmath>
 #include <complex>
 #include <string>
 #include <utility>
@@ -62,7 +63,13 @@ struct TransferPolynomials {
     std::vector<Root> poles;          // the zeros of `denominator`
     double frequencyScale = 1;        // rho: where the gain was taken
     double residue = 0;               // imaginary part of the gain, relative
-    bool finite = true;               // false: a coefficient beyond double
+    bool finite = true;               // false: no function (see `failure`)
+    enum class Failure { none, singularPencil, noGain, coefficients };
+    Failure failure = Failure::none;  // singularPencil: det(G + sC) = 0 at every
+                                      // s; noGain: no point of the circle |s| =
+                                      // rho gives it; coefficients: one beyond
+                                      // double (the roots and gain are found)
+    double log10Gain = NAN;           // log10 |k| (k itself may be beyond double)
     int unpolished = 0;               // roots Newton's method did not confirm
     int cancelledPoles = 0;           // poles cancelled by equal zeros
     int dropped = 0;                  // eigenvalues that are no root of H (rounding
