@@ -75,7 +75,8 @@ NoiseAnalysis computeNoise(const CircuitModel& model, const std::vector<double>&
         point.w = frequencies[p];
         auto& solver = solvers[static_cast<size_t>(worker)];
         if (!solver) solver.emplace(model.system, model.table.outputIndexPlus, model.table.outputIndexMinus);
-        const auto solution = solver->solve({0.0, frequencies[p]});
+        // W and H alone: every contribution is |W(a) - W(b)|^2 4kT/R.
+        const auto solution = solver->solveAdjoint({0.0, frequencies[p]});
         if (!solution) {
             point.note = "the circuit matrix is singular here (or the solution is beyond double precision)";
             return;

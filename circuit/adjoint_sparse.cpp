@@ -63,28 +63,47 @@ std::optional<std::complex<double>> SparseAdjointSolver::response(std::complex<d
     return h;
 }
 
-std::optional<AdjointSolutionDouble> SparseAdjointSolver::solve(std::complex<double> s) {
+std::optional<AdjointSolutionDouble> SparseAdjointSolver::solveAdjoint(std::complex<double> s) {
     if (!factorAt(s)) {
         return std::nullopt;
     }
     const size_t n = static_cast<size_t>(system_.size);
     AdjointSolutionDouble out;
     out.s = s;
-    out.v.assign(n + 1, 0.0);
+    // Solved in place, shifted by one: index 0 (the reference node) stays 0.
     out.w.assign(n + 1, 0.0);
-    // Both solved in place, shifted by one: index 0 (the reference node)
-    // stays 0.
-    for (size_t i = 1; i <= n; ++i) out.v[i] = system_.excitation[i];
     if (plus_ > 0) out.w[size_t(plus_)] -= 1.0;
     if (minus_ > 0) out.w[size_t(minus_)] += 1.0;
-    lu_.solve(std::span(out.v).subspan(1));
     lu_.solveTransposed(std::span(out.w).subspan(1));
+    std::complex<double> h = 0.0;
     for (size_t i = 1; i <= n; ++i) {
-        if (!finite(out.v[i]) || !finite(out.w[i])) {
+        if (!finite(out.w[i])) {
+            return std::nullopt;
+        }
+        h -= out.w[i] * system_.excitation[i];
+    }
+    if (!finite(h)) {
+        return std::nullopt;
+    }
+    out.response = h;
+    return out;
+}
+
+std::optional<AdjointSolutionDouble> SparseAdjointSolver::solve(std::complex<double> s) {
+    std::optional<AdjointSolutionDouble> out = solveAdjoint(s);
+    if (!out) {
+        return std::nullopt;
+    }
+    const size_t n = static_cast<size_t>(system_.size);
+    out->v.assign(n + 1, 0.0);
+    for (size_t i = 1; i <= n; ++i) out->v[i] = system_.excitation[i];
+    lu_.solve(std::span(out->v).subspan(1));
+    for (size_t i = 1; i <= n; ++i) {
+        if (!finite(out->v[i])) {
             return std::nullopt;
         }
     }
-    out.response = out.v[static_cast<size_t>(plus_)] - out.v[static_cast<size_t>(minus_)];
+    out->response = out->v[static_cast<size_t>(plus_)] - out->v[static_cast<size_t>(minus_)];
     return out;
 }
 

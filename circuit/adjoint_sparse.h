@@ -32,6 +32,10 @@ public:
     // As solveAdjointDouble: nullopt when Y(s) is singular or the solution
     // is not finite.
     std::optional<AdjointSolutionDouble> solve(std::complex<double> s);
+    // W alone and H = -W^T excitation from it (H = c^T Y^-1 b = b^T Y^-T c),
+    // `v` left empty: for an analysis that needs no V (noise), one solve
+    // fewer. nullopt as solve.
+    std::optional<AdjointSolutionDouble> solveAdjoint(std::complex<double> s);
     // H(s) alone (V, no adjoint), for many solves of one pattern: nullopt
     // as solve. The values are read from the system at each call, so a
     // caller may change them (not the pattern) between calls.

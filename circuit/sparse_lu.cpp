@@ -249,44 +249,42 @@ bool SparseLu::factorAgain(std::span<const Complex> values) {
 }
 
 void SparseLu::solve(std::span<Complex> b) const {
-    for (int k = 0; k < n_; ++k) work_[size_t(k)] = b[size_t(pivotRow_[size_t(k)])];
+    Complex* const x = work_.data();
+    const int *const uBegin = uStart_.data(), *const uRow = uIndex_.data();
+    const int *const lBegin = lStart_.data(), *const lRow = lIndex_.data();
+    const Complex *const uV = uValue_.data(), *const lV = lValue_.data(), *const inverse = uInverse_.data();
+    for (int k = 0; k < n_; ++k) x[k] = b[size_t(pivotRow_[size_t(k)])];
     for (int k = 0; k < n_; ++k) {
-        const Complex x = work_[size_t(k)];
-        if (x == 0.0) continue;
-        for (int l = lStart_[size_t(k)]; l < lStart_[size_t(k) + 1]; ++l) {
-            Complex& y = work_[size_t(lIndex_[size_t(l)])];
-            y = minusProduct(y, lValue_[size_t(l)], x);
-        }
+        const Complex v = x[k];
+        if (v == 0.0) continue;
+        for (int l = lBegin[k]; l < lBegin[k + 1]; ++l) x[lRow[l]] = minusProduct(x[lRow[l]], lV[l], v);
     }
     for (int j = n_ - 1; j >= 0; --j) {
-        const Complex x = product(work_[size_t(j)], uInverse_[size_t(j)]);
-        work_[size_t(j)] = x;
-        if (x == 0.0) continue;
-        for (int q = uStart_[size_t(j)]; q < uStart_[size_t(j) + 1]; ++q) {
-            Complex& y = work_[size_t(uIndex_[size_t(q)])];
-            y = minusProduct(y, uValue_[size_t(q)], x);
-        }
+        const Complex v = product(x[j], inverse[j]);
+        x[j] = v;
+        if (v == 0.0) continue;
+        for (int q = uBegin[j]; q < uBegin[j + 1]; ++q) x[uRow[q]] = minusProduct(x[uRow[q]], uV[q], v);
     }
-    for (int j = 0; j < n_; ++j) b[size_t(order_[size_t(j)])] = work_[size_t(j)];
+    for (int j = 0; j < n_; ++j) b[size_t(order_[size_t(j)])] = x[j];
 }
 
 void SparseLu::solveTransposed(std::span<Complex> b) const {
     // A^T = Q U^T L^T P.
+    Complex* const x = work_.data();
+    const int *const uBegin = uStart_.data(), *const uRow = uIndex_.data();
+    const int *const lBegin = lStart_.data(), *const lRow = lIndex_.data();
+    const Complex *const uV = uValue_.data(), *const lV = lValue_.data(), *const inverse = uInverse_.data();
     for (int j = 0; j < n_; ++j) {
-        Complex x = b[size_t(order_[size_t(j)])];
-        for (int q = uStart_[size_t(j)]; q < uStart_[size_t(j) + 1]; ++q) {
-            x = minusProduct(x, uValue_[size_t(q)], work_[size_t(uIndex_[size_t(q)])]);
-        }
-        work_[size_t(j)] = product(x, uInverse_[size_t(j)]);
+        Complex v = b[size_t(order_[size_t(j)])];
+        for (int q = uBegin[j]; q < uBegin[j + 1]; ++q) v = minusProduct(v, uV[q], x[uRow[q]]);
+        x[j] = product(v, inverse[j]);
     }
     for (int k = n_ - 1; k >= 0; --k) {
-        Complex x = work_[size_t(k)];
-        for (int l = lStart_[size_t(k)]; l < lStart_[size_t(k) + 1]; ++l) {
-            x = minusProduct(x, lValue_[size_t(l)], work_[size_t(lIndex_[size_t(l)])]);
-        }
-        work_[size_t(k)] = x;
+        Complex v = x[k];
+        for (int l = lBegin[k]; l < lBegin[k + 1]; ++l) v = minusProduct(v, lV[l], x[lRow[l]]);
+        x[k] = v;
     }
-    for (int k = 0; k < n_; ++k) b[size_t(pivotRow_[size_t(k)])] = work_[size_t(k)];
+    for (int k = 0; k < n_; ++k) b[size_t(pivotRow_[size_t(k)])] = x[k];
 }
 
 }  // namespace koru

@@ -1,6 +1,7 @@
 // The sparse adjoint solver against the dense one (circuit/adjoint_double.h)
 // on seeded random circuits at real, imaginary and complex frequencies, one
-// solver reused for all of them; and the same refusal of a singular matrix.
+// solver reused for all of them, also its adjoint alone (H from W); and the
+// same refusal of a singular matrix.
 #include "circuit/adjoint_sparse.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,12 @@ TEST(SparseAdjointSolver, SameSolutionAsTheDenseOne) {
                 EXPECT_LT(std::abs(a->v[i] - b->v[i]), 1e-12 * scaleV) << "V " << i;
                 EXPECT_LT(std::abs(a->w[i] - b->w[i]), 1e-12 * scaleW) << "W " << i;
             }
+            // The adjoint alone: the same W, and H = -W^T b without V.
+            const auto w = sparse.solveAdjoint(s);
+            ASSERT_TRUE(w);
+            EXPECT_TRUE(w->v.empty());
+            EXPECT_LT(std::abs(w->response - b->response), 1e-12 * (1 + std::abs(b->response)));
+            for (size_t i = 0; i < b->w.size(); ++i) EXPECT_EQ(w->w[i], a->w[i]) << "W " << i;
         }
     }
 }
