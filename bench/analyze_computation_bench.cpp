@@ -5,7 +5,8 @@
 //
 //   KORU_BENCH_NETLIST=ladder.cir KORU_BENCH_NODE=n98 bench_analyze_computation_bench
 //
-// Response: H(jw) at 10 000 logarithmic points 0.01 ... 100 (w/wo);
+// Response: H(jw) at 10 000 logarithmic points 0.01 ... 100 (w/wo), from
+// the circuit's solve as the tool computes a netlist's;
 // sensitivity: every element at 201 points over the same range. The
 // netlist is normalized to 1 kHz.
 #include <benchmark/benchmark.h>
@@ -49,7 +50,7 @@ std::vector<double> logPoints(int n) {
 void Response(benchmark::State& state) {
     const analyze::AnalysisInput& input = ladder();
     const std::vector<double> w = logPoints(int(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(networkFunctionResponse(input.function, w));
+    for (auto _ : state) benchmark::DoNotOptimize(analyze::inputResponse(input, w));
 }
 BENCHMARK(Response)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
