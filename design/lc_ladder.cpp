@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <optional>
 
 #include "design/prototype.h"
 #include "polynomial/companion_roots.h"
@@ -44,30 +45,22 @@ Poly mirrored(Poly p) {
     return p;
 }
 
-}  // namespace
-
-std::vector<double> synthesizeAllPoleLadder(const Zpk& prototype, double scale) {
-    const int n = static_cast<int>(prototype.poles.size());
-    const Poly d = denominatorOf(prototype.poles);
-    // E(x) = D(s) D(-s) - N^2 with x = -s^2 and N = scale times the gain
-    // (the transducer function scale H): the coefficient of s^(2j) of
-    // D(s) D(-s) is (-1)^j times that of x^j.
-    const Poly dd = multiply(d, mirrored(d));
-    std::vector<double> e(n + 1);
-    std::vector<Long> ex(n + 1);
-    for (int j = 0; j <= n; ++j) ex[j] = dd[2 * j] * (j % 2 ? -1 : 1);
-    const Long level = Long(scale) * prototype.gain;
-    ex[0] -= level * level;  // 0 when |rho| = 0 at w = 0
+// F(s), monic, from E(x) = F(s) F(-s) in x = -s^2 (ascending): for each
+// root x (polished in long double) the left-half-plane s = -sqrt(-x); a
+// complex x's conjugate gives the conjugate s, a double root on the axis
+// (x > 0) the pair +-j sqrt(x), taken in turn. With `flipReal` the first
+// real s other than 0 is taken in the right half plane instead: the same
+// |F| on the axis, F(0) of the other sign (the load inverted).
+Poly reflectionNumerator(std::vector<Long> ex, bool flipReal) {
+    const int n = static_cast<int>(ex.size()) - 1;
     // Rounding residue (a coefficient that is 0, as all below x^n are for
     // Butterworth) is taken as 0: a multiple root at 0 stays exact.
     Long largest = 0;
     for (const Long v : ex) largest = std::max(largest, std::fabs(v));
     for (Long& v : ex)
         if (std::fabs(v) < 1e-13L * largest) v = 0;
+    std::vector<double> e(n + 1);
     for (int j = 0; j <= n; ++j) e[j] = static_cast<double>(ex[j]);
-    // N(s): for each root x (polished in long double) the left-half-plane
-    // s = -sqrt(-x); a complex x's conjugate gives the conjugate s, a double
-    // root on the axis (x > 0) the pair +-j sqrt(x), taken in turn.
     std::vector<std::complex<Long>> c{1};
     bool upper = true;
     for (const Root& r : polynomialRoots(e)) {
@@ -88,6 +81,10 @@ std::vector<double> synthesizeAllPoleLadder(const Zpk& prototype, double scale) 
             s = std::complex<Long>(0, upper ? std::fabs(s.imag()) : -std::fabs(s.imag()));
             upper = !upper;
         }
+        if (flipReal && r.im == 0 && x.real() < 0) {
+            s = -s;
+            flipReal = false;
+        }
         std::vector<std::complex<Long>> product(c.size() + 1, 0);
         for (size_t i = 0; i < c.size(); ++i) {
             product[i + 1] += c[i];
@@ -95,8 +92,25 @@ std::vector<double> synthesizeAllPoleLadder(const Zpk& prototype, double scale) 
         }
         c = product;
     }
-    Poly num(c.size());
-    for (size_t i = 0; i < c.size(); ++i) num[i] = c[i].real();
+    Poly f(c.size());
+    for (size_t i = 0; i < c.size(); ++i) f[i] = c[i].real();
+    return f;
+}
+
+}  // namespace
+
+std::vector<double> synthesizeAllPoleLadder(const Zpk& prototype, double scale) {
+    const int n = static_cast<int>(prototype.poles.size());
+    const Poly d = denominatorOf(prototype.poles);
+    // E(x) = D(s) D(-s) - N^2 with x = -s^2 and N = scale times the gain
+    // (the transducer function scale H): the coefficient of s^(2j) of
+    // D(s) D(-s) is (-1)^j times that of x^j.
+    const Poly dd = multiply(d, mirrored(d));
+    std::vector<Long> ex(n + 1);
+    for (int j = 0; j <= n; ++j) ex[j] = dd[2 * j] * (j % 2 ? -1 : 1);
+    const Long level = Long(scale) * prototype.gain;
+    ex[0] -= level * level;  // 0 when |rho| = 0 at w = 0
+    const Poly num = reflectionNumerator(ex, false);
     // Y(s) = (D + N) / (D - N) (source 1 ohm): the continued fraction at
     // infinity, a shunt capacitor first.
     Poly top(d.size()), bottom(d.size());
@@ -236,6 +250,9 @@ Poly divideByResonance(const Poly& p, Long w2) {
     return q;
 }
 
+std::optional<LadderPrototype> zeroShiftedLadder(const Poly& d, const Poly& f, const std::vector<Long>& zeros,
+                                                 bool even);
+
 // The ladder with transmission zeros on the axis (elliptic, inverse
 // Chebyshev; even orders in their ladder form) from the prototype H = N / D:
 // rho = F / D with F F(-s) = D D(-s) - N N(-s) (odd: F = s P(-s^2), even:
@@ -249,7 +266,7 @@ Poly divideByResonance(const Poly& p, Long w2) {
 // 1 / Y. The remainder is the last shunt capacitor and the load (even:
 // and a series inductor before the load, the double zero at infinity). Every
 // order of the zeros is tried; the first with positive elements is kept.
-LadderPrototype resonatorArms(const Zpk& h, Family family) {
+LadderPrototype resonatorArms(const Zpk& h, Family family, double ratio) {
     const int n = static_cast<int>(h.poles.size());
     // Of even order the function itself is not 0 at infinity (nor 1 at DC
     // for elliptic): no ladder of equal terminations without coupled coils.
@@ -268,6 +285,16 @@ LadderPrototype resonatorArms(const Zpk& h, Family family) {
             num = multiply(num, {Long(z.imag()) * z.imag(), 0, 1});
             zeros.push_back(z.imag());
         }
+    // Unequal terminations (odd orders): the transducer function K H with
+    // K = 2 sqrt(r) / (1 + r), the DC divider's (H(0) = 1). The reflection
+    // zeros leave the axis: F from the roots of E = D D(-s) - K^2 N N(-s),
+    // and with its real root in either half plane, the load r or 1 / r.
+    const bool unequal = ratio > 0 && ratio != 1;
+    if (unequal && even)
+        throw DesignError("lc-ladder of " + std::string(familyInfo(family).name) +
+                          " of even order takes equal terminations (--load-ratio 1), not " + shortestNumber(ratio) +
+                          "; an odd order takes any ratio");
+    const Long scale = unequal ? 2 * std::sqrt(Long(ratio)) / (1 + ratio) : 1;
     const Poly dd = multiply(d, mirrored(d)), nn = multiply(num, mirrored(num));
     // E(x) = D D(-s) - N N(-s) in x = -s^2 (odd: divided by x): the square
     // of P, F = s P(-s^2) (odd) or P(-s^2) (even).
@@ -289,13 +316,39 @@ LadderPrototype resonatorArms(const Zpk& h, Family family) {
     for (int j = 0; j <= m; ++j) f[2 * j + shift] = g[j] * (j % 2 ? -1 : 1);
     if (f[n] < 0)
         for (Long& v : f) v = -v;
+    std::sort(zeros.begin(), zeros.end());
+    if (!unequal) {
+        if (std::optional<LadderPrototype> p = zeroShiftedLadder(d, f, zeros, even)) return *p;
+    } else {
+        std::vector<Long> ex(n + 1);
+        for (int j = 0; j <= n; ++j)
+            ex[j] = ((2 * j < static_cast<int>(dd.size()) ? dd[2 * j] : 0) -
+                     scale * scale * (2 * j < static_cast<int>(nn.size()) ? nn[2 * j] : 0)) *
+                    (j % 2 ? -1 : 1);
+        for (const bool flip : {false, true}) {
+            std::optional<LadderPrototype> p = zeroShiftedLadder(d, reflectionNumerator(ex, flip), zeros, even);
+            if (p && std::fabs(p->load - ratio) <= 1e-6 * ratio) {
+                p->scale = static_cast<double>(scale);
+                return *p;
+            }
+        }
+    }
+    throw DesignError("lc-ladder: no order of the transmission zeros gives positive elements for this " +
+                      std::string(familyInfo(family).name) + " filter; take tow-thomas or khn");
+}
+
+// The ladder of Y = (D + F) / (D - F) by the zero shifts of resonatorArms,
+// the transmission zeros `zeros` (ascending) in every order until all the
+// elements are positive; nullopt when no order gives that.
+std::optional<LadderPrototype> zeroShiftedLadder(const Poly& d, const Poly& f, const std::vector<Long>& zeros,
+                                                 bool even) {
+    const size_t n = d.size() - 1;
     Poly top(n + 1), bottom(n + 1);
-    for (int i = 0; i <= n; ++i) {
+    for (size_t i = 0; i <= n; ++i) {
         top[i] = d[i] + f[i];
         bottom[i] = d[i] - f[i];
     }
     bottom.pop_back();
-    std::sort(zeros.begin(), zeros.end());
     std::vector<Long> order = zeros;
     do {
         LadderPrototype p;
@@ -344,8 +397,7 @@ LadderPrototype resonatorArms(const Zpk& h, Family family) {
             return p;
         }
     } while (std::next_permutation(order.begin(), order.end()));
-    throw DesignError("lc-ladder: no order of the transmission zeros gives positive elements for this " +
-                      std::string(familyInfo(family).name) + " filter; take tow-thomas or khn");
+    return std::nullopt;
 }
 
 }  // namespace
@@ -353,12 +405,8 @@ LadderPrototype resonatorArms(const Zpk& h, Family family) {
 Realization realizeLadder(const Approximation& a, const PartSeries& series) {
     const Family family = a.wanted.family;
     const double ratio = series.loadRatio;
-    if (ratio > 0 && ratio != 1 && !familyInfo(family).allPole)
-        throw DesignError("lc-ladder of " + std::string(familyInfo(family).name) +
-                          " takes equal terminations (--load-ratio 1), not " + shortestNumber(ratio) +
-                          "; an all-pole family takes any ratio");
     const LadderPrototype proto =
-        !familyInfo(family).allPole ? resonatorArms(a.prototype, family)
+        !familyInfo(family).allPole ? resonatorArms(a.prototype, family, ratio)
         : ratio > 0                 ? terminatedAllPoleArms(a, ratio)
                                     : allPoleArms(ladderPrototype(family, a.order, a.wanted.rippleDb));
     const int n = a.order;

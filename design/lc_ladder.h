@@ -41,8 +41,8 @@ std::vector<double> synthesizeAllPoleLadder(const Zpk& prototype, double scale =
 
 // The ladder of the approximation, denormalized to the source resistance
 // `series.impedance`, its load `series.loadRatio` times it (0: the
-// family's own, 1 but for chebyshev of even order; another ratio for the
-// all-pole families only, see lc_ladder.cpp), and transformed to the filter type (highpass: each L
+// family's own, 1 but for chebyshev of even order; another ratio for every
+// odd order and for butterworth and bessel, see lc_ladder.cpp), and transformed to the filter type (highpass: each L
 // a C and each C an L; bandpass: series arms series resonators, shunt arms
 // parallel ones; bandstop the reverse), capacitors in their series,
 // inductors as computed, terminations exact.

@@ -320,9 +320,17 @@ TEST_P(LadderMagnitude, IsTheApproximationsThroughTheImportAndNgspice) {
     // Relative but for a floor of 1E-14 of the passband level, for the
     // point on a transmission zero (the centre of a band-stop) where both
     // are rounding.
+    // ngspice's sweep keeps the pivot order of the points before, and at
+    // the exact centre of a band-pass ladder of unequal terminations (every
+    // series arm's resonators cancel there) it loses digits: 6E-5 of the
+    // value in an order-3 ladder, where ngspice run at that one frequency
+    // gives it to 1E-15. KORU's import is held to 1E-9 there as everywhere.
+    const double centre = r.normalizeHz;
+    const bool degenerate = c.type == FilterType::bandpass && c.loadRatio > 0 && c.loadRatio != 1;
     for (const SpicePoint& p : points) {
         const double want = ideal(p.hz), floor = 1e-14 * level;
-        EXPECT_LE(std::fabs(std::abs(p.h) - want), 1e-9 * want + floor)
+        const double relative = degenerate && std::fabs(p.hz / centre - 1) < 1e-6 ? 1e-4 : 1e-9;
+        EXPECT_LE(std::fabs(std::abs(p.h) - want), relative * want + floor)
             << c.name << " (ngspice) at " << p.hz << " Hz: " << std::abs(p.h) << " against " << want;
         const double ours = std::abs(solveModel(model, {0, p.hz / r.normalizeHz})->response);
         EXPECT_LE(std::fabs(ours - want), 1e-9 * want + floor)
@@ -359,6 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Unequal terminations: the transducer function K H, K the DC divider's
 // over H(0), so the voltage's level is K sqrt(r) / 2 and its shape H's.
+// (Of even order elliptic and inverse Chebyshev take equal ones only.)
 INSTANTIATE_TEST_SUITE_P(
     Terminations, LadderMagnitude,
     ::testing::Values(
@@ -372,7 +381,19 @@ INSTANTIATE_TEST_SUITE_P(
         LadderCase{"chebyshev_bandpass_quarter", Family::chebyshev, FilterType::bandpass, 3, {1000, 1500}, {}, 1, 40,
                    0.25},
         LadderCase{"bessel_highpass_1_5", Family::bessel, FilterType::highpass, 5, {1000}, {}, 1, 40, 1.5},
-        LadderCase{"butterworth_equal", Family::butterworth, FilterType::lowpass, 5, {1000}, {}, 1, 40, 1}),
+        LadderCase{"butterworth_equal", Family::butterworth, FilterType::lowpass, 5, {1000}, {}, 1, 40, 1},
+        // Odd elliptic and inverse Chebyshev: the reflection zeros off the
+        // axis, F from the roots of E.
+        LadderCase{"elliptic_lowpass_2", Family::elliptic, FilterType::lowpass, 5, {1000}, {}, 0.5, 50, 2},
+        LadderCase{"elliptic_found_third", Family::elliptic, FilterType::lowpass, 0, {1000}, {1500}, 0.5, 50,
+                   1.0 / 3},
+        LadderCase{"elliptic_bandpass_0_4", Family::elliptic, FilterType::bandpass, 3, {1000, 1500}, {}, 0.5, 45, 0.4},
+        LadderCase{"elliptic_bandpass_2", Family::elliptic, FilterType::bandpass, 3, {1000, 1500}, {}, 0.5, 45, 2},
+        LadderCase{"elliptic_bandpass_5_3", Family::elliptic, FilterType::bandpass, 5, {1000, 1300}, {}, 0.5, 45, 3},
+        LadderCase{"elliptic_bandstop_0_5", Family::elliptic, FilterType::bandstop, 3, {700, 2000}, {}, 0.5, 45, 0.5},
+        LadderCase{"elliptic_highpass_9_5", Family::elliptic, FilterType::highpass, 9, {1000}, {}, 0.1, 70, 5},
+        LadderCase{"inverse_chebyshev_highpass_3", Family::inverseChebyshev, FilterType::highpass, 5, {}, {500}, 1, 40,
+                   3}),
     [](const ::testing::TestParamInfo<LadderCase>& param) { return std::string(param.param.name); });
 
 // The same synthesis with every reflection zero at DC.

@@ -207,9 +207,10 @@ The circuit:
                          ladder (default 10k)
   --load-ratio R         a ladder's load / source (0.001 ... 1000; default 1,
                          chebyshev of even order its own coth^2(b/4)):
-                         butterworth, bessel and odd chebyshev any ratio,
-                         even chebyshev at least its own or at most the
-                         inverse, elliptic and inverse-chebyshev 1 only
+                         every family of odd order any ratio; of even
+                         order chebyshev at least its own or at most the
+                         inverse, butterworth and bessel any, elliptic and
+                         inverse-chebyshev 1 only
   --amplifier A          ideal (OPAMP_IDEAL, default) or 'A0=1E5,GBW=10MEG'
                          (OPAMP_1P of opamp.lib)
 
