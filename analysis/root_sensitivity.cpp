@@ -32,6 +32,29 @@ std::optional<RootSolution> solveNear(const CircuitModel& model, std::complex<do
     return std::nullopt;
 }
 
+// At a pole: V and W are made of a part that grows as 1/(s - p) and a
+// regular part, which a solution a distance d beside p mixes in at a
+// relative d (the error of -T/D, and the S of an element the pole does not
+// depend on). Half the difference of the solutions at p + d and p - d keeps
+// the growing part and leaves of the regular one only its slope times d:
+// -T/D then errs by d^2 relative, 1E-14 at d = 1E-7 |p|, and where the
+// pole does not depend on an element T is that small too.
+std::optional<RootSolution> solveAroundPole(const CircuitModel& model, std::complex<double> p) {
+    const double d = 1e-7 * (std::abs(p) > 0 ? std::abs(p) : 1.0);
+    const auto above = solveModel(model, p + d);
+    const auto below = solveModel(model, p - d);
+    if (!above || !below) return std::nullopt;
+    AdjointSolutionDouble difference = *above;
+    difference.s = p;
+    for (size_t k = 0; k < difference.v.size(); ++k) {
+        difference.v[k] = (above->v[k] - below->v[k]) / 2.0;
+        difference.w[k] = (above->w[k] - below->w[k]) / 2.0;
+    }
+    const std::complex<double> derivative = frequencyDerivativeDouble(difference, model.system);
+    if (!finite(derivative) || derivative == std::complex<double>{}) return std::nullopt;
+    return RootSolution{std::move(difference), derivative};
+}
+
 void fillRow(const CircuitModel* model, const std::vector<int>& elements, RootSensitivityRow& row) {
     const double pre = row.root.re;
     const double pim = row.root.im;
@@ -49,7 +72,9 @@ void fillRow(const CircuitModel* model, const std::vector<int>& elements, RootSe
     if (!model) {
         return;
     }
-    const std::optional<RootSolution> at = solveNear(*model, {pre, pim});
+    std::optional<RootSolution> at;
+    if (row.kind == RootKind::pole) at = solveAroundPole(*model, {pre, pim});
+    if (!at) at = solveNear(*model, {pre, pim});
     if (!at) {
         row.note += std::string(row.note.empty() ? "" : "; ") +
                     "the circuit cannot be solved at this root: no sensitivities";

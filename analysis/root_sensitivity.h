@@ -7,9 +7,11 @@
 //   solution (for a zero H(p) = 0 and for a pole 1/H(p) = 0 alike)
 //   S(wo) = x factor (Re(dp/dx) pre + Im(dp/dx) pim) / wo^2
 //   S(Q)  = S(wo) - x factor Re(dp/dx) / pre            (pre != 0)
-// with factor = block entry 3, as tolscan computes them. A pole given
-// exactly makes Y(p) singular: the solution is then taken a few parts in
-// 1E12 beside p, where -T/D tends to dp/dx.
+// with factor = block entry 3, as tolscan computes them. At a zero the
+// solution is taken at the zero itself. At a pole Y(p) is singular: the
+// solution there is half the difference of those at p + d and p - d (d =
+// 1E-7 |p|), whose -T/D is dp/dx to d^2 (a pole that does not depend on an
+// element gets S below 1E-12); where that fails, a few parts in 1E12 beside p.
 //
 // Missing values: a root at the origin has no Q (wo = 0, and no S(wo)); a
 // root on the imaginary axis has an infinite Q and no S(Q); a root where
