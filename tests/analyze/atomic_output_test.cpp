@@ -28,7 +28,8 @@ struct TracedRun {
 TEST(AtomicOutput, WriteFsyncRenameFsyncOfTheFolder) {
     ASSERT_EQ(std::system("command -v strace >/dev/null"), 0) << "strace is needed (scripts/setup.sh installs it)";
     const TracedRun runs[] = {{"response --tf '1/(s+1)' --points 3", 1},
-                              {"sensitivity EXAMPLE --points 40000", 4}};
+                              {"sensitivity EXAMPLE --points 40000", 4},
+                              {"response --tf '1/(s+1)^2' --points 100000", 4}};
     for (const TracedRun& run : runs) {
         std::string arguments = run.arguments;
         if (const size_t at = arguments.find("EXAMPLE"); at != std::string::npos)

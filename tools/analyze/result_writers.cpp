@@ -144,25 +144,29 @@ void writeCsvLine(const std::vector<CsvColumn>& columns, bool kinds, std::string
 
 }  // namespace
 
-void writeCsvRecords(const std::vector<Record>& records, const Record& header, std::string& out) {
+void writeCsvRecords(const RecordRows& rows, const Record& header, std::string& out, const OutputDrain& drain) {
     std::vector<CsvColumn> columns;
     for (const Field& f : header.fields) columns.push_back({std::string(f.name), f.unit});
     columns.push_back({"note", ""});
     CsvTable csv(out, columns);
-    for (const Record& r : records) {
+    for (size_t i = 0; i < rows.count; ++i) {
+        const Record r = rows.row(i);
         for (const Field& f : r.fields) writeCsvValue(f.value, csv);
         csv.text(r.note.reason).endRow();
+        drainLong(out, drain);
     }
 }
 
-void writeJsonRecords(std::string_view member, const std::vector<Record>& records, CommandContext& context) {
+void writeJsonRecords(std::string_view member, const RecordRows& rows, CommandContext& context) {
     JsonWriter json(context.out);
     beginJsonDocument(json, context);
     std::vector<Note> notes;
     json.key(member).beginArray();
-    for (const Record& r : records) {
+    for (size_t i = 0; i < rows.count; ++i) {
+        const Record r = rows.row(i);
         writeJsonObject(r, json);
         if (!r.note.reason.empty()) notes.push_back(r.note);
+        drainLong(context.out, context.drain);
     }
     json.endArray();
     endJsonDocument(json, context, notes);

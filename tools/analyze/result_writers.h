@@ -22,8 +22,10 @@
 
 namespace koru::analyze {
 
-void writeCsvRecords(const std::vector<Record>& records, const Record& header, std::string& out);
-void writeJsonRecords(std::string_view member, const std::vector<Record>& records, CommandContext& context);
+// The records are made one at a time as they are written; with a drain the
+// bytes are given to it as they grow long.
+void writeCsvRecords(const RecordRows& rows, const Record& header, std::string& out, const OutputDrain& drain = {});
+void writeJsonRecords(std::string_view member, const RecordRows& rows, CommandContext& context);
 
 std::vector<CsvColumn> csvDocumentColumns(const Document& doc);
 // With a drain, the bytes are given to it as the table grows long.
@@ -36,13 +38,11 @@ void writeDocument(const Document& doc, CommandContext& context);
 template <class Point>
 void writeResult(std::string_view member, const std::vector<Point>& points,
                  const std::function<Record(const Point&)>& fieldsOf, CommandContext& context) {
-    std::vector<Record> records;
-    records.reserve(points.size());
-    for (const Point& p : points) records.push_back(fieldsOf(p));
+    const RecordRows rows{points.size(), [&](size_t i) { return fieldsOf(points[i]); }};
     if (context.options.format == OutputFormat::json) {
-        writeJsonRecords(member, records, context);
+        writeJsonRecords(member, rows, context);
     } else {
-        writeCsvRecords(records, fieldsOf(Point{}), context.out);
+        writeCsvRecords(rows, fieldsOf(Point{}), context.out, context.drain);
     }
 }
 
