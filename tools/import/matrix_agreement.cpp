@@ -75,7 +75,10 @@ MatrixAgreement compareWithMatrix(const std::vector<double>& numerator, const st
         // tolerance (its refinement step moved the output more than that:
         // unknowns that reach the range of denormal numbers, far above the
         // band of a long ladder), the point cannot judge the function.
-        if (direct.solved && std::abs(direct.correction) > 0.1 * kAgreementTolerance * std::abs(direct.output)) {
+        // An output within 2^-960 of nothing (1E-289) is as undetermined:
+        // its unknowns' products reach the denormals, or 0.
+        if (direct.solved && (std::abs(direct.output) < 0x1p-960 ||
+                              std::abs(direct.correction) > 0.1 * kAgreementTolerance * std::abs(direct.output))) {
             ++out.undetermined;
             continue;
         }

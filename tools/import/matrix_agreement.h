@@ -11,8 +11,10 @@
 // decade either side of rho when there is none; at most 200 points.
 //
 // A frequency where the matrix's solution is not determined to a tenth of
-// kAgreementTolerance (its refinement step changes the output by more) is
-// left out and counted.
+// kAgreementTolerance (its refinement step changes the output by more), or
+// whose output is below 2^-960 (1E-289, where its unknowns reach the
+// denormal numbers, far above a long ladder's band), is left out and
+// counted.
 //
 // Disagreement at a point: |F - H| / max(|F|, |H|) (0 where both are 0),
 // for two forms F of the function:
