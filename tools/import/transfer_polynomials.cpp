@@ -159,9 +159,12 @@ std::vector<double> weights(int n, unsigned seed) {
 // Newton's method on the matrix from `start` with multiplicity `m`: a pole
 // is a zero of 1/g (g = u^T Y^-1 v), a zero a zero of H = c^T Y^-1 b.
 // nullopt when it does not converge near the start.
+// `converged` (when given) is set where the last step was a rounding of
+// s, or Y(s) exactly singular.
 std::optional<Complex> newton(MatrixResponse& response, const std::vector<double>& u, const std::vector<double>& v,
-                              bool pole, Complex start, int multiplicity, double rho) {
+                              bool pole, Complex start, int multiplicity, double rho, bool* converged = nullptr) {
     constexpr double kEpsilon = 2.220446049250313e-16;
+    if (converged) *converged = false;
     if (start == Complex(0)) return start;  // exactly 0: taken out of the pencil as such
     const bool real = start.imag() == 0;
     for (int m : {multiplicity, 1}) {
@@ -171,7 +174,10 @@ std::optional<Complex> newton(MatrixResponse& response, const std::vector<double
         for (int iteration = 0; iteration < 40 && shrinking; ++iteration) {
             const MatrixResponse::Projection p = response.project(
                 s, u, v, pole ? MatrixResponse::Accuracy::normwise : MatrixResponse::Accuracy::componentwise);
-            if (!p.solved) return s;            // Y(s) exactly singular: a pole here
+            if (!p.solved) {  // Y(s) exactly singular: a pole here
+                if (converged) *converged = pole;
+                return s;
+            }
             if (p.value == Complex(0)) return s;  // an exact zero
             if (p.slope == Complex(0)) break;
             Complex step = (pole ? 1.0 : -1.0) * double(m) * p.value / p.slope;
@@ -181,7 +187,10 @@ std::optional<Complex> newton(MatrixResponse& response, const std::vector<double
             s += step;
             const double scale = std::max(std::abs(s), kResidueTolerance * rho);
             if (std::abs(s - start) > 1e-3 * std::max(std::abs(start), kResidueTolerance * rho)) break;
-            if (size <= 4 * kEpsilon * scale) return s;
+            if (size <= 4 * kEpsilon * scale) {
+                if (converged) *converged = true;
+                return s;
+            }
             // Near the root the steps shrink fast; a step that does not
             // shrink at all is rounding (or the wrong multiplicity). Two
             // roots d apart are determined to eps / d only.
@@ -277,8 +286,8 @@ bool blowsUpAt(MatrixResponse& response, const std::vector<double>& u, const std
 
 // A group polished in place; false when Newton's method did not confirm it.
 bool polish(RootGroup& group, MatrixResponse& response, const std::vector<double>& u, const std::vector<double>& v,
-            bool pole, double rho) {
-    const auto polished = newton(response, u, v, pole, group.value, group.count, rho);
+            bool pole, double rho, bool* converged = nullptr) {
+    const auto polished = newton(response, u, v, pole, group.value, group.count, rho, converged);
     if (!polished) return false;
     Complex r = *polished;
     const double magnitude = std::abs(r);
@@ -296,8 +305,13 @@ template <typename Check>
 void polishGroup(const RootGroup& group, MatrixResponse& response, const std::vector<double>& u,
                  const std::vector<double>& v, bool pole, double rho, const Check& check,
                  std::vector<RootGroup>& confirmed, std::vector<RootGroup>& others) {
+    // A pole Newton's method reached to the rounding of s is one: 1/g
+    // vanishes there to first order (a rounded infinite eigenvalue, where g
+    // is smooth, takes a step of its own size). A zero needs the check: at
+    // a mode the output does not see the step is rounding too.
+    bool converged = false;
     RootGroup whole = group;
-    if (polish(whole, response, u, v, pole, rho) && check(whole.value)) {
+    if (polish(whole, response, u, v, pole, rho, &converged) && ((pole && converged) || check(whole.value))) {
         whole.members.clear();
         confirmed.push_back(whole);
         return;
