@@ -1,6 +1,8 @@
 #include "circuit/band_lu.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 namespace koru {
@@ -62,6 +64,17 @@ BandLu::BandLu(int n, const std::vector<int>& rows, const std::vector<int>& colu
 
 namespace {
 
+// 2^-e for the binary exponent e of x (x in [2^e, 2^(e+1))), made from its
+// bits; 1 for 0, a denormal or a value that is not finite.
+double inversePowerOfTwoOf(double x) {
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const int biased = static_cast<int>(bits >> 52 & 0x7FF);
+    if (biased == 0 || biased == 0x7FF) return 1.0;
+    const int e = biased - 1023;
+    if (e <= -1023 || e >= 1023) return 1.0;
+    return std::bit_cast<double>(static_cast<std::uint64_t>(1023 - e) << 52);
+}
+
 // 1 / z without the library's general complex division (which guards
 // against overflow that the rows scaled to 1 do not reach).
 std::complex<double> reciprocal(std::complex<double> z) {
@@ -74,21 +87,18 @@ std::complex<double> reciprocal(std::complex<double> z) {
 
 bool BandLu::factor(const std::vector<Complex>& values) {
     if (!narrow()) return false;
-    band_.assign(rowsPerColumn_ * static_cast<size_t>(n_), 0.0);
-    for (size_t k = 0; k < values.size(); ++k) at(entryRow_[k], entryColumn_[k]) += values[k];
     // Rows scaled by powers of 2 to a largest entry near 1, so that the
     // pivots compare rows of conductances with rows of branch equations and
     // amplifier gains on equal terms (the scaling itself is exact).
     rowScale_.assign(static_cast<size_t>(n_), 0.0);
-    for (int c = 0; c < n_; ++c)
-        for (int r = std::max(0, c - upper_); r <= std::min(n_ - 1, c + lower_); ++r) {
-            const Complex v = at(r, c);
-            double& largest = rowScale_[static_cast<size_t>(r)];
-            largest = std::max(largest, std::max(std::fabs(v.real()), std::fabs(v.imag())));
-        }
-    for (double& f : rowScale_) f = f > 0 && std::isfinite(f) ? std::ldexp(1.0, -std::ilogb(f)) : 1.0;
-    for (int c = 0; c < n_; ++c)
-        for (int r = std::max(0, c - upper_); r <= std::min(n_ - 1, c + lower_); ++r) at(r, c) *= rowScale_[static_cast<size_t>(r)];
+    for (size_t k = 0; k < values.size(); ++k) {
+        double& largest = rowScale_[static_cast<size_t>(entryRow_[k])];
+        largest = std::max({largest, std::fabs(values[k].real()), std::fabs(values[k].imag())});
+    }
+    for (double& f : rowScale_) f = inversePowerOfTwoOf(f);
+    band_.assign(rowsPerColumn_ * static_cast<size_t>(n_), 0.0);
+    for (size_t k = 0; k < values.size(); ++k)
+        at(entryRow_[k], entryColumn_[k]) += values[k] * rowScale_[static_cast<size_t>(entryRow_[k])];
     // Column j: the pivot is the largest of rows j ... j + kl; the rows it
     // exchanges reach at most column j + ku + kl (the fill above).
     int last = 0;  // the last column touched by the interchanges so far
