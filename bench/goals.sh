@@ -214,9 +214,12 @@ fi
 
 if want 5; then
 echo "5. koru-import of a ladder of 400 nodes (CPU time; goal <= 0.05 s)"
+# At its own frequency 1/(2 pi RC): in kHz its 399 poles reach 64 and the
+# coefficients of D pass double precision (the importer refuses, naming
+# the band of units that hold them).
 mkdir -p "$tmp/import400"
 ladder 399 "$tmp/import400/ladder.cir"
-if measure import400 sh -c "cd import400 && exec '$build/koru-import' --normalize 1000 --output n399 ladder.cir"; then
+if measure import400 sh -c "cd import400 && exec '$build/koru-import' --normalize 15915 --output n399 ladder.cir"; then
   echo "   $cpu s: $(verdict "$cpu <= 0.05" "koru-import 400 nodes")"
 fi
 
