@@ -75,6 +75,12 @@ double inversePowerOfTwoOf(double x) {
     return std::bit_cast<double>(static_cast<std::uint64_t>(1023 - e) << 52);
 }
 
+// x -= a b in real arithmetic (the library's product also guards the
+// infinities, which the factors of a finite matrix do not reach).
+inline void subtractProduct(std::complex<double>& x, std::complex<double> a, std::complex<double> b) {
+    x = {x.real() - (a.real() * b.real() - a.imag() * b.imag()), x.imag() - (a.real() * b.imag() + a.imag() * b.real())};
+}
+
 // 1 / z without the library's general complex division (which guards
 // against overflow that the rows scaled to 1 do not reach).
 std::complex<double> reciprocal(std::complex<double> z) {
@@ -120,35 +126,42 @@ bool BandLu::factor(const std::vector<Complex>& values) {
             for (int c = j; c <= last; ++c) std::swap(at(j, c), at(j + p, c));
         const Complex inverse = reciprocal(at(j, j));
         inverseDiagonal_[static_cast<size_t>(j)] = inverse;
-        for (int t = 1; t <= below; ++t) at(j + t, j) *= inverse;
+        // Column j below the pivot, and each column c after it, as
+        // pointers to row j (rows j + 1 ... j + below follow it).
+        Complex* pivotColumn = &at(j, j);
+        for (int t = 1; t <= below; ++t) pivotColumn[t] *= inverse;
         for (int c = j + 1; c <= last; ++c) {
-            const Complex top = at(j, c);
+            Complex* column = &at(j, c);
+            const Complex top = column[0];
             if (top == Complex(0)) continue;
-            for (int t = 1; t <= below; ++t) at(j + t, c) -= at(j + t, j) * top;
+            for (int t = 1; t <= below; ++t) subtractProduct(column[t], pivotColumn[t], top);
         }
     }
     return true;
 }
 
 void BandLu::solve(std::vector<Complex>& b) const {
-    std::vector<Complex>& x = work_;
+    Complex* x = work_.data();
     for (int k = 0; k < n_; ++k)
-        x[static_cast<size_t>(k)] = b[static_cast<size_t>(order_[static_cast<size_t>(k)])] * rowScale_[static_cast<size_t>(k)];
+        x[k] = b[static_cast<size_t>(order_[static_cast<size_t>(k)])] * rowScale_[static_cast<size_t>(k)];
     for (int j = 0; j < n_; ++j) {
         const int p = pivot_[static_cast<size_t>(j)];
-        if (p != j) std::swap(x[static_cast<size_t>(j)], x[static_cast<size_t>(p)]);
-        const Complex v = x[static_cast<size_t>(j)];
+        if (p != j) std::swap(x[j], x[p]);
+        const Complex v = x[j];
         if (v == Complex(0)) continue;
         const int below = std::min(lower_, n_ - 1 - j);
-        for (int t = 1; t <= below; ++t) x[static_cast<size_t>(j + t)] -= at(j + t, j) * v;
+        const Complex* column = &at(j, j);
+        for (int t = 1; t <= below; ++t) subtractProduct(x[j + t], column[t], v);
     }
     for (int j = n_ - 1; j >= 0; --j) {
-        Complex& v = x[static_cast<size_t>(j)];
+        Complex& v = x[j];
         v *= inverseDiagonal_[static_cast<size_t>(j)];
         if (v == Complex(0)) continue;
-        for (int r = std::max(0, j - kv_); r < j; ++r) x[static_cast<size_t>(r)] -= at(r, j) * v;
+        const int first = std::max(0, j - kv_);
+        const Complex* column = &at(first, j);
+        for (int r = first; r < j; ++r) subtractProduct(x[r], column[r - first], v);
     }
-    for (int k = 0; k < n_; ++k) b[static_cast<size_t>(order_[static_cast<size_t>(k)])] = x[static_cast<size_t>(k)];
+    for (int k = 0; k < n_; ++k) b[static_cast<size_t>(order_[static_cast<size_t>(k)])] = x[k];
 }
 
 }  // namespace koru

@@ -45,7 +45,7 @@ public:
 
 private:
     Complex& at(int row, int column) { return band_[static_cast<size_t>(column) * rowsPerColumn_ + static_cast<size_t>(kv_ + row - column)]; }
-    Complex at(int row, int column) const { return band_[static_cast<size_t>(column) * rowsPerColumn_ + static_cast<size_t>(kv_ + row - column)]; }
+    const Complex& at(int row, int column) const { return band_[static_cast<size_t>(column) * rowsPerColumn_ + static_cast<size_t>(kv_ + row - column)]; }
 
     int n_ = 0;
     int lower_ = 0, upper_ = 0, kv_ = 0;
