@@ -128,6 +128,40 @@ TEST(TransferPolynomials, StructuralZerosAreExact) {
     EXPECT_EQ(divider.function.params[BlockEntry::FunctionDegree], 0.0f);
 }
 
+// Band-pass LC ladders (order 4 and 8, series resonators between shunt
+// ones): H ~ s^k at the origin, a k-fold zero the pencil's deflation takes
+// out only in part once the values are normalized. All k zeros are exactly
+// 0, with and without --normalize, and N/D is the solved matrix.
+TEST(TransferPolynomials, BandPassLadderKeepsEveryZeroAtTheOrigin) {
+    const struct {
+        int order;
+        const char* netlist;
+    } ladders[] = {
+        {4, "bp4\nV1 in 0\nRS in n1 10k\nC1 n1 0 22n\nL1 n1 0 693.2m\nL2 n1 m2 5.882\nC2 m2 n2 2.7n\n"
+            "C3 n2 0 56n\nL3 n2 0 287.1m\nL4 n2 m4 2.436\nC4 m4 out 6.8n\nRL out 0 10k\n"},
+        {8, "bp8\nV1 in 0\nRS in n1 10k\nC1 n1 0 12n\nL1 n1 0 1.36\nL2 n1 m2 3.537\nC2 m2 n2 4.7n\n"
+            "C3 n2 0 56n\nL3 n2 0 319m\nL4 n2 m4 6.244\nC4 m4 n3 2.7n\nC5 n3 0 68n\nL5 n3 0 270.5m\n"
+            "L6 n3 m6 5.293\nC6 m6 n4 3.3n\nC7 n4 0 33n\nL7 n4 0 477.5m\nL8 n4 m8 1.242\n"
+            "C8 m8 out 15n\nRL out 0 10k\n"},
+    };
+    for (const auto& ladder : ladders) {
+        for (const std::optional<double> normalize : {std::optional<double>(), std::optional<double>(1000.0)}) {
+            SCOPED_TRACE(std::to_string(ladder.order) + (normalize ? " normalized" : ""));
+            const ImportedCircuit c = test::importText(ladder.netlist, "out", normalize);
+            const NetworkFunction& f = c.function;
+            ASSERT_EQ(f.zeros.size(), static_cast<size_t>(ladder.order));
+            for (const Root& z : f.zeros) EXPECT_EQ(std::hypot(z.re, z.im), 0.0);
+            ASSERT_EQ(f.poles.size(), static_cast<size_t>(2 * ladder.order));
+            const double centre = normalize ? 1.0 : 2 * std::numbers::pi * 1225;
+            for (const double x : {0.01, 0.3, 0.8, 1.0, 1.2, 3.0, 50.0}) {
+                const Complex s(0, x * centre);
+                const Complex direct = test::solveResponse(c.system, c.table.outputIndexPlus, c.table.outputIndexMinus, s);
+                EXPECT_NEAR(std::abs(test::functionResponse(f, s) / direct - 1.0), 0.0, 1e-9) << "w = " << s.imag();
+            }
+        }
+    }
+}
+
 // A fifth-order doubly terminated LC ladder (Butterworth, 50 ohm, 1 MHz, in
 // rad/s): poles on the circle of radius 2 pi 1 MHz to the precision of the
 // single values, and H from N/D equal to the solved matrix.

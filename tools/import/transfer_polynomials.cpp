@@ -363,6 +363,50 @@ std::vector<double> coefficientsOf(const std::vector<Root>& roots, double leadin
     return faults(other) < first ? other : c;
 }
 
+// The order k of H at the origin (H ~ s^k there; k < 0 a pole), measured on
+// the matrix from |H| at 1E-6, 1E-7 and 1E-8 of the circuit's frequency
+// scale: both slopes must be the same whole number, else there is none.
+std::optional<int> originOrder(MatrixResponse& response, double rho0) {
+    double logs[3];
+    for (int j = 0; j < 3; ++j) {
+        const MatrixResponse::Solution at = response.solve(Complex(0, rho0 * std::pow(10.0, -6 - j)));
+        if (!at.solved || !(std::abs(at.output) > 0)) return std::nullopt;
+        logs[j] = std::log10(std::abs(at.output));
+    }
+    const double slopes[] = {logs[0] - logs[1], logs[1] - logs[2]};
+    const double k = std::round(slopes[0]);
+    for (const double slope : slopes)
+        if (!std::isfinite(slope) || std::fabs(slope - k) > 0.05) return std::nullopt;
+    return static_cast<int>(k);
+}
+
+// A multiple root at the origin that the deflation took out only in part
+// leaves the rest scattered close around it (a band-pass ladder's s^6 as s^2
+// and four roots of 2.6E-4 on a circle: the split of a fourfold root). When
+// the matrix shows more zeros (or poles) at the origin than were taken out
+// exactly, the missing ones are the smallest roots of that list, if they lie
+// together within 1E-2 of the frequency scale and a decade below the next.
+void snapOriginRoots(PencilEigenvalues& zeros, PencilEigenvalues& poles, MatrixResponse& response, double rho0) {
+    auto exactCount = [](const PencilEigenvalues& e) {
+        return static_cast<int>(std::count(e.values.begin(), e.values.end(), Complex(0)));
+    };
+    const int exact = exactCount(zeros) - exactCount(poles);
+    const std::optional<int> order = originOrder(response, rho0);
+    if (!order || *order == exact) return;
+    PencilEigenvalues& list = *order > exact ? zeros : poles;
+    const size_t missing = static_cast<size_t>(std::abs(*order - exact));
+    std::vector<size_t> bySize;
+    for (size_t i = 0; i < list.values.size(); ++i)
+        if (list.values[i] != Complex(0)) bySize.push_back(i);
+    if (bySize.size() < missing) return;
+    std::stable_sort(bySize.begin(), bySize.end(),
+                     [&](size_t a, size_t b) { return std::abs(list.values[a]) < std::abs(list.values[b]); });
+    const double largest = std::abs(list.values[bySize[missing - 1]]);
+    if (!(largest <= 1e-2 * rho0) || std::abs(list.values[bySize[0]]) < 0.1 * largest) return;
+    if (bySize.size() > missing && std::abs(list.values[bySize[missing]]) < 10 * largest) return;
+    for (size_t i = 0; i < missing; ++i) list.values[bySize[i]] = 0;
+}
+
 }  // namespace
 
 TransferPolynomials computeTransferPolynomials(const MnaSystem& system, int plus, int minus) {
@@ -371,14 +415,16 @@ TransferPolynomials computeTransferPolynomials(const MnaSystem& system, int plus
     const double rho0 = initialFrequencyScale(system);
     RealMatrix g, c;
     pencilOf(system, plus, minus, false, g, c);
-    const PencilEigenvalues poles = finitePencilEigenvalues(g, c, rho0);
+    PencilEigenvalues poles = finitePencilEigenvalues(g, c, rho0);
     pencilOf(system, plus, minus, true, g, c);
-    const PencilEigenvalues zeros = finitePencilEigenvalues(g, c, rho0);
+    PencilEigenvalues zeros = finitePencilEigenvalues(g, c, rho0);
     if (!poles.regular || !zeros.regular) {
         out.finite = false;
         out.failure = TransferPolynomials::Failure::singularPencil;
         return out;
     }
+    MatrixResponse response(system, plus, minus);
+    snapOriginRoots(zeros, poles, response, rho0);
     std::vector<double> magnitudes;
     for (const auto* list : {&poles.values, &zeros.values})
         for (const Complex& r : *list)
@@ -390,7 +436,6 @@ TransferPolynomials computeTransferPolynomials(const MnaSystem& system, int plus
     // pencil where H does not vanish is a mode the output does not see (or
     // the input does not reach): it is also a pole, and both go. A zero
     // that H confirms stays, however near a pole (a twin-T's notch).
-    MatrixResponse response(system, plus, minus);
     std::vector<double> b(static_cast<size_t>(n));
     for (int i = 1; i <= n; ++i) b[static_cast<size_t>(i - 1)] = system.excitation[static_cast<size_t>(i)];
     const std::vector<double> selector = outputSelector(n, plus, minus);
@@ -444,6 +489,25 @@ TransferPolynomials computeTransferPolynomials(const MnaSystem& system, int plus
         }
     }
     std::erase_if(poleGroups, [](const RootGroup& g) { return g.count == 0; });
+    // Roots at the origin the pencil lost altogether (a multiple one whose
+    // rest came out far from 0, and was not confirmed there): as many as
+    // the order of H at the origin shows beyond those kept.
+    if (const std::optional<int> order = originOrder(response, rho0)) {
+        auto atOrigin = [](std::vector<RootGroup>& groups) -> RootGroup& {
+            for (RootGroup& g : groups)
+                if (g.value == Complex(0)) return g;
+            groups.push_back({Complex(0), 0, {}});
+            return groups.back();
+        };
+        auto countAtOrigin = [](const std::vector<RootGroup>& groups) {
+            int count = 0;
+            for (const RootGroup& g : groups) count += g.value == Complex(0) ? g.count : 0;
+            return count;
+        };
+        const int kept0 = countAtOrigin(kept) - countAtOrigin(poleGroups);
+        if (*order > kept0) atOrigin(kept).count += *order - kept0;
+        if (*order < kept0) atOrigin(poleGroups).count += kept0 - *order;
+    }
     out.zeros = rootList(kept);
     out.poles = rootList(poleGroups);
 
