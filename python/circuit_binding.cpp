@@ -173,6 +173,8 @@ Tolerance tolerance(const Circuit& c, const py::dict& tolerances, const py::obje
             notes.push_back({std::nullopt, "pole " + std::to_string(p.root.re) + ", " + std::to_string(p.root.im) + ": " + p.note});
         }
     }
+    // A circuit without N/D has no poles to band, as koru-analyze notes it.
+    if (!c.input.noFunctionReason.empty()) notes.push_back({std::nullopt, "no pole bands: " + c.input.noFunctionReason});
     if (a.samples > 0) {
         py::dict mc;
         mc["samples"] = a.samples;
@@ -222,7 +224,8 @@ void bindCircuit(py::module_& m) {
              "to a fraction (0.01 for 1 %). The first-order worst-case and RSS bands come from the "
              "sensitivities; monte_carlo=N also solves N circuits with values drawn within their tolerances "
              "(uniform, or normal with the tolerance as three sigma), exactly, over the cores, each sample "
-             "seeded by (seed, its number). ValueError for an element or kind the circuit does not have."));
+             "seeded by (seed, its number). A circuit without N/D has no pole bands (poles empty, the reason in "
+             "notes). ValueError for an element or kind the circuit does not have."));
 }
 
 }  // namespace koru::python

@@ -89,10 +89,11 @@ py::dict crossingDict(std::initializer_list<std::pair<const char*, py::object>> 
 }
 
 Margins margins(const Function& f, bool hz) {
+    const NetworkFunction& fn = networkFunction(f, "margins");
     analyze::MarginsResult r;
     {
         py::gil_scoped_release released;
-        r = analyze::computeMargins(f.input.function);
+        r = analyze::computeMargins(fn);
     }
     const FrequencyUnits u = unitsOf(f, hz);
     auto shownW = [&](double w) { return std::isfinite(w) ? py::object(py::float_(u.shown(w))) : py::object(py::none()); };
@@ -136,10 +137,11 @@ Margins margins(const Function& f, bool hz) {
 }
 
 Criterion criterion(const Function& f) {
+    const NetworkFunction& fn = networkFunction(f, "criterion");
     LoopCriterion c;
     {
         py::gil_scoped_release released;
-        c = nyquistIntervals(f.input.function.numerator, f.input.function.denominator);
+        c = nyquistIntervals(fn.numerator, fn.denominator);
     }
     auto bound = [](double v) { return std::isfinite(v) ? py::object(py::float_(v)) : py::object(py::none()); };
     Criterion out;
@@ -166,15 +168,15 @@ std::shared_ptr<Function> complement(const Function& f, const std::string& type)
     if (type != "low" && type != "high") {
         throw py::value_error("type must be \"low\" or \"high\", not \"" + type + "\"");
     }
+    const NetworkFunction& h = networkFunction(f, "complement");
     analyze::ComplementResult r;
     {
         py::gil_scoped_release released;
-        r = analyze::computeComplement(f.input.function, type == "low" ? FunctionType::lowPass : FunctionType::highPass,
+        r = analyze::computeComplement(h, type == "low" ? FunctionType::lowPass : FunctionType::highPass,
                                        f.input.label);
     }
     const ComplementComputation& c = r.computation;
     if (c.failed()) throw FatalError(f.input.label + ": " + r.notes.front().reason);
-    const NetworkFunction& h = f.input.function;
     std::vector<double> numerator(c.numerator.c.begin(), c.numerator.c.begin() + c.numerator.degree + 1);
     auto out = std::make_shared<Function>();
     out->input.function = writeBackDualfn(h, numerator, c.selected);
@@ -198,12 +200,13 @@ std::vector<int> chosen(const Function& f, const std::optional<std::string>& ele
 }
 
 py::list roots(const Function& f, bool hz, const std::optional<std::string>& element) {
+    const NetworkFunction& fn = networkFunction(f, "roots");
     const CircuitModel* model = f.input.circuit ? &*f.input.circuit : nullptr;
     const std::vector<int> elements = chosen(f, element);
     RootSensitivities r;
     {
         py::gil_scoped_release released;
-        r = computeRootSensitivities(model, f.input.function.zeros, f.input.function.poles, elements);
+        r = computeRootSensitivities(model, fn.zeros, fn.poles, elements);
     }
     const FrequencyUnits u = unitsOf(f, hz);
     py::list out;
@@ -227,6 +230,7 @@ py::list roots(const Function& f, bool hz, const std::optional<std::string>& ele
 }
 
 void writeFolder(const Function& f, const py::object& folder) {
+    const NetworkFunction& fn = networkFunction(f, "write_folder");
     const std::filesystem::path path(py::str(py::module_::import("os").attr("fspath")(folder)).cast<std::string>());
     std::string error;
     bool written = false;
@@ -237,7 +241,7 @@ void writeFolder(const Function& f, const py::object& folder) {
         if (ec) {
             error = path.string() + ": the folder cannot be made: " + ec.message();
         } else {
-            const auto files = dataFolderFiles(f.input.function, f.input.matrix ? &*f.input.matrix : nullptr, path);
+            const auto files = dataFolderFiles(fn, f.input.matrix ? &*f.input.matrix : nullptr, path);
             written = writeFilesTogether(files, &error);
         }
     }
@@ -256,23 +260,25 @@ void bindFunction(py::module_& m) {
         "Made by koru.tf, koru.zpk, koru.read_folder (a folder without MATRIX.DAT) or "
         "Function.complement. Frequencies are in the function's unit (`frequency_unit`: multiples "
         "of wo for a normalized function, rad/s otherwise) unless a method is given hz=True. "
-        "Coefficients are numpy arrays, highest power first."))
+        "Coefficients are numpy arrays, highest power first. A netlist whose N/D the import refuses is a "
+        "Circuit without N/D: what needs N/D (numerator, denominator, zeros, poles, gain, margins, criterion, "
+        "complement, roots, write_folder) raises koru.InputError with the import's reason."))
         .def_property_readonly("title", [](const Function& f) { return f.input.function.title; }, "The title.")
         .def_property_readonly("label", [](const Function& f) { return f.input.label; },
                                manual("What the function was read from, as koru-analyze names its input."))
-        .def_property_readonly("numerator", [](const Function& f) { return highestFirst(f.input.function.numerator); },
+        .def_property_readonly("numerator", [](const Function& f) { return highestFirst(networkFunction(f, "numerator").numerator); },
                                manual("The coefficients of N(s), highest power first."))
         .def_property_readonly("denominator",
-                               [](const Function& f) { return highestFirst(f.input.function.denominator); },
+                               [](const Function& f) { return highestFirst(networkFunction(f, "denominator").denominator); },
                                manual("The coefficients of D(s), highest power first."))
-        .def_property_readonly("zeros", [](const Function& f) { return complexArray(f.input.function.zeros); },
+        .def_property_readonly("zeros", [](const Function& f) { return complexArray(networkFunction(f, "zeros").zeros); },
                                manual("The zeros of N(s) as the file lists them (complex)."))
-        .def_property_readonly("poles", [](const Function& f) { return complexArray(f.input.function.poles); },
+        .def_property_readonly("poles", [](const Function& f) { return complexArray(networkFunction(f, "poles").poles); },
                                manual("The zeros of D(s) as the file lists them (complex)."))
         .def_property_readonly(
             "gain",
             [](const Function& f) {
-                const NetworkFunction& fn = f.input.function;
+                const NetworkFunction& fn = networkFunction(f, "gain");
                 return fn.numerator.back() / fn.denominator.back();
             },
             manual("k of H(s) = k prod(s - z) / prod(s - p): the ratio of the leading coefficients."))
@@ -285,10 +291,11 @@ void bindFunction(py::module_& m) {
             [](const Function& f) {
                 std::vector<Note> notes = f.notes;
                 if (!f.input.circuit && !f.input.noCircuitReason.empty()) notes.push_back({std::nullopt, f.input.noCircuitReason});
+                if (!f.input.noFunctionReason.empty()) notes.push_back({std::nullopt, "no N/D: " + f.input.noFunctionReason});
                 return notesList(notes, unitsOf(f, false));
             },
             manual("Notes on the function as made, [{w, reason}]: a complement's power check, why there is no "
-                   "circuit (and so no element sensitivities in roots)."))
+                   "circuit (and so no element sensitivities in roots), why a netlist has no N/D."))
         .def("response", &response, py::arg("w"), py::arg("hz") = false,
              manual("response(w, hz=False) -> numpy.ndarray of complex\n\n"
              "H(jw) at every frequency of w (a sequence or 1-D array of frequencies of at least 0, in the "
@@ -327,9 +334,13 @@ void bindFunction(py::module_& m) {
              "naming the file that could not be written."))
         .def("__repr__", [](const py::object& self) {
             const Function& f = self.cast<const Function&>();
-            return "<koru." + std::string(py::str(self.get_type().attr("__name__"))) + " " + std::string(py::repr(py::str(f.input.function.title))) + ": degree " +
-                   std::to_string(f.input.function.numerator.size() - 1) + "/" +
-                   std::to_string(f.input.function.denominator.size() - 1) + ">";
+            const NetworkFunction& fn = f.input.function;
+            const std::string shown = f.input.noFunctionReason.empty()
+                                          ? "degree " + std::to_string(fn.numerator.size() - 1) + "/" +
+                                                std::to_string(fn.denominator.size() - 1)
+                                          : "no N/D";
+            return "<koru." + std::string(py::str(self.get_type().attr("__name__"))) + " " +
+                   std::string(py::repr(py::str(fn.title))) + ": " + shown + ">";
         });
 }
 

@@ -15,6 +15,15 @@ analyze::FrequencyUnits unitsOf(const Function& f, bool hz) {
     return analyze::frequencyUnits(f.input.function.params, hz);
 }
 
+const NetworkFunction& networkFunction(const Function& f, const char* what) {
+    if (!f.input.noFunctionReason.empty()) {
+        throw FatalError(std::string(what) + " needs N(s)/D(s), which the import did not find: " +
+                         f.input.noFunctionReason +
+                         " (response, bode, sensitivity and tolerance are computed from the circuit)");
+    }
+    return f.input.function;
+}
+
 template <typename T>
 std::vector<T> numbersArgument(const py::handle& given, const char* name, bool allowEmpty) {
     const std::string n(name);

@@ -33,8 +33,14 @@ struct Function {
     std::vector<analyze::Note> notes;
 };
 
-// A function with its circuit: input.circuit is set.
+// A function with its circuit: input.circuit is set. A netlist whose N/D
+// the importer refused is a Circuit without N/D (input.noFunctionReason
+// says why; numerator and denominator are empty).
 struct Circuit : Function {};
+
+// The network function N/D, for `what` (a method's name) that needs it;
+// koru.InputError with the importer's reason where the netlist has none.
+const NetworkFunction& networkFunction(const Function& f, const char* what);
 
 // The frequencies a caller gives (`w`, in the function's units or in hertz).
 struct Frequencies {

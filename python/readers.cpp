@@ -2,6 +2,7 @@
 // koru-analyze reads its INPUT), tf and zpk (typed as koru-import --tf,
 // --num/--den and --zpk type them).
 #include <cmath>
+#include <exception>
 #include <filesystem>
 
 #include <pybind11/stl.h>
@@ -34,11 +35,12 @@ std::optional<double> normalizeArgument(const std::optional<double>& hz) {
 }
 
 // A Circuit where the input has its circuit, a Function otherwise.
-std::shared_ptr<Function> loaded(const analyze::AnalyzeOptions& o) {
+std::shared_ptr<Function> loaded(const analyze::AnalyzeOptions& o,
+                                 analyze::FunctionUse function = analyze::FunctionUse::required) {
     analyze::AnalysisInput input;
     {
         py::gil_scoped_release released;
-        input = analyze::loadAnalysisInput(o, analyze::CircuitUse::optional);
+        input = analyze::loadAnalysisInput(o, analyze::CircuitUse::optional, function);
     }
     std::shared_ptr<Function> f = input.circuit ? std::make_shared<Circuit>() : std::make_shared<Function>();
     f->input = std::move(input);
@@ -56,7 +58,24 @@ std::shared_ptr<Function> readNetlist(const py::object& path, const std::string&
     if (output.empty()) throw py::value_error("output must name the output node (\"out\") or pair (\"a,b\")");
     o.outputNodes = output;
     o.normalizeHz = normalizeArgument(normalize);
-    return loaded(o);
+    try {
+        return loaded(o);
+    } catch (const FatalError& refused) {
+        // Where the circuit imports without N/D, N/D is what the importer
+        // refused (coefficients beyond double precision, say): the circuit
+        // alone answers what koru-analyze computes from its solve, and the
+        // methods that need N/D raise with this reason. A netlist that does
+        // not import at all raises as before.
+        const std::exception_ptr first = std::current_exception();
+        std::shared_ptr<Function> f;
+        try {
+            f = loaded(o, analyze::FunctionUse::unneeded);
+        } catch (const FatalError&) {
+            std::rethrow_exception(first);
+        }
+        f->input.noFunctionReason = refused.what();
+        return f;
+    }
 }
 
 std::shared_ptr<Function> readFolder(const py::object& path) {
@@ -137,7 +156,10 @@ void bindReaders(py::module_& m) {
           "Imports a SPICE netlist in memory as koru-import imports it (nothing is written): output names the "
           "output node (\"out\") or pair (\"a,b\"), normalize=HZ makes it a function of s/wo, wo = 2 pi HZ "
           "(without it frequencies are in rad/s). Raises koru.InputError with koru-analyze's message (file, "
-          "line, item) for a netlist that does not import."));
+          "line, item) for a netlist that does not import. Where the circuit imports but its N/D is refused "
+          "(coefficients beyond double precision, say), the Circuit has no N/D: response, bode, sensitivity "
+          "and tolerance (without pole bands) come from its solve as koru-analyze computes them, and the "
+          "methods that need N/D raise koru.InputError with the import's reason (also in notes)."));
     m.def("read_folder", &readFolder, py::arg("path"),
           manual("read_folder(path) -> Circuit | Function\n\n"
           "Reads a data folder (DATAFILE.DAT, and MATRIX.DAT when there is one) as koru-analyze reads it: a "
