@@ -197,7 +197,8 @@ void bindCircuit(py::module_& m) {
         manual("A network function with its circuit: the element table and the matrix Y(s) = G + sC in double "
         "precision, as koru-analyze reads a netlist or a data folder with MATRIX.DAT. Everything a "
         "Function does, and the analyses that need the elements: sensitivity, tolerance, and roots with "
-        "their sensitivities."))
+        "their sensitivities. A netlist whose N/D the import refuses is a Circuit without N/D (see "
+        "read_netlist): response, bode, sensitivity and tolerance still work."))
         .def_property_readonly(
             "elements",
             [](const Circuit& c) {
