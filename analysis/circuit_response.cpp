@@ -1,5 +1,6 @@
 #include "analysis/circuit_response.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -14,16 +15,15 @@ struct CEntry {
     double value;
 };
 
-// The entries C holds, once: dH/ds = W^T C V costs their number per point.
+// The entries C holds, once, by rows: dH/ds = W^T C V costs their number
+// per point.
 std::vector<CEntry> capacitanceEntries(const MnaSystem& system) {
     std::vector<CEntry> entries;
-    for (int l = 1; l <= system.size; ++l) {
-        for (int q = 1; q <= system.size; ++q) {
-            if (system.cAt(l, q) != 0) {
-                entries.push_back({l, q, system.cAt(l, q)});
-            }
-        }
+    for (const MnaEntry& e : nonZeroEntries(system)) {
+        if (e.c != 0) entries.push_back({e.row, e.column, e.c});
     }
+    std::sort(entries.begin(), entries.end(),
+              [](const CEntry& a, const CEntry& b) { return a.row != b.row ? a.row < b.row : a.column < b.column; });
     return entries;
 }
 

@@ -10,18 +10,28 @@ namespace {
 bool finite(std::complex<double> z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
 
 // The factorization of the pattern of G and C (and the diagonal), by
-// columns; `rows` and `columns` receive each entry's place.
-SparseLu patternOf(const MnaSystem& system, std::vector<int>& rows, std::vector<int>& columns) {
+// columns; `places` receives each entry's offset in the system's matrices.
+SparseLu patternOf(const MnaSystem& system, std::vector<size_t>& places) {
     const int n = system.size;
+    const size_t side = static_cast<size_t>(n) + 1;
+    const std::vector<MnaEntry> entries = nonZeroEntries(system);
     std::vector<int> start{0}, index;
+    size_t next = 0;
+    const auto take = [&](int row, int column) {
+        index.push_back(row - 1);
+        places.push_back(static_cast<size_t>(row) * side + static_cast<size_t>(column));
+    };
     for (int j = 1; j <= n; ++j) {
-        for (int i = 1; i <= n; ++i) {
-            if (i == j || system.gAt(i, j) != 0 || system.cAt(i, j) != 0) {
-                index.push_back(i - 1);
-                rows.push_back(i);
-                columns.push_back(j);
+        bool diagonal = false;
+        for (; next < entries.size() && entries[next].column == j; ++next) {
+            const int i = entries[next].row;
+            if (!diagonal && i >= j) {
+                if (i > j) take(j, j);
+                diagonal = true;
             }
+            take(i, j);
         }
+        if (!diagonal) take(j, j);
         start.push_back(static_cast<int>(index.size()));
     }
     return SparseLu(n, std::move(start), std::move(index));
@@ -30,8 +40,8 @@ SparseLu patternOf(const MnaSystem& system, std::vector<int>& rows, std::vector<
 }  // namespace
 
 SparseAdjointSolver::SparseAdjointSolver(const MnaSystem& system, int plus, int minus)
-    : system_(system), plus_(plus), minus_(minus), lu_(patternOf(system, rows_, columns_)) {
-    values_.resize(rows_.size());
+    : system_(system), plus_(plus), minus_(minus), lu_(patternOf(system, places_)) {
+    values_.resize(places_.size());
     x_.resize(static_cast<size_t>(system.size));
 }
 
@@ -40,8 +50,9 @@ bool SparseAdjointSolver::factorAt(std::complex<double> s) {
     if (plus_ < 0 || plus_ > n || minus_ < 0 || minus_ > n || n == 0) {
         return false;
     }
+    const double *const g = system_.g.data(), *const c = system_.c.data();
     for (size_t e = 0; e < values_.size(); ++e) {
-        values_[e] = system_.gAt(rows_[e], columns_[e]) + s * system_.cAt(rows_[e], columns_[e]);
+        values_[e] = g[places_[e]] + s * c[places_[e]];
     }
     return lu_.factor(values_);
 }

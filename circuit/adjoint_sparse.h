@@ -52,9 +52,9 @@ private:
     const MnaSystem& system_;
     int plus_;
     int minus_;
-    // The pattern's entries by columns: (row, column) of each, 1-based as
-    // the system numbers them, and Y(s) there.
-    std::vector<int> rows_, columns_;
+    // The pattern's entries by columns: the offset of each in the system's
+    // matrices, and Y(s) there.
+    std::vector<size_t> places_;
     std::vector<std::complex<double>> values_, x_;
     SparseLu lu_;
 };

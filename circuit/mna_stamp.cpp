@@ -11,6 +11,23 @@ int mnaSize(const NetworkFunction& nf, const NodeIndexTable& table) {
     return n;
 }
 
+std::vector<MnaEntry> nonZeroEntries(const MnaSystem& system) {
+    const int n = system.size;
+    std::vector<MnaEntry> entries;
+    const auto take = [&](int row, int column) {
+        const double g = system.gAt(row, column), c = system.cAt(row, column);
+        if (g != 0 || c != 0) entries.push_back({row, column, g, c});
+    };
+    if (!system.stamped.empty()) {
+        const size_t side = static_cast<size_t>(n) + 1;
+        for (const size_t place : system.stamped) take(static_cast<int>(place % side), static_cast<int>(place / side));
+        return entries;
+    }
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) take(i, j);
+    return entries;
+}
+
 MnaSystem stampMnaSystem(const NetworkFunction& nf, const NodeIndexTable& table,
                          std::span<const double> values) {
     return stampSystem(resolveCircuit(nf, table, values));

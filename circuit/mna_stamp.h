@@ -41,6 +41,11 @@ namespace koru {
 struct MnaSystem {
     int size = 0;
     std::vector<double> g, c, excitation;
+    // The places of G and C a stamp wrote to, each once, by columns (rows
+    // ascending): column * (size + 1) + row, 1-based. Empty where the
+    // matrix was not stamped (read from a file, built by hand); every
+    // entry that is not zero lies among them where it is not empty.
+    std::vector<size_t> stamped;
 
     double& gAt(int row, int column) { return g[offset(row, column)]; }
     double& cAt(int row, int column) { return c[offset(row, column)]; }
@@ -52,6 +57,16 @@ private:
         return static_cast<size_t>(row) * static_cast<size_t>(size + 1) + static_cast<size_t>(column);
     }
 };
+
+// An entry of G or C that is not zero; row and column 1-based.
+struct MnaEntry {
+    int row, column;
+    double g, c;
+};
+// The entries of G or C that are not zero, by columns, rows ascending: from
+// the places the stamps wrote to where the system keeps them (a few per
+// row), else by a scan of the whole matrix.
+std::vector<MnaEntry> nonZeroEntries(const MnaSystem& system);
 
 // Size of the matrix: the nodes of `table` plus the extra unknowns.
 int mnaSize(const NetworkFunction& nf, const NodeIndexTable& table);

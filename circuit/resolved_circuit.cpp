@@ -1,5 +1,6 @@
 #include "circuit/resolved_circuit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -189,7 +190,10 @@ MnaSystem stampSystem(const ResolvedCircuit& circuit, std::span<const double> va
         }
         std::vector<double>& to = part == StampPart::g ? m.g : m.c;
         to[static_cast<size_t>(row) * side + static_cast<size_t>(column)] += v;
+        if (row > 0 && column > 0) m.stamped.push_back(static_cast<size_t>(column) * side + static_cast<size_t>(row));
     });
+    std::sort(m.stamped.begin(), m.stamped.end());
+    m.stamped.erase(std::unique(m.stamped.begin(), m.stamped.end()), m.stamped.end());
     return m;
 }
 

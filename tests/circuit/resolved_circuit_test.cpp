@@ -87,5 +87,45 @@ TEST(ResolvedCircuit, DerivativesOfEveryKindAgreeWithDifferences) {
     }
 }
 
+// The sparse entries from the stamps' places are those of a scan of the
+// whole matrix, in the same order: every kind, and conductances that
+// cancel to an exact zero (a stamped place that holds no entry).
+TEST(ResolvedCircuit, StampedPlacesGiveTheMatrixsNonZeroEntries) {
+    const NetworkFunction cancelling =
+        network({element("V1", 1, 1, 0), element("R1", 4, 1, 2), element("G1", 0.25f, 2, 3),
+                 element("G2", -0.25f, 2, 3), element("C1", 1e-3f, 3, 0), element("R2", 2, 2, 0)},
+                3, 0);
+    for (const NetworkFunction& nf : {everyKind(), cancelling}) {
+        NodeIndexTable table;
+        buildNodeIndex(nf, table);
+        const MnaSystem stamped = stampSystem(resolveCircuit(nf, table));
+        ASSERT_FALSE(stamped.stamped.empty());
+        MnaSystem scanned = stamped;
+        scanned.stamped.clear();
+        const std::vector<MnaEntry> fromStamps = nonZeroEntries(stamped), fromScan = nonZeroEntries(scanned);
+        ASSERT_EQ(fromStamps.size(), fromScan.size());
+        size_t nonZero = 0;
+        for (int i = 1; i <= stamped.size; ++i)
+            for (int j = 1; j <= stamped.size; ++j) nonZero += stamped.gAt(i, j) != 0 || stamped.cAt(i, j) != 0;
+        EXPECT_EQ(fromScan.size(), nonZero);
+        for (size_t k = 0; k < fromScan.size(); ++k) {
+            EXPECT_EQ(fromStamps[k].row, fromScan[k].row);
+            EXPECT_EQ(fromStamps[k].column, fromScan[k].column);
+            EXPECT_EQ(fromStamps[k].g, fromScan[k].g);
+            EXPECT_EQ(fromStamps[k].c, fromScan[k].c);
+            if (k > 0) {
+                const MnaEntry &a = fromScan[k - 1], &b = fromScan[k];
+                EXPECT_TRUE(a.column < b.column || (a.column == b.column && a.row < b.row));
+            }
+        }
+    }
+    // The cancelling pair leaves G(2,3) and G(3,2) stamped but zero.
+    NodeIndexTable table;
+    buildNodeIndex(cancelling, table);
+    const MnaSystem m = stampSystem(resolveCircuit(cancelling, table));
+    EXPECT_EQ(m.gAt(2, 3), 0.0);
+    EXPECT_GT(m.stamped.size(), nonZeroEntries(m).size());
+}
+
 }  // namespace
 }  // namespace koru

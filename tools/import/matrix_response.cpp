@@ -52,9 +52,7 @@ MatrixResponse::MatrixResponse(const MnaSystem& m, int plus, int minus) : impl_(
     d.n = m.size;
     d.plus = plus;
     d.minus = minus;
-    for (int j = 1; j <= d.n; ++j)
-        for (int i = 1; i <= d.n; ++i)
-            if (m.gAt(i, j) != 0 || m.cAt(i, j) != 0) d.entries.push_back({i - 1, j - 1, m.gAt(i, j), m.cAt(i, j)});
+    for (const MnaEntry& e : nonZeroEntries(m)) d.entries.push_back({e.row - 1, e.column - 1, e.g, e.c});
     d.excitation.resize(d.n);
     for (int i = 1; i <= d.n; ++i) d.excitation(i - 1) = m.excitation[static_cast<size_t>(i)];
     std::vector<Eigen::Triplet<Complex>> triplets;

@@ -580,9 +580,7 @@ struct SparseLuEstimate {
 double sparseCondition(const MnaSystem& m, Complex s) {
     const int n = m.size;
     std::vector<Eigen::Triplet<Complex>> entries;
-    for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= n; ++j)
-            if (m.gAt(i, j) != 0 || m.cAt(i, j) != 0) entries.emplace_back(i - 1, j - 1, m.gAt(i, j) + s * m.cAt(i, j));
+    for (const MnaEntry& e : nonZeroEntries(m)) entries.emplace_back(e.row - 1, e.column - 1, e.g + s * e.c);
     std::vector<double> row(static_cast<size_t>(n), 1.0), column(static_cast<size_t>(n), 1.0);
     for (int pass = 0; pass < 2; ++pass) {
         std::vector<double> largest(static_cast<size_t>(n), 0.0);
