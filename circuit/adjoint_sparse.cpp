@@ -101,20 +101,25 @@ std::optional<AdjointSolutionDouble> SparseAdjointSolver::solveAdjoint(std::comp
 }
 
 std::optional<AdjointSolutionDouble> SparseAdjointSolver::solve(std::complex<double> s) {
-    std::optional<AdjointSolutionDouble> out = solveAdjoint(s);
-    if (!out) {
+    if (!factorAt(s)) {
         return std::nullopt;
     }
     const size_t n = static_cast<size_t>(system_.size);
-    out->v.assign(n + 1, 0.0);
-    for (size_t i = 1; i <= n; ++i) out->v[i] = system_.excitation[i];
-    lu_.solve(std::span(out->v).subspan(1));
+    AdjointSolutionDouble out;
+    out.s = s;
+    // Solved in place, shifted by one: index 0 (the reference node) stays 0.
+    out.v.assign(system_.excitation.begin(), system_.excitation.begin() + static_cast<std::ptrdiff_t>(n + 1));
+    out.v[0] = 0.0;
+    out.w.assign(n + 1, 0.0);
+    if (plus_ > 0) out.w[size_t(plus_)] -= 1.0;
+    if (minus_ > 0) out.w[size_t(minus_)] += 1.0;
+    lu_.solvePair(std::span(out.v).subspan(1), std::span(out.w).subspan(1));
     for (size_t i = 1; i <= n; ++i) {
-        if (!finite(out->v[i])) {
+        if (!finite(out.v[i]) || !finite(out.w[i])) {
             return std::nullopt;
         }
     }
-    out->response = out->v[static_cast<size_t>(plus_)] - out->v[static_cast<size_t>(minus_)];
+    out.response = out.v[static_cast<size_t>(plus_)] - out.v[static_cast<size_t>(minus_)];
     return out;
 }
 

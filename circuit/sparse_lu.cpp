@@ -26,7 +26,7 @@ Complex minusProduct(Complex a, Complex b, Complex c) {
 Complex product(Complex b, Complex c) {
     return {b.real() * c.real() - b.imag() * c.imag(), b.real() * c.imag() + b.imag() * c.real()};
 }
-Complex inverseOf(Complex z) {
+inline Complex inverseOf(Complex z) {
     if (std::fabs(z.real()) >= std::fabs(z.imag())) {
         const double r = z.imag() / z.real(), d = z.real() + z.imag() * r;
         return {1 / d, -r / d};
@@ -47,6 +47,7 @@ SparseLu::SparseLu(int n, std::vector<int> columnStart, std::vector<int> rowInde
     order_.resize(size);
     for (int j = 0; j < n_; ++j) order_[size_t(j)] = j;
     work_.assign(size, 0.0);
+    pairWork_.assign(size, 0.0);
     mark_.assign(size, -1);
     stack_.resize(size);
     childPosition_.resize(size);
@@ -220,17 +221,18 @@ bool SparseLu::factorAgain(std::span<const Complex> values) {
         // The pivot the choice would take now must be the same one, or the
         // factorization starts again.
         const int first = cBegin[j], last = cBegin[j + 1];
-        double largest = 0;
+        const int diagonal = diagonal_[size_t(j)];
+        double largest = 0, onDiagonal = 0;
         int best = -1;
         for (int t = first; t < last; ++t) {
             const double m = magnitude(x[cRow[t]]);
+            if (t - first == diagonal) onDiagonal = m;
             if (m > largest) {
                 largest = m;
                 best = cRow[t];
             }
         }
-        const int diagonal = diagonal_[size_t(j)];
-        if (diagonal >= 0 && magnitude(x[cRow[first + diagonal]]) >= diagonalThreshold * largest) {
+        if (diagonal >= 0 && onDiagonal >= diagonalThreshold * largest) {
             best = cRow[first + diagonal];
         }
         if (best != j || !(largest > 0) || !std::isfinite(largest)) {
@@ -285,6 +287,38 @@ void SparseLu::solveTransposed(std::span<Complex> b) const {
         x[k] = v;
     }
     for (int k = 0; k < n_; ++k) b[size_t(pivotRow_[size_t(k)])] = x[k];
+}
+
+void SparseLu::solvePair(std::span<Complex> b, std::span<Complex> c) const {
+    // solve's steps on x and solveTransposed's on y, interleaved: L and
+    // U^T forward, then U and L^T backward.
+    Complex* const x = work_.data();
+    Complex* const y = pairWork_.data();
+    const int *const uBegin = uStart_.data(), *const uRow = uIndex_.data();
+    const int *const lBegin = lStart_.data(), *const lRow = lIndex_.data();
+    const Complex *const uV = uValue_.data(), *const lV = lValue_.data(), *const inverse = uInverse_.data();
+    for (int k = 0; k < n_; ++k) x[k] = b[size_t(pivotRow_[size_t(k)])];
+    for (int k = 0; k < n_; ++k) {
+        const Complex v = x[k];
+        if (v != 0.0) {
+            for (int l = lBegin[k]; l < lBegin[k + 1]; ++l) x[lRow[l]] = minusProduct(x[lRow[l]], lV[l], v);
+        }
+        Complex t = c[size_t(order_[size_t(k)])];
+        for (int q = uBegin[k]; q < uBegin[k + 1]; ++q) t = minusProduct(t, uV[q], y[uRow[q]]);
+        y[k] = product(t, inverse[k]);
+    }
+    for (int j = n_ - 1; j >= 0; --j) {
+        const Complex v = product(x[j], inverse[j]);
+        x[j] = v;
+        if (v != 0.0) {
+            for (int q = uBegin[j]; q < uBegin[j + 1]; ++q) x[uRow[q]] = minusProduct(x[uRow[q]], uV[q], v);
+        }
+        Complex t = y[j];
+        for (int l = lBegin[j]; l < lBegin[j + 1]; ++l) t = minusProduct(t, lV[l], y[lRow[l]]);
+        y[j] = t;
+    }
+    for (int j = 0; j < n_; ++j) b[size_t(order_[size_t(j)])] = x[j];
+    for (int k = 0; k < n_; ++k) c[size_t(pivotRow_[size_t(k)])] = y[k];
 }
 
 }  // namespace koru

@@ -44,6 +44,10 @@ public:
     // transpose, not conjugated).
     void solve(std::span<std::complex<double>> b) const;
     void solveTransposed(std::span<std::complex<double>> b) const;
+    // Both at once, b = A^-1 b and c = A^-T c (an adjoint pair), in one
+    // pass over the factors: the same arithmetic as the two calls, to the
+    // bit.
+    void solvePair(std::span<std::complex<double>> b, std::span<std::complex<double>> c) const;
 
     int size() const { return n_; }
 
@@ -75,7 +79,7 @@ private:
     std::vector<int> scatterStart_, scatterValue_, scatterStep_;
 
     // Work: a dense column, marks and stacks of the search.
-    mutable std::vector<Complex> work_;
+    mutable std::vector<Complex> work_, pairWork_;
     std::vector<int> mark_, stack_, childPosition_, reached_;
 };
 

@@ -78,6 +78,16 @@ void expectSameSolutions(const SparseLu& lu, const Eigen::MatrixXcd& dense, std:
         const double condition = a.norm() * a.inverse().norm();
         EXPECT_LT((x - expected).norm() / expected.norm(), 1e-14 * condition + 1e-13);
     }
+    // The pair in one pass gives both solves' results to the bit.
+    Eigen::VectorXcd c(dense.rows());
+    for (Eigen::Index i = 0; i < c.size(); ++i) c(i) = Complex(normal(random), normal(random));
+    std::vector<Complex> x(b.data(), b.data() + b.size()), y(c.data(), c.data() + c.size());
+    lu.solvePair(x, y);
+    const Eigen::VectorXcd alone = solved(lu, b, false), transposedAlone = solved(lu, c, true);
+    for (Eigen::Index i = 0; i < b.size(); ++i) {
+        EXPECT_EQ(x[size_t(i)], alone(i)) << "n = " << dense.rows() << ", row " << i;
+        EXPECT_EQ(y[size_t(i)], transposedAlone(i)) << "n = " << dense.rows() << ", row " << i;
+    }
 }
 
 TEST(SparseLu, SolvesAsTheDenseLuOnSeededRandomMatrices) {
