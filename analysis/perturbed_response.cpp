@@ -176,6 +176,7 @@ public:
         }
         for (size_t i = 0; i < base.excitation.size(); ++i)
             system_.excitation[i] = base.excitation[i] + (drawn.excitation[i] - nominal.excitation[i]);
+        sparse_.readValues();
         for (size_t k = 0; first + k < shared_->frequencies.size() && k < db.size(); ++k) {
             db[k] = std::numeric_limits<double>::quiet_NaN();
             const std::optional<std::complex<double>> h = sparse_.response({0.0, shared_->frequencies[first + k]});
@@ -187,8 +188,8 @@ public:
 
 private:
     std::shared_ptr<const Shared> shared_;
-    // The drawn circuit; the sparse solver reads its values at each solve
-    // and took its pattern from `pattern` when made.
+    // The drawn circuit; the sparse solver reads its values after each
+    // draw and took its pattern from `pattern` when made.
     MnaSystem system_;
     SparseAdjointSolver sparse_;
 };

@@ -43,6 +43,16 @@ SparseAdjointSolver::SparseAdjointSolver(const MnaSystem& system, int plus, int 
     : system_(system), plus_(plus), minus_(minus), lu_(patternOf(system, places_)) {
     values_.resize(places_.size());
     x_.resize(static_cast<size_t>(system.size));
+    readValues();
+}
+
+void SparseAdjointSolver::readValues() {
+    g_.resize(places_.size());
+    c_.resize(places_.size());
+    for (size_t e = 0; e < places_.size(); ++e) {
+        g_[e] = system_.g[places_[e]];
+        c_[e] = system_.c[places_[e]];
+    }
 }
 
 bool SparseAdjointSolver::factorAt(std::complex<double> s) {
@@ -50,9 +60,8 @@ bool SparseAdjointSolver::factorAt(std::complex<double> s) {
     if (plus_ < 0 || plus_ > n || minus_ < 0 || minus_ > n || n == 0) {
         return false;
     }
-    const double *const g = system_.g.data(), *const c = system_.c.data();
     for (size_t e = 0; e < values_.size(); ++e) {
-        values_[e] = g[places_[e]] + s * c[places_[e]];
+        values_[e] = g_[e] + s * c_[e];
     }
     return lu_.factor(values_);
 }

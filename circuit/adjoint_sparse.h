@@ -37,9 +37,14 @@ public:
     // fewer. nullopt as solve.
     std::optional<AdjointSolutionDouble> solveAdjoint(std::complex<double> s);
     // H(s) alone (V, no adjoint), for many solves of one pattern: nullopt
-    // as solve. The values are read from the system at each call, so a
-    // caller may change them (not the pattern) between calls.
+    // as solve.
     std::optional<std::complex<double>> response(std::complex<double> s);
+
+    // The values of G and C on the pattern are copied from the system when
+    // the solver is made (a sweep then reads them in order, not scattered
+    // over the n x n matrix); a caller that changes them (not the pattern)
+    // calls this before the next solve. The excitation is read at each call.
+    void readValues();
 
     // Y(s) from the system's values into the pattern, factorized; false
     // when singular. The factors then solve any right-hand side (an inverse
@@ -53,8 +58,9 @@ private:
     int plus_;
     int minus_;
     // The pattern's entries by columns: the offset of each in the system's
-    // matrices, and Y(s) there.
+    // matrices, G and C there, and Y(s).
     std::vector<size_t> places_;
+    std::vector<double> g_, c_;
     std::vector<std::complex<double>> values_, x_;
     SparseLu lu_;
 };

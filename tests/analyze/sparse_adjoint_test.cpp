@@ -91,5 +91,37 @@ TEST(SparseAdjointSolver, SingularMatrixGivesNoSolution) {
     EXPECT_TRUE(sparse.solve({0, 1}).has_value());
 }
 
+// New values of the same pattern (a drawn Monte Carlo circuit): after
+// readValues the solver gives what a solver made for them gives, to the
+// bit, and until then what it gave for the values it read.
+TEST(SparseAdjointSolver, ReadValuesTakesChangedValuesOfThePattern) {
+    std::mt19937 random(5);
+    const NetworkFunction fn = randomNetwork(30, random);
+    NodeIndexTable table;
+    buildNodeIndex(fn, table);
+    MnaSystem system = stampMnaSystem(fn, table);
+    SparseAdjointSolver solver(system, table.outputIndexPlus, table.outputIndexMinus);
+    const std::complex<double> s(0, 0.7);
+    const auto before = solver.response(s);
+    ASSERT_TRUE(before);
+    std::uniform_real_distribution<double> scale(0.5, 2.0);
+    for (size_t i = 0; i < system.g.size(); ++i) {
+        system.g[i] *= scale(random);
+        system.c[i] *= scale(random);
+    }
+    const auto unchanged = solver.response(s);
+    ASSERT_TRUE(unchanged);
+    EXPECT_EQ(*unchanged, *before);
+    solver.readValues();
+    SparseAdjointSolver fresh(system, table.outputIndexPlus, table.outputIndexMinus);
+    const auto h = solver.response(s), expected = fresh.response(s);
+    ASSERT_TRUE(h && expected);
+    EXPECT_EQ(*h, *expected);
+    EXPECT_NE(*h, *before);
+    const auto full = solver.solve(s);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->response, *expected);
+}
+
 }  // namespace
 }  // namespace koru
