@@ -284,6 +284,69 @@ bool blowsUpAt(MatrixResponse& response, const std::vector<double>& u, const std
     return beside.solved && std::abs(beside.value) <= 0.1 * std::abs(at.value);
 }
 
+// The zeros of H that belong to a cluster of near-equal poles (a group with
+// members), found on the matrix rather than taken from the bordered pencil.
+// Near such a cluster H may be tiny beside the matrix (a lowpass far above
+// its band), and the bordered pencil then has eigenvalues where H equals a
+// rounding of the corner, H = delta: beside each pole, not at the zeros
+// (five unity-gain inverters of a cascade: a fivefold zero at their own
+// pole, the five closed-loop poles 1E-8 ... 2E-7 from it). The count of
+// zeros is the count of poles plus the order of H seen from outside the
+// cluster (|H| at 300, 3000 and 30000 times its spread: both slopes the
+// same whole number); they are found by Newton's method on
+// H(s) prod (s - p_k), smooth across the cluster, from its mean with that
+// multiplicity. `radius` receives the neighbourhood (the largest distance
+// measured) in which the bordered pencil's eigenvalues are replaced.
+struct ClusterZeros {
+    Complex value;
+    int count = 0;
+    double radius = 0;
+};
+std::optional<ClusterZeros> clusterZeros(MatrixResponse& response, const std::vector<double>& selector,
+                                         const std::vector<double>& b, const RootGroup& cluster) {
+    constexpr double kEpsilon = 2.220446049250313e-16;
+    const Complex centre = cluster.value;
+    const double size = std::abs(centre);
+    if (cluster.members.empty() || size == 0) return std::nullopt;
+    double spread = 0;
+    for (const RootGroup& member : cluster.members) spread = std::max(spread, std::abs(member.value - centre));
+    const double first = std::max(300 * spread, 1e-9 * size);
+    if (!(100 * first <= 1e-2 * size)) return std::nullopt;
+    double logs[3];
+    for (int j = 0; j < 3; ++j) {
+        const MatrixResponse::Solution at = response.solve(centre + std::polar(first * std::pow(10.0, j), 1.0));
+        if (!at.solved || !(std::abs(at.output) > 0)) return std::nullopt;
+        logs[j] = std::log10(std::abs(at.output));
+    }
+    const double slopes[] = {logs[1] - logs[0], logs[2] - logs[1]};
+    const double order = std::round(slopes[0]);
+    for (const double slope : slopes)
+        if (!std::isfinite(slope) || std::fabs(slope - order) > 0.1) return std::nullopt;
+    ClusterZeros out{centre, cluster.count + static_cast<int>(order), 100 * first};
+    if (out.count < 0) return std::nullopt;
+    if (out.count == 0) return out;
+    // Newton's method on H prod (s - p_k): the step m / (H'/H + sum 1 / (s - p_k)).
+    const bool real = centre.imag() == 0;
+    Complex s = centre;
+    for (int iteration = 0; iteration < 60; ++iteration) {
+        const MatrixResponse::Projection p = response.project(s, selector, b);
+        if (!p.solved) return std::nullopt;
+        if (p.value == Complex(0)) break;  // an exact zero
+        Complex logSlope = p.slope / p.value;
+        for (const RootGroup& member : cluster.members) logSlope += double(member.count) / (s - member.value);
+        Complex step = -double(out.count) / logSlope;
+        if (real) step = step.real();
+        if (!std::isfinite(std::abs(step))) return std::nullopt;
+        s += step;
+        if (std::abs(s - centre) > out.radius) return std::nullopt;
+        if (std::abs(step) <= 4 * kEpsilon * std::abs(s)) break;
+        if (iteration == 59) return std::nullopt;
+    }
+    if (std::fabs(s.imag()) <= kRealPairTolerance * std::abs(s)) s = s.real();
+    out.value = s;
+    return out;
+}
+
 // A group polished in place; false when Newton's method did not confirm it.
 bool polish(RootGroup& group, MatrixResponse& response, const std::vector<double>& u, const std::vector<double>& v,
             bool pole, double rho, bool* converged = nullptr) {
@@ -452,6 +515,20 @@ TransferPolynomials computeTransferPolynomials(const MnaSystem& system, int plus
             }
         }
     };
+    // Clusters of poles take their zeros from the matrix; the bordered
+    // pencil's eigenvalues around them go.
+    std::vector<ClusterZeros> foundAtClusters;
+    for (const RootGroup& pole : poleGroups)
+        if (const std::optional<ClusterZeros> found = clusterZeros(response, selector, b, pole)) {
+            std::erase_if(zeroGroups, [&](const RootGroup& z) {
+                if (std::abs(z.value - found->value) > 2 * found->radius &&
+                    std::abs(z.value - pole.value) > found->radius)
+                    return false;
+                out.dropped += z.count;
+                return true;
+            });
+            if (found->count > 0) foundAtClusters.push_back(*found);
+        }
     {
         std::vector<RootGroup> confirmed, others;
         for (const RootGroup& pole : poleGroups)
@@ -470,6 +547,11 @@ TransferPolynomials computeTransferPolynomials(const MnaSystem& system, int plus
         poleGroups = std::move(confirmed);
     }
     std::vector<RootGroup> kept;
+    for (ClusterZeros& found : foundAtClusters) {
+        RootGroup zero{found.value, found.count, {}};
+        cancel(zero, zero.value, kCoincidentRootTolerance);
+        if (zero.count > 0) kept.push_back(zero);
+    }
     for (const RootGroup& group : zeroGroups) {
         std::vector<RootGroup> confirmed, others;
         polishGroup(group, response, selector, b, false, rho,
