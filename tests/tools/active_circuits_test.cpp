@@ -230,5 +230,84 @@ TEST(ActiveCircuits, RandomAmplifierLoopsAgreeWithNgspice) {
     }
 }
 
+// A cascade of Tow-Thomas low-pass sections (a lossy integrator, an
+// integrator and a unity-gain inverter in the loop), every amplifier the
+// one-pole model with the same A0 and GBW, every inverter of the same
+// resistors. H then has a zero of the sections' count at the inverters' own
+// pole, and each section a closed-loop pole 1E-8 ... 2E-7 from it: a
+// cluster of near-equal poles far above the band, where H is tiny.
+Generated towThomasCascade(const std::vector<std::pair<double, double>>& sections, double gbw) {
+    constexpr double r = 1e4;
+    Generated g;
+    g.parts.push_back({'V', "in", "0", "", "", 1});
+    std::string input = "in";
+    for (size_t k = 0; k < sections.size(); ++k) {
+        const auto [hz, q] = sections[k];
+        const double c = 1 / (2 * std::numbers::pi * hz * r);
+        const std::string t = std::to_string(k + 1), n1 = "n1_" + t, v1 = "v1_" + t, n2 = "n2_" + t,
+                          n3 = "n3_" + t, v3 = "v3_" + t, out = "o" + t;
+        g.parts.push_back({'R', input, n1, "", "", r});
+        g.parts.push_back({'R', n1, v1, "", "", q * r});
+        g.parts.push_back({'C', n1, v1, "", "", c});
+        onePole(g, "a" + t, "0", n1, v1, 1e5, gbw, 1);
+        g.parts.push_back({'R', v1, n2, "", "", r});
+        g.parts.push_back({'C', n2, out, "", "", c});
+        onePole(g, "b" + t, "0", n2, out, 1e5, gbw, 1);
+        g.parts.push_back({'R', out, n3, "", "", r});
+        g.parts.push_back({'R', n3, v3, "", "", r});
+        onePole(g, "c" + t, "0", n3, v3, 1e5, gbw, 1);
+        g.parts.push_back({'R', v3, n1, "", "", r});
+        input = out;
+    }
+    g.output = input;
+    return g;
+}
+
+struct CascadeCase {
+    const char* name;
+    std::vector<std::pair<double, double>> sections;  // f0 (Hz) and Q of each
+    double gbw;
+};
+
+const CascadeCase kCascades[] = {
+    {"five sections of a 10th-order Chebyshev, GBW 10 MHz",
+     {{304.1, 0.5904}, {523.5, 1.127}, {753.6, 2.044}, {928.4, 3.921}, {1022, 12.52}}, 1e7},
+    {"three equal sections, GBW 1 MHz", {{1000, 0.7071}, {1000, 0.7071}, {1000, 0.7071}}, 1e6},
+    {"four sections, GBW 10 MHz", {{200, 0.6}, {450, 1.3}, {800, 2.5}, {1500, 6}}, 1e7},
+};
+
+TEST(ActiveCircuits, CascadesOfEqualInvertersAgreeWithTheirMatrixAndNgspice) {
+    const double w0 = 2 * std::numbers::pi * 1000;
+    for (const CascadeCase& c : kCascades) {
+        SCOPED_TRACE(c.name);
+        const Generated g = towThomasCascade(c.sections, c.gbw);
+        for (const std::optional<double> unit : {std::optional<double>(), std::optional<double>(1000)}) {
+            SCOPED_TRACE(unit ? "--normalize 1000" : "in rad/s");
+            const double scale = unit ? w0 : 1;
+            const ImportedCircuit imported = importGenerated(g, unit);
+            const NetworkFunction& nf = imported.function;
+            EXPECT_EQ(nf.poles.size() + static_cast<size_t>(imported.cancelledPoles), 5 * c.sections.size());
+            for (const double hz : {1.0, 300.0, 1e3, 3e3, 1e5, 1e6, 3e7}) {
+                for (const Complex s : {Complex(0, 2 * std::numbers::pi * hz), std::polar(2 * std::numbers::pi * hz, 2.0)}) {
+                    const Complex direct = g.response(s);
+                    EXPECT_LE(std::abs(factored(nf, s / scale) - direct), 1e-8 * std::abs(direct)) << "s = " << s;
+                }
+            }
+        }
+        if (!test::haveNgspice()) continue;
+        const Netlist net = parseNetlist(g.netlist(), "cascade.cir", "");
+        std::string log;
+        const auto points = test::runNgspice(test::ngspiceNetlist(net, g.output, "0", 10, 1e8, 10), &log);
+        ASSERT_FALSE(points.empty()) << log;
+        const NetworkFunction nf = importGenerated(g, 1000).function;
+        double peak = 0;
+        for (const auto& p : points) peak = std::max(peak, std::abs(p.value));
+        for (const auto& p : points) {
+            if (std::abs(p.value) <= 1e-12 * peak) continue;
+            EXPECT_LE(std::abs(factored(nf, Complex(0, p.hz / 1000)) - p.value), 1e-8 * std::abs(p.value)) << p.hz << " Hz";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace koru

@@ -360,6 +360,59 @@ bool polish(RootGroup& group, MatrixResponse& response, const std::vector<double
     return true;
 }
 
+// The distinct members of a cluster of poles polished together (the
+// Ehrlich-Aberth iteration on 1/g: each Newton step deflated by the other
+// members' current places), so that no two converge to one pole and none
+// stands at the cluster's mean. Near-equal poles of separate sections (five
+// inverters' closed-loop poles 2E-7 apart) keep their own places this way;
+// taken as one multiple pole at a point that is none of them they moved the
+// function by the spread over |s - p|. nullopt where members coincide or the
+// iteration does not settle (a multiple pole: then polished as one).
+std::optional<std::vector<RootGroup>> polishMembers(const RootGroup& group, MatrixResponse& response,
+                                                    const std::vector<double>& u, const std::vector<double>& v) {
+    constexpr double kEpsilon = 2.220446049250313e-16;
+    std::vector<Complex> z;
+    for (const RootGroup& member : group.members) {
+        if (member.count != 1) return std::nullopt;
+        z.push_back(member.value);
+    }
+    if (z.size() < 2) return std::nullopt;
+    const double size = std::abs(group.value);
+    std::vector<char> done(z.size(), 0);
+    for (int iteration = 0; iteration < 50; ++iteration) {
+        bool all = true;
+        for (size_t k = 0; k < z.size(); ++k) {
+            if (done[k]) continue;
+            const MatrixResponse::Projection p = response.project(z[k], u, v, MatrixResponse::Accuracy::normwise);
+            if (!p.solved) {  // Y exactly singular: a pole here
+                done[k] = 1;
+                continue;
+            }
+            if (p.slope == Complex(0)) return std::nullopt;
+            const Complex newton = -p.value / p.slope;  // (1/g) / (1/g)'
+            Complex others = 0;
+            for (size_t j = 0; j < z.size(); ++j)
+                if (j != k) {
+                    if (z[j] == z[k]) return std::nullopt;
+                    others += 1.0 / (z[k] - z[j]);
+                }
+            Complex step = -newton / (1.0 - newton * others);
+            if (z[k].imag() == 0) step = step.real();
+            if (!std::isfinite(std::abs(step))) return std::nullopt;
+            z[k] += step;
+            if (std::abs(z[k] - group.value) > 1e-3 * size) return std::nullopt;
+            if (std::abs(step) <= 4 * kEpsilon * std::abs(z[k])) done[k] = 1;
+            else all = false;
+        }
+        if (all) {
+            std::vector<RootGroup> out;
+            for (const Complex r : z) out.push_back({r, 1, {}});
+            return out;
+        }
+    }
+    return std::nullopt;
+}
+
 // A group polished as one multiple root, or, where that fails the check
 // (two close simple roots: the mean is no root, and Newton's method from it
 // goes astray), each of its members on its own. `confirmed` receives the
@@ -372,6 +425,11 @@ void polishGroup(const RootGroup& group, MatrixResponse& response, const std::ve
     // vanishes there to first order (a rounded infinite eigenvalue, where g
     // is smooth, takes a step of its own size). A zero needs the check: at
     // a mode the output does not see the step is rounding too.
+    if (pole && !group.members.empty())
+        if (const auto members = polishMembers(group, response, u, v)) {
+            confirmed.insert(confirmed.end(), members->begin(), members->end());
+            return;
+        }
     bool converged = false;
     RootGroup whole = group;
     if (polish(whole, response, u, v, pole, rho, &converged) && ((pole && converged) || check(whole.value))) {

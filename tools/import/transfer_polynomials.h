@@ -15,7 +15,13 @@
 // itself (H' = -c^T Y^-1 C Y^-1 b), each from one sparse LU of Y(s) per
 // step. Roots closer than kClusterTolerance of their magnitude are one
 // multiple root: their mean (which QZ gives far better than each of them)
-// polished with the multiplicity. Rounding residue: a root within
+// polished with the multiplicity, unless, for poles, the members settle
+// apart when polished together (Ehrlich-Aberth: near-equal poles of
+// separate sections). The zeros at such a cluster of poles come from the
+// matrix (their count from the order of H seen from outside it, their
+// place by Newton's method on H prod (s - p_k)), not from the bordered
+// pencil, whose eigenvalues there sit beside the poles where H is tiny
+// beside the matrix. Rounding residue: a root within
 // kResidueTolerance of the frequency scale from s = 0 is exactly 0, a real
 // part below kResidueTolerance of the root's magnitude exactly 0 (a
 // lossless circuit's poles lie on the axis), a pair whose imaginary part is
