@@ -284,6 +284,23 @@ bool blowsUpAt(MatrixResponse& response, const std::vector<double>& u, const std
     return beside.solved && std::abs(beside.value) <= 0.1 * std::abs(at.value);
 }
 
+// The order k of H at `centre` (H ~ (s - centre)^k around it), measured on
+// the matrix from |H| at distances d, 10 d and 100 d in the direction
+// `angle`: both slopes the same whole number within `tolerance`, else none.
+std::optional<int> orderAround(MatrixResponse& response, Complex centre, double d, double angle, double tolerance) {
+    double logs[3];
+    for (int j = 0; j < 3; ++j) {
+        const MatrixResponse::Solution at = response.solve(centre + std::polar(d * std::pow(10.0, j), angle));
+        if (!at.solved || !(std::abs(at.output) > 0)) return std::nullopt;
+        logs[j] = std::log10(std::abs(at.output));
+    }
+    const double slopes[] = {logs[1] - logs[0], logs[2] - logs[1]};
+    const double k = std::round(slopes[0]);
+    for (const double slope : slopes)
+        if (!std::isfinite(slope) || std::fabs(slope - k) > tolerance) return std::nullopt;
+    return static_cast<int>(k);
+}
+
 // The zeros of H that belong to a cluster of near-equal poles (a group with
 // members), found on the matrix rather than taken from the bordered pencil.
 // Near such a cluster H may be tiny beside the matrix (a lowpass far above
@@ -312,17 +329,9 @@ std::optional<ClusterZeros> clusterZeros(MatrixResponse& response, const std::ve
     for (const RootGroup& member : cluster.members) spread = std::max(spread, std::abs(member.value - centre));
     const double first = std::max(300 * spread, 1e-9 * size);
     if (!(100 * first <= 1e-2 * size)) return std::nullopt;
-    double logs[3];
-    for (int j = 0; j < 3; ++j) {
-        const MatrixResponse::Solution at = response.solve(centre + std::polar(first * std::pow(10.0, j), 1.0));
-        if (!at.solved || !(std::abs(at.output) > 0)) return std::nullopt;
-        logs[j] = std::log10(std::abs(at.output));
-    }
-    const double slopes[] = {logs[1] - logs[0], logs[2] - logs[1]};
-    const double order = std::round(slopes[0]);
-    for (const double slope : slopes)
-        if (!std::isfinite(slope) || std::fabs(slope - order) > 0.1) return std::nullopt;
-    ClusterZeros out{centre, cluster.count + static_cast<int>(order), 100 * first};
+    const std::optional<int> order = orderAround(response, centre, first, 1.0, 0.1);
+    if (!order) return std::nullopt;
+    ClusterZeros out{centre, cluster.count + *order, 100 * first};
     if (out.count < 0) return std::nullopt;
     if (out.count == 0) return out;
     // Newton's method on H prod (s - p_k): the step m / (H'/H + sum 1 / (s - p_k)).
@@ -488,17 +497,7 @@ std::vector<double> coefficientsOf(const std::vector<Root>& roots, double leadin
 // the matrix from |H| at 1E-6, 1E-7 and 1E-8 of the circuit's frequency
 // scale: both slopes must be the same whole number, else there is none.
 std::optional<int> originOrder(MatrixResponse& response, double rho0) {
-    double logs[3];
-    for (int j = 0; j < 3; ++j) {
-        const MatrixResponse::Solution at = response.solve(Complex(0, rho0 * std::pow(10.0, -6 - j)));
-        if (!at.solved || !(std::abs(at.output) > 0)) return std::nullopt;
-        logs[j] = std::log10(std::abs(at.output));
-    }
-    const double slopes[] = {logs[0] - logs[1], logs[1] - logs[2]};
-    const double k = std::round(slopes[0]);
-    for (const double slope : slopes)
-        if (!std::isfinite(slope) || std::fabs(slope - k) > 0.05) return std::nullopt;
-    return static_cast<int>(k);
+    return orderAround(response, 0, 1e-8 * rho0, std::numbers::pi / 2, 0.05);
 }
 
 // A multiple root at the origin that the deflation took out only in part
