@@ -218,13 +218,14 @@ TEST(LargeOnePoleDesign, IsCheckedOnTheCircuitsMatrix) {
         Family family;
         int order;
         Topology topology;
+        bool functionFound;  // the importer finds N/D
     };
     // The sanitizer build takes about a minute for each of these (the
     // importer's pencil at -O0): the smallest of them alone there.
-    std::vector<Large> cases{{Family::butterworth, 8, Topology::towThomas}};
+    std::vector<Large> cases{{Family::butterworth, 8, Topology::towThomas, false}};
     if (!koru::test::kUnderSanitizer)
-        cases = {{Family::chebyshev, 10, Topology::towThomas}, {Family::chebyshev, 10, Topology::khn},
-                 {Family::butterworth, 8, Topology::towThomas}};
+        cases = {{Family::chebyshev, 10, Topology::towThomas, true}, {Family::chebyshev, 10, Topology::khn, true},
+                 {Family::butterworth, 8, Topology::towThomas, false}};
     for (const Large& c : cases) {
         DesignOptions o;
         o.wanted.family = c.family;
@@ -234,6 +235,10 @@ TEST(LargeOnePoleDesign, IsCheckedOnTheCircuitsMatrix) {
         o.topology = c.topology;
         o.amplifier = {false, 1e5, 1e7};
         const DesignResult r = designFilter(o);
+        // Clusters of near-equal amplifier poles (each section's inverter
+        // closes a pole beside the others') do not keep the importer from
+        // N/D.
+        if (c.functionFound) EXPECT_EQ(r.functionRefusal, "");
         std::string log;
         const std::vector<SpicePoint> points = runDesignInNgspice(r, &log);
         ASSERT_GT(points.size(), 50u) << log;

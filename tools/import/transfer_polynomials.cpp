@@ -309,8 +309,8 @@ std::optional<int> orderAround(MatrixResponse& response, Complex centre, double 
 // (five unity-gain inverters of a cascade: a fivefold zero at their own
 // pole, the five closed-loop poles 1E-8 ... 2E-7 from it). The count of
 // zeros is the count of poles plus the order of H seen from outside the
-// cluster (|H| at 300, 3000 and 30000 times its spread: both slopes the
-// same whole number); they are found by Newton's method on
+// cluster (|H| at d, 10 d and 100 d, d from 300 times its spread up: both
+// slopes the same whole number); they are found by Newton's method on
 // H(s) prod (s - p_k), smooth across the cluster, from its mean with that
 // multiplicity. `radius` receives the neighbourhood (the largest distance
 // measured) in which the bordered pencil's eigenvalues are replaced.
@@ -327,10 +327,14 @@ std::optional<ClusterZeros> clusterZeros(MatrixResponse& response, const std::ve
     if (cluster.members.empty() || size == 0) return std::nullopt;
     double spread = 0;
     for (const RootGroup& member : cluster.members) spread = std::max(spread, std::abs(member.value - centre));
-    const double first = std::max(300 * spread, 1e-9 * size);
-    if (!(100 * first <= 1e-2 * size)) return std::nullopt;
-    const std::optional<int> order = orderAround(response, centre, first, 1.0, 0.1);
+    // The zeros may lie apart from the poles by more than the poles' spread
+    // (equal sections: poles 6E-10 apart, 1.6E-7 from their zeros): the
+    // smallest distance, in decades, at which the order is a whole number.
+    double first = std::max(300 * spread, 1e-9 * size);
+    std::optional<int> order;
+    for (; !order && 100 * first <= 1e-2 * size; first *= 10) order = orderAround(response, centre, first, 1.0, 0.1);
     if (!order) return std::nullopt;
+    first /= 10;
     ClusterZeros out{centre, cluster.count + *order, 100 * first};
     if (out.count < 0) return std::nullopt;
     if (out.count == 0) return out;
@@ -588,6 +592,41 @@ TransferPolynomials computeTransferPolynomials(const MnaSystem& system, int plus
         }
     {
         std::vector<RootGroup> confirmed, others;
+        // Poles within 1E-3 of each other (QZ splits a near-multiple pole of
+        // one block by eps^(1/m), and Newton's method from each piece on its
+        // own may reach one pole twice): polished together, each complex
+        // one with its conjugate, where they settle apart.
+        std::vector<char> near(poleGroups.size(), 0);
+        for (size_t i = 0; i < poleGroups.size(); ++i) {
+            if (near[i] || poleGroups[i].count != 1 || poleGroups[i].value == Complex(0)) continue;
+            RootGroup hood{poleGroups[i].value, 0, {}};
+            std::vector<size_t> in;
+            for (size_t j = i; j < poleGroups.size(); ++j)
+                if (!near[j] && poleGroups[j].count == 1 &&
+                    std::abs(poleGroups[j].value - poleGroups[i].value) <= 1e-3 * std::abs(poleGroups[i].value)) {
+                    in.push_back(j);
+                    hood.members.push_back(poleGroups[j]);
+                    if (poleGroups[j].value.imag() != 0) hood.members.push_back({std::conj(poleGroups[j].value), 1, {}});
+                }
+            if (hood.members.size() < 2) continue;
+            const auto settled = polishMembers(hood, response, u, v);
+            if (!settled) continue;
+            std::vector<RootGroup> upper;
+            int lower = 0;
+            for (RootGroup r : *settled) {
+                if (std::fabs(r.value.imag()) <= kRealPairTolerance * std::abs(r.value)) r.value = r.value.real();
+                if (r.value.imag() < 0) ++lower;
+                else upper.push_back(r);
+            }
+            if (lower != static_cast<int>(std::count_if(upper.begin(), upper.end(), [](const RootGroup& r) {
+                    return r.value.imag() > 0;
+                })))
+                continue;
+            for (size_t j : in) near[j] = 1;
+            confirmed.insert(confirmed.end(), upper.begin(), upper.end());
+        }
+        for (size_t j = poleGroups.size(); j-- > 0;)
+            if (near[j]) poleGroups.erase(poleGroups.begin() + static_cast<std::ptrdiff_t>(j));
         for (const RootGroup& pole : poleGroups)
             polishGroup(pole, response, u, v, true, rho,
                         [&](Complex p) { return blowsUpAt(response, u, v, p, rho); }, confirmed, others);
