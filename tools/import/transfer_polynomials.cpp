@@ -510,12 +510,11 @@ std::optional<int> originOrder(MatrixResponse& response, double rho0) {
 // the matrix shows more zeros (or poles) at the origin than were taken out
 // exactly, the missing ones are the smallest roots of that list, if they lie
 // together within 1E-2 of the frequency scale and a decade below the next.
-void snapOriginRoots(PencilEigenvalues& zeros, PencilEigenvalues& poles, MatrixResponse& response, double rho0) {
+void snapOriginRoots(PencilEigenvalues& zeros, PencilEigenvalues& poles, std::optional<int> order, double rho0) {
     auto exactCount = [](const PencilEigenvalues& e) {
         return static_cast<int>(std::count(e.values.begin(), e.values.end(), Complex(0)));
     };
     const int exact = exactCount(zeros) - exactCount(poles);
-    const std::optional<int> order = originOrder(response, rho0);
     if (!order || *order == exact) return;
     PencilEigenvalues& list = *order > exact ? zeros : poles;
     const size_t missing = static_cast<size_t>(std::abs(*order - exact));
@@ -548,7 +547,8 @@ TransferPolynomials computeTransferPolynomials(const MnaSystem& system, int plus
         return out;
     }
     MatrixResponse response(system, plus, minus);
-    snapOriginRoots(zeros, poles, response, rho0);
+    const std::optional<int> originOrderOfH = originOrder(response, rho0);
+    snapOriginRoots(zeros, poles, originOrderOfH, rho0);
     std::vector<double> magnitudes;
     for (const auto* list : {&poles.values, &zeros.values})
         for (const Complex& r : *list)
@@ -670,7 +670,7 @@ TransferPolynomials computeTransferPolynomials(const MnaSystem& system, int plus
     // Roots at the origin the pencil lost altogether (a multiple one whose
     // rest came out far from 0, and was not confirmed there): as many as
     // the order of H at the origin shows beyond those kept.
-    if (const std::optional<int> order = originOrder(response, rho0)) {
+    if (const std::optional<int> order = originOrderOfH) {
         auto atOrigin = [](std::vector<RootGroup>& groups) -> RootGroup& {
             for (RootGroup& g : groups)
                 if (g.value == Complex(0)) return g;
